@@ -1,0 +1,15 @@
+#include "instances/core/product_family.h"
+
+#include "app/core/text.h"
+
+namespace qs {
+
+bool IsMainWindowTitle(std::string_view title) {
+    return StartsWith(title, "Quillshot");
+}
+
+bool IsProductFamilyCompany(std::string_view companyName) {
+    return StartsWith(companyName, "Brackenfold");
+}
+
+}  // namespace qs

@@ -1,0 +1,18 @@
+#include "instances/win32/product_process.h"
+
+#include <string>
+
+#include "instances/core/product_family.h"
+#include "setup/win32/file_version.h"
+
+namespace qs {
+
+bool IsProductProcess(HANDLE process) {
+    char image[MAX_PATH * 4];
+    DWORD length = sizeof image;
+    if (!QueryFullProcessImageNameA(process, 0, image, &length))
+        return false;
+    return IsProductFamilyCompany(ReadVersionString(std::string(image, length), "CompanyName"));
+}
+
+}  // namespace qs

@@ -1,0 +1,38 @@
+#include "ui/win32/message_box.h"
+
+#include "app/core/string_ids.h"
+#include "ui/win32/string_table.h"
+
+namespace qs {
+namespace {
+
+MessageBoxHandler& TestHandler() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+int Show(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    if (TestHandler())
+        return TestHandler()(MessageBoxRequest{text, caption, type});
+    return MessageBoxA(owner, text.c_str(), caption.c_str(), type);
+}
+
+}  // namespace
+
+int ShowSystemMessageBox(const std::string& text, const std::string& caption, UINT type) {
+    return Show(nullptr, text, caption, type);
+}
+
+int AfxMessageBox(const std::string& text, UINT type) {
+    return Show(GetActiveWindow(), text, LoadResString(IDS_APP_TITLE), type);
+}
+
+int AfxMessageBox(UINT stringId, UINT type) {
+    return AfxMessageBox(LoadResString(stringId), type);
+}
+
+void SetMessageBoxHandlerForTesting(MessageBoxHandler handler) {
+    TestHandler() = std::move(handler);
+}
+
+}  // namespace qs

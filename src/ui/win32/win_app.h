@@ -1,0 +1,28 @@
+// The application object: the one object whose start-up operation is the
+// program. When that operation returns, the process ends with exit status 0.
+#pragma once
+
+#include <windows.h>
+
+namespace qs {
+
+class CWinApp {
+  public:
+    CWinApp();
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    // The program's own start-up.
+    virtual void InitInstance() = 0;
+
+    // Runs the start-up operation; the result is the process's exit status.
+    int Run();
+
+    // The window the user works in while the wizard runs.
+    HWND m_hMainWnd = nullptr;
+};
+
+CWinApp* AfxGetApp();
+
+}  // namespace qs
