@@ -1,0 +1,188 @@
+// The program's start, run as the real program with real stand-ins of the
+// product: the role it takes, what it asks, and which copies it closes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "instances/win32/instance_manager.h"
+#include "support/shared_list.h"
+#include "support/wine_test.h"
+
+namespace qs::test {
+namespace {
+
+const char kOneCopy[] =
+    "1 instance of Quillshot is currently opened. If you click \"Yes\" button, SETUP will try to "
+    "close it without saving any editing work you may have done. \n\nContinue installation?";
+const char kThreeCopies[] =
+    "3 instances of Quillshot are currently opened. ff you click \"Yes\" button, SETUP will try "
+    "to close them without saving any editing work you may have done. \n\nContinue "
+    "installation?";
+const char kAborted[] =
+    "Setup of Quillshot aborted. Please close other instances of Quillshot manually, saving any "
+    "editing work you have done in them, then restart this setup program.";
+const char kConfirmUninstall[] =
+    "This will completely uninstall Quillshot 6.\nDo you want to continue?";
+const char kUninstalled[] = "Quillshot 6 has been completely uninstalled from this computer.";
+
+class StartupTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_FALSE(SharedListExists()); }
+
+    // The program under a name of the test's choosing, in the scratch folder.
+    std::string ProgramNamed(const std::string& name) {
+        std::string path = scratch / name;
+        EXPECT_TRUE(CopyFileA(BuildPath("setup.exe").c_str(), path.c_str(), FALSE));
+        return path;
+    }
+
+    ChildProcess RunSetup(const std::vector<std::string>& args) {
+        return ChildProcess::Start(ProgramNamed("setup.exe"), args, scratch.Path());
+    }
+
+    std::vector<ChildProcess> StartCopies(int count) {
+        std::vector<ChildProcess> copies;
+        for (int i = 0; i < count; ++i) {
+            copies.push_back(StartStandIn({.record = Record(i), .ignoreClose = true}));
+        }
+        return copies;
+    }
+
+    std::string Record(int copy) { return scratch / ("copy" + std::to_string(copy) + ".txt"); }
+
+    bool AskedToClose(int copy) {
+        auto messages = ReadRecord(Record(copy));
+        return std::find(messages.begin(), messages.end(),
+                         RecordedMessage{WM_CLOSE, kCloseForSetup, 0}) != messages.end();
+    }
+
+    // Expects the next message box of the process, and answers it.
+    void ExpectBox(const ChildProcess& process, const std::string& text,
+                   std::vector<std::string> buttons, int defaultButton, int answer) {
+        std::optional<ShownMessageBox> box = WaitForMessageBox(process);
+        ASSERT_TRUE(box) << "expected: " << text;
+        EXPECT_EQ(box->caption, "Quillshot Setup");
+        EXPECT_EQ(box->text, text);
+        EXPECT_EQ(box->buttons, buttons);
+        EXPECT_EQ(box->defaultButton, defaultButton);
+        Answer(*box, answer);
+    }
+
+    ScratchFolder scratch;
+};
+
+TEST_F(StartupTest, SetupWithOneCopyRunningAsksAndStopsOnNo) {
+    std::vector<ChildProcess> copies = StartCopies(1);
+    ChildProcess setup = RunSetup({});
+
+    ExpectBox(setup, kOneCopy, {"&Yes", "&No"}, IDYES, IDNO);
+    ExpectBox(setup, kAborted, {"OK"}, IDOK, IDOK);
+    EXPECT_EQ(setup.Wait(), 0u);
+
+    EXPECT_TRUE(copies[0].Running());
+    EXPECT_FALSE(AskedToClose(0));
+    // Setup joined the list at its start and left it at its end.
+    EXPECT_EQ(ReadRecord(Record(0)),
+              (std::vector<RecordedMessage>{{WM_INSTANCE_ADDED, 0, setup.Id()},
+                                            {WM_INSTANCE_REMOVED, 0, setup.Id()}}));
+    EXPECT_EQ(SharedList().Entries(), std::vector<uint32_t>{copies[0].Id()});
+}
+
+TEST_F(StartupTest, SetupWithThreeCopiesAsksWithTheirNumberAndClosesThemOnYes) {
+    std::vector<ChildProcess> copies = StartCopies(3);
+    ChildProcess setup = RunSetup({});
+
+    ExpectBox(setup, kThreeCopies, {"&Yes", "&No"}, IDYES, IDYES);
+    EXPECT_EQ(setup.Wait(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(copies[i].Wait(), 0u) << "copy " << i << " terminated";
+        EXPECT_TRUE(AskedToClose(i)) << "copy " << i;
+    }
+}
+
+TEST_F(StartupTest, SilentSwitchAsArgumentOneStillAsks) {
+    std::vector<ChildProcess> copies = StartCopies(1);
+    ChildProcess setup = RunSetup({"-s"});
+    ExpectBox(setup, kOneCopy, {"&Yes", "&No"}, IDYES, IDYES);
+    EXPECT_EQ(setup.Wait(), 0u);
+    EXPECT_EQ(copies[0].Wait(), 0u);
+}
+
+TEST_F(StartupTest, InstallFollowedBySilentClosesCopiesWithoutAsking) {
+    for (const char* silent : {"-s", "/S"}) {
+        std::vector<ChildProcess> copies = StartCopies(2);
+        ChildProcess setup = RunSetup({"-install", silent});
+        EXPECT_EQ(setup.Wait(), 0u) << silent << ": no question, so it ends on its own";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(copies[i].Wait(), 0u) << silent;
+            EXPECT_TRUE(AskedToClose(i)) << silent;
+        }
+    }
+}
+
+TEST_F(StartupTest, InstallSwitchMakesAnyNameTheSetup) {
+    std::vector<ChildProcess> copies = StartCopies(1);
+    ChildProcess setup =
+        ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-install"}, scratch.Path());
+    ExpectBox(setup, kOneCopy, {"&Yes", "&No"}, IDYES, IDNO);
+    ExpectBox(setup, kAborted, {"OK"}, IDOK, IDOK);
+    EXPECT_EQ(setup.Wait(), 0u);
+}
+
+TEST_F(StartupTest, UninstallerAsksFirstAndChangesNothingOnNo) {
+    std::vector<ChildProcess> copies = StartCopies(1);
+    ChildProcess uninstaller =
+        ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {}, scratch.Path());
+    ExpectBox(uninstaller, kConfirmUninstall, {"&Yes", "&No"}, IDNO, IDNO);
+    EXPECT_EQ(uninstaller.Wait(), 0u);
+    EXPECT_TRUE(copies[0].Running());
+    EXPECT_FALSE(AskedToClose(0));
+}
+
+TEST_F(StartupTest, UninstallerClosesCopiesWithoutAskingAboutThem) {
+    std::vector<ChildProcess> copies = StartCopies(2);
+    ChildProcess uninstaller =
+        ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {}, scratch.Path());
+    ExpectBox(uninstaller, kConfirmUninstall, {"&Yes", "&No"}, IDNO, IDYES);
+    EXPECT_EQ(uninstaller.Wait(), 0u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(copies[i].Wait(), 0u);
+        EXPECT_TRUE(AskedToClose(i));
+    }
+}
+
+TEST_F(StartupTest, SilentUninstallerAsksNothing) {
+    std::vector<ChildProcess> copies = StartCopies(1);
+    ChildProcess uninstaller =
+        ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-S"}, scratch.Path());
+    EXPECT_EQ(uninstaller.Wait(), 0u);
+    EXPECT_EQ(copies[0].Wait(), 0u);
+}
+
+TEST_F(StartupTest, TemporaryCopyDeletesTheUninstallerAndReportsUnlessSilent) {
+    struct Case {
+        std::vector<std::string> extra;
+        bool reports;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"-s"}, false}}) {
+        std::string uninstaller = ProgramNamed("QshUnInst.exe");
+        std::vector<std::string> args = {"-delself", uninstaller};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ChildProcess copy = ChildProcess::Start(ProgramNamed("uni1.tmp"), args, scratch.Path());
+        if (c.reports)
+            ExpectBox(copy, kUninstalled, {"OK"}, IDOK, IDOK);
+        EXPECT_EQ(copy.Wait(), 0u);
+        EXPECT_FALSE(FileExists(uninstaller));
+    }
+}
+
+TEST_F(StartupTest, DelselfWithoutUninstallerIsNoTemporaryCopy) {
+    // Named as the uninstaller, the program takes the uninstall role.
+    ChildProcess uninstaller =
+        ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-delself"}, scratch.Path());
+    ExpectBox(uninstaller, kConfirmUninstall, {"&Yes", "&No"}, IDNO, IDNO);
+    EXPECT_EQ(uninstaller.Wait(), 0u);
+}
+
+}  // namespace
+}  // namespace qs::test

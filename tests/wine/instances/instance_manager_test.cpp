@@ -1,0 +1,227 @@
+// The running-instance list with real processes: stand-ins of the product
+// register and unregister as the product does, and the test process joins the
+// list itself where it plays the setup program.
+#include "instances/win32/instance_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "support/shared_list.h"
+#include "support/wine_test.h"
+
+namespace qs::test {
+namespace {
+
+uint32_t Word(const std::vector<uint8_t>& bytes, size_t offset) {
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
+}
+
+// Waits until the stand-in's record holds the message: the stand-in handles
+// posted messages in its own time.
+bool WaitForRecorded(const std::string& record, const RecordedMessage& expected) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto messages = ReadRecord(record);
+        if (std::find(messages.begin(), messages.end(), expected) != messages.end())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+class InstanceListTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Each test starts with no process of the family running.
+        ASSERT_FALSE(SharedListExists()) << "a process of an earlier test still holds the list";
+    }
+    ScratchFolder scratch;
+};
+
+TEST_F(InstanceListTest, FirstCopyCreatesAndInitialisesTheList) {
+    ChildProcess first = StartStandIn();
+    ASSERT_TRUE(first.Running());
+
+    std::vector<uint8_t> bytes = SharedList().Bytes();
+    ASSERT_EQ(bytes.size(), kListBytes);
+    EXPECT_EQ(Word(bytes, 0), 1u) << "marker";
+    EXPECT_EQ(Word(bytes, 4), 1u) << "count";
+    EXPECT_EQ(Word(bytes, 8), first.Id());
+    for (size_t offset = 12; offset < kListBytes; offset += 4)
+        ASSERT_EQ(Word(bytes, offset), 0u);
+}
+
+TEST_F(InstanceListTest, SecondCopyIsAppendedAndAnnouncedWithoutAReset) {
+    std::string record = scratch / "first.txt";
+    ChildProcess first = StartStandIn({.record = record});
+    SharedList list;
+    // A mark in an unused slot shows that nobody initialises the list again.
+    list.Poke(kListBytes - 1, 0x5A);
+
+    ChildProcess second = StartStandIn();
+    EXPECT_EQ(list.Entries(), (std::vector<uint32_t>{first.Id(), second.Id()}));
+    EXPECT_EQ(list.Bytes()[kListBytes - 1], 0x5A);
+    EXPECT_TRUE(WaitForRecorded(record, {WM_INSTANCE_ADDED, 0, second.Id()}));
+}
+
+TEST_F(InstanceListTest, UnregisteringTheMiddleOfThreeNotifiesTheOthers) {
+    std::string recordA = scratch / "a.txt", recordC = scratch / "c.txt";
+    ChildProcess a = StartStandIn({.record = recordA});
+    ChildProcess b = StartStandIn();
+    ChildProcess c = StartStandIn({.record = recordC});
+    SharedList list;
+    ASSERT_EQ(list.Entries(), (std::vector<uint32_t>{a.Id(), b.Id(), c.Id()}));
+
+    // B closes normally and leaves the list on its way out.
+    PostMessageA(COXInstanceManager::FindMainWindow(b.Id()), WM_CLOSE, 0, 0);
+    ASSERT_EQ(b.Wait(), 0u);
+
+    std::vector<uint8_t> bytes = list.Bytes();
+    EXPECT_EQ(Word(bytes, 4), 2u);
+    EXPECT_EQ(Word(bytes, 8), a.Id());
+    EXPECT_EQ(Word(bytes, 12), c.Id());
+    EXPECT_EQ(Word(bytes, 16), 0u) << "the vacated slot is cleared";
+    EXPECT_TRUE(WaitForRecorded(recordA, {WM_INSTANCE_REMOVED, 0, b.Id()}));
+    EXPECT_TRUE(WaitForRecorded(recordC, {WM_INSTANCE_REMOVED, 0, b.Id()}));
+}
+
+TEST_F(InstanceListTest, AFullListRefusesAndStaysUnchanged) {
+    SharedList list = SharedList::Create();
+    ASSERT_TRUE(list.Open());
+    // IDs that no process has (Wine and Windows hand out multiples of four).
+    list.Change([](InstanceTable& table) {
+        table.Reset();
+        for (uint32_t id = 1; id < kInstanceCapacity; ++id)
+            table.Append(id * 4 + 1);
+    });
+
+    {
+        COXInstanceManager joined;  // 999 listed: this process is the 1000th
+        EXPECT_EQ(joined.CountInstances(), 1000);
+        EXPECT_EQ(list.Entries().back(), GetCurrentProcessId());
+
+        EXPECT_FALSE(joined.RegisterProcess(77));
+        EXPECT_EQ(joined.CountInstances(), 1000);
+        EXPECT_EQ(list.Entries().back(), GetCurrentProcessId());
+    }
+    EXPECT_EQ(list.Entries().size(), 999u) << "leaving took this process out again";
+}
+
+TEST_F(InstanceListTest, ACountBeyondTheTableReadsAsAFullList) {
+    SharedList list = SharedList::Create();
+    list.Change([](InstanceTable& table) {
+        table.Reset();
+        for (uint32_t id = 1; id <= kInstanceCapacity; ++id)
+            table.Append(id * 4 + 1);
+    });
+    // A faulty peer wrote a count that the table cannot hold: 5000.
+    list.Poke(kCountOffset, 0x88);
+    list.Poke(kCountOffset + 1, 0x13);
+
+    COXInstanceManager manager;
+    EXPECT_EQ(manager.CountInstances(), 1000);
+    std::vector<uint32_t> ids;
+    ASSERT_TRUE(manager.CopyInstanceList(ids));
+    EXPECT_EQ(ids.size(), 1000u);
+    EXPECT_FALSE(manager.RegisterProcess(GetCurrentProcessId()));
+}
+
+// CloseRunningCopies as start-up calls it: `others` copies were counted, and the
+// list is walked that far, passing over this process.
+class CloseRunningCopiesTest : public InstanceListTest {
+  protected:
+    ChildProcess StartRecordedCopy(const std::string& name) {
+        // Each copy ignores the close request, so termination is what ends it.
+        return StartStandIn({.record = scratch / name, .ignoreClose = true});
+    }
+    static bool AskedToClose(const std::string& record) {
+        return WaitForRecorded(record, {WM_CLOSE, kCloseForSetup, 0});
+    }
+};
+
+TEST_F(CloseRunningCopiesTest, ClosesAndTerminatesTheCopiesBeforeThisProcess) {
+    ChildProcess p1 = StartRecordedCopy("p1.txt");
+    ChildProcess p2 = StartRecordedCopy("p2.txt");
+    COXInstanceManager self;  // [P1, P2, own]
+    ASSERT_EQ(self.CountInstances(), 3);
+
+    self.CloseRunningCopies(self.CountInstances() - 1);
+
+    EXPECT_EQ(p1.Wait(), 0u) << "terminated with exit code 0";
+    EXPECT_EQ(p2.Wait(), 0u);
+    EXPECT_TRUE(AskedToClose(scratch / "p1.txt"));
+    EXPECT_TRUE(AskedToClose(scratch / "p2.txt"));
+}
+
+TEST_F(CloseRunningCopiesTest, OwnEntryCountsTowardsTheEntriesWalked) {
+    ChildProcess p1 = StartRecordedCopy("p1.txt");
+    COXInstanceManager self;
+    ChildProcess p2 = StartRecordedCopy("p2.txt");  // [P1, own, P2]
+
+    self.CloseRunningCopies(2);
+
+    EXPECT_EQ(p1.Wait(), 0u);
+    EXPECT_TRUE(AskedToClose(scratch / "p1.txt"));
+    EXPECT_TRUE(p2.Running()) << "the walk stopped after two entries";
+    for (const RecordedMessage& m : ReadRecord(scratch / "p2.txt"))
+        EXPECT_NE(m.message, WM_CLOSE);
+}
+
+TEST_F(CloseRunningCopiesTest, AFetchedListShorterThanCountedStopsAtItsEnd) {
+    ChildProcess p1 = StartRecordedCopy("p1.txt");
+    COXInstanceManager self;
+    self.CloseRunningCopies(5);
+    EXPECT_EQ(p1.Wait(), 0u);
+}
+
+TEST_F(CloseRunningCopiesTest, LeavesAnUnrelatedProcessWithAListedIdAlone) {
+    ChildProcess p1 = StartRecordedCopy("p1.txt");
+    ReadyEvent ready;
+    ChildProcess unrelated = ChildProcess::Start(BuildPath("fixtures/helper.exe"), {ready.Name()});
+    ASSERT_TRUE(ready.Wait(unrelated.Handle()));
+    // The list still holds an ID that the system has given to another program.
+    SharedList().Change([&](InstanceTable& table) { table.Append(unrelated.Id()); });
+    COXInstanceManager self;  // [P1, unrelated, own]
+
+    self.CloseRunningCopies(2);
+
+    EXPECT_EQ(p1.Wait(), 0u);
+    EXPECT_TRUE(unrelated.Running());
+}
+
+TEST(FindMainWindow, TakesTheFirstUnownedNonToolWindowNamedQuillshot) {
+    ChildProcess named = StartStandIn({.title = "Quillshot"});
+    ChildProcess prefixed = StartStandIn({.title = "My Quillshot"});
+    ChildProcess lower = StartStandIn({.title = "quillshot 6"});
+    EXPECT_NE(COXInstanceManager::FindMainWindow(named.Id()), nullptr);
+    EXPECT_EQ(COXInstanceManager::FindMainWindow(prefixed.Id()), nullptr);
+    EXPECT_EQ(COXInstanceManager::FindMainWindow(lower.Id()), nullptr);
+}
+
+TEST(FindMainWindow, PassesOverOwnedAndToolWindows) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "FindMainWindowTest";
+    RegisterClassA(&windowClass);
+    auto make = [&](DWORD exStyle, HWND owner) {
+        return CreateWindowExA(exStyle, windowClass.lpszClassName, "Quillshot 6", WS_POPUP, 0, 0,
+                               10, 10, owner, nullptr, windowClass.hInstance, nullptr);
+    };
+    HWND plain = make(0, nullptr);
+    HWND tool = make(WS_EX_TOOLWINDOW, nullptr);
+    HWND owned = make(0, plain);
+    ASSERT_TRUE(plain && tool && owned);
+
+    EXPECT_EQ(COXInstanceManager::FindMainWindow(GetCurrentProcessId()), plain);
+    DestroyWindow(plain);  // destroys the owned window with it
+    EXPECT_EQ(COXInstanceManager::FindMainWindow(GetCurrentProcessId()), nullptr)
+        << "only a tool window is left";
+    DestroyWindow(tool);
+}
+
+}  // namespace
+}  // namespace qs::test

@@ -1,0 +1,119 @@
+// What the tests that run under Wine share: the built programs, real child
+// processes, the message boxes they show, scratch folders.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/win32/handles.h"
+
+namespace qs::test {
+
+using namespace std::chrono_literals;
+constexpr auto kPatience = 15s;  // how long a test waits for another process
+
+// A file of the build folder, by its path relative to it ("setup.exe",
+// "fixtures/helper.exe").
+std::string BuildPath(const std::string& relative);
+
+// The stand-in of the product at the build's default version.
+std::string StandInPath();
+
+// A named event that a child process sets when it is ready.
+class ReadyEvent {
+  public:
+    ReadyEvent();
+    const std::string& Name() const { return name_; }
+    bool Wait(HANDLE process) const;  // false when the process ended first or time ran out
+
+  private:
+    std::string name_;
+    UniqueHandle event_;
+};
+
+// A child process that the test owns: it is killed when the test ends.
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    ChildProcess(ChildProcess&&) = default;
+    ChildProcess& operator=(ChildProcess&&) = default;
+    ~ChildProcess();
+
+    // Starts program with the arguments (quoted as needed) in the given folder
+    // (the current one when empty). Check Started().
+    static ChildProcess Start(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& folder = {});
+
+    bool Started() const { return static_cast<bool>(process_); }
+    HANDLE Handle() const { return process_.Get(); }
+    uint32_t Id() const { return id_; }
+    bool Running() const;
+    // The exit code, or nothing when the process is still running after the wait.
+    std::optional<DWORD> Wait(std::chrono::milliseconds timeout = kPatience) const;
+    void Kill();
+
+  private:
+    UniqueHandle process_;
+    uint32_t id_ = 0;
+};
+
+struct StandInOptions {
+    std::string program;  // empty: StandInPath()
+    std::string record;   // file for the messages it receives
+    bool ignoreClose = false;
+    std::string title;
+};
+
+// Starts a stand-in and waits until its window is up and it is listed.
+ChildProcess StartStandIn(const StandInOptions& options = {});
+
+// One line the stand-in recorded: a message it received.
+struct RecordedMessage {
+    UINT message;
+    uint64_t wParam;
+    int64_t lParam;
+    bool operator==(const RecordedMessage&) const = default;
+};
+std::vector<RecordedMessage> ReadRecord(const std::string& path);
+
+// A message box that another process shows.
+struct ShownMessageBox {
+    HWND window = nullptr;
+    std::string caption;
+    std::string text;
+    std::vector<std::string> buttons;  // the captions of its visible buttons
+    int defaultButton = 0;             // the id of its default button
+};
+
+// Waits until the process shows a message box; nothing when it ends first or
+// time runs out.
+std::optional<ShownMessageBox> WaitForMessageBox(const ChildProcess& process);
+// Presses a button (IDYES, IDNO, IDOK, ...) of a shown message box.
+void Answer(const ShownMessageBox& box, int button);
+
+// A folder of its own for one test, removed with everything in it afterwards.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+  private:
+    std::string path_;
+};
+
+void RemoveTree(const std::string& path);
+bool FileExists(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+
+}  // namespace qs::test
