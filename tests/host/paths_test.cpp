@@ -23,5 +23,61 @@ TEST(DriveAndDirectory, KeepsTheTrailingSeparator) {
         EXPECT_EQ(DriveAndDirectory(c.path), c.expected) << c.path;
 }
 
+TEST(JoinPath, AddsASeparatorUnlessTheFolderEndsInOne) {
+    EXPECT_EQ(JoinPath("C:\\Src", "a.dll"), "C:\\Src\\a.dll");
+    EXPECT_EQ(JoinPath("C:\\", "a.dll"), "C:\\a.dll");
+    EXPECT_EQ(JoinPath("C:/Src/", "a.dll"), "C:/Src/a.dll");
+    EXPECT_EQ(JoinPath("", "a.dll"), "\\a.dll");
+}
+
+TEST(GetParentFolder, DropsOneTrailingBackslashThenTheLastPart) {
+    struct Case {
+        const char* path;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"Tools\\Quillshot 6\\Help.lnk", "Tools\\Quillshot 6"},
+        {"Quillshot 6.lnk", ""},
+        {"\\Help.lnk", ""},
+        {"C:\\A\\B\\", "C:\\A"},
+        {"C:\\A\\B\\\\", "C:\\A\\B"},
+        {"C:\\A", "C:"},
+        {"C:/A/B", ""},
+        {"", ""},
+        {"\\", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetParentFolder(c.path), c.parent) << c.path;
+}
+
+TEST(StaysInsideFolder, RefusesNamesThatReachOutside) {
+    struct Case {
+        const char* name;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"a.dll", true},
+        {"sub\\*.dll", true},
+        {"sub/a.dll", true},
+        {"sub\\..\\a.dll", true},
+        {".\\a.dll", true},
+        {"", true},
+        {"..\\a.dll", false},
+        {"sub\\..\\..\\a.dll", false},
+        {"../a.dll", false},
+        {"\\Windows\\a.dll", false},
+        {"/etc", false},
+        {"\\\\server\\share\\a.dll", false},
+        {"C:\\Windows\\a.dll", false},
+        {"C:a.dll", false},
+        {"a.dll:stream", false},
+        {"...\\a.dll", false},
+        {".. \\a.dll", false},
+        {"sub\\. .\\a.dll", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
+}
+
 }  // namespace
 }  // namespace qs

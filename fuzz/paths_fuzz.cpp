@@ -1,0 +1,37 @@
+// Path rules on any text: no rule may read outside its input, and a name that
+// stays inside its folder must never leave it when joined.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/core/paths.h"
+
+using namespace qs;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    size_t split = text.find('\0');
+    std::string_view folder = text.substr(0, split);
+    std::string_view name =
+        split == std::string_view::npos ? std::string_view{} : text.substr(split + 1);
+
+    std::string parent = GetParentFolder(text);
+    if (parent.size() >= text.size() && !text.empty())
+        std::abort();
+    std::string directory = DriveAndDirectory(text);
+    if (directory.size() > text.size())
+        std::abort();
+    std::string joined = JoinPath(folder, name);
+    if (joined.size() < folder.size() + name.size())
+        std::abort();
+
+    if (StaysInsideFolder(name)) {
+        if (!name.empty() && (name[0] == '\\' || name[0] == '/'))
+            std::abort();
+        if (name.find(':') != std::string_view::npos)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+// Registry access. The program is a 32-bit program: on 64-bit Windows its keys
+// under HKEY_LOCAL_MACHINE\SOFTWARE are those of the 32-bit view, and every key
+// it opens, makes or deletes goes through here with that view, so the 64-bit
+// build finds and leaves exactly what the 32-bit one does.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/win32/handles.h"
+
+namespace qs {
+
+constexpr REGSAM kRegistryView = KEY_WOW64_32KEY;
+
+// Values are read into a buffer of this many bytes; a value that does not fit
+// it with its terminating zero reads as empty.
+constexpr DWORD kRegistryReadLimit = 260;
+
+UniqueKey OpenRegKey(HKEY root, const std::string& path, REGSAM access);
+// Creates the key, with its missing parents, or opens it.
+UniqueKey CreateRegKey(HKEY root, const std::string& path);
+// Deletes a key that has no sub-keys (its values go with it).
+bool DeleteRegKey(HKEY root, const std::string& path);
+
+// A registry value as text, whatever its type; empty when the key or value is
+// missing, or the value holds kRegistryReadLimit bytes or more.
+std::string ReadRegistryString(HKEY root, const std::string& path, const std::string& value);
+
+// Sets a string value (REG_SZ, stored with its terminating zero), making the key
+// when needed. No value name sets the key's default value.
+bool WriteRegString(HKEY root, const std::string& path, const char* value, const std::string& data);
+
+}  // namespace qs

@@ -1,0 +1,137 @@
+#include "install/core/log_lines.h"
+
+#include <cstring>
+
+namespace qs {
+namespace {
+
+constexpr int kEndOfFile = -1;
+constexpr char kCtrlZ = 0x1A;  // text mode ends the file here
+
+struct KindPrefix {
+    LineKind kind;
+    std::string_view prefix;
+};
+
+// The order in which lines are classified.
+constexpr KindPrefix kKinds[] = {
+    {LineKind::FileCopy, "File Copy: "},        {LineKind::FileCopyX64, "File Copy x64: "},
+    {LineKind::FileCopyInd, "File Copy ind: "}, {LineKind::FileOverwrite, "File Overwrite: "},
+    {LineKind::FileDel, "File Del: "},          {LineKind::MakeDir, "Make Dir: "},
+    {LineKind::MadeDir, "Made Dir: "},          {LineKind::ShellLink, "Shell Link: "},
+};
+
+}  // namespace
+
+LineReader::LineReader(Source source) : source_(std::move(source)) {}
+
+int LineReader::GetRawByte() {
+    if (ended_)
+        return kEndOfFile;
+    if (position_ == size_) {
+        size_ = source_(buffer_, sizeof buffer_);
+        position_ = 0;
+        if (size_ == 0) {
+            ended_ = true;
+            return kEndOfFile;
+        }
+    }
+    char c = buffer_[position_++];
+    if (c == kCtrlZ) {
+        ended_ = true;
+        return kEndOfFile;
+    }
+    return static_cast<unsigned char>(c);
+}
+
+int LineReader::GetChar() {
+    int c;
+    if (pending_ != -1) {
+        c = pending_;
+        pending_ = -1;
+    } else {
+        c = GetRawByte();
+    }
+    if (c != '\r')
+        return c;
+    int next = GetRawByte();
+    if (next == '\n')
+        return '\n';
+    pending_ = next;  // a lone CR stays in the text
+    return '\r';
+}
+
+std::optional<std::string> LineReader::Next() {
+    std::string piece;
+    while (piece.size() < kMaxLinePiece) {
+        int c = GetChar();
+        if (c == kEndOfFile)
+            break;
+        piece.push_back(static_cast<char>(c));
+        if (c == '\n')
+            break;
+    }
+    if (piece.empty())
+        return std::nullopt;
+
+    // The line is a C string: it ends at its first NUL byte.
+    size_t length = strnlen(piece.data(), piece.size());
+    while (length > 1 && static_cast<unsigned char>(piece[length - 1]) <= 32)
+        --length;
+    piece.resize(length);
+    return piece;
+}
+
+std::string_view LinePrefix(LineKind kind) {
+    for (const KindPrefix& k : kKinds) {
+        if (k.kind == kind)
+            return k.prefix;
+    }
+    return {};
+}
+
+LineKind ClassifyLine(std::string_view line) {
+    for (const KindPrefix& k : kKinds) {
+        if (line.substr(0, k.prefix.size()) == k.prefix)
+            return k.kind;
+    }
+    return LineKind::None;
+}
+
+std::string_view LinePayload(std::string_view line, LineKind kind) {
+    std::string_view prefix = LinePrefix(kind);
+    return line.size() > prefix.size() ? line.substr(prefix.size()) : std::string_view{};
+}
+
+bool IsLineSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+CopyNames SplitCopyPayload(std::string_view payload) {
+    size_t arrow = payload.find('>');
+    if (arrow == std::string_view::npos)
+        return {payload, std::nullopt};
+    std::string_view source = payload.substr(0, arrow);
+    while (!source.empty() && IsLineSpace(source.back()))
+        source.remove_suffix(1);
+    std::string_view target = payload.substr(arrow + 1);
+    while (!target.empty() && IsLineSpace(target.front()))
+        target.remove_prefix(1);
+    return {source, target};
+}
+
+std::string_view RemovalName(std::string_view line, LineKind kind) {
+    // An annotation cut that reaches into the prefix's own closing blank leaves
+    // no name at all.
+    line = line.substr(0, line.find(" | "));
+    std::string_view name = LinePayload(line, kind);
+    size_t arrow = name.find('>');
+    if (arrow == std::string_view::npos)
+        return name;
+    name.remove_prefix(arrow + 1);
+    while (!name.empty() && IsLineSpace(name.front()))
+        name.remove_prefix(1);
+    return name;
+}
+
+}  // namespace qs

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "app/win32/handles.h"
+
+namespace qs::test {
+
+// For the life of the object, this process's HKEY_LOCAL_MACHINE,
+// HKEY_CURRENT_USER, HKEY_USERS and HKEY_CLASSES_ROOT are empty keys of a
+// scratch tree, which is removed afterwards. Other processes see the real
+// registry.
+class RegistrySandbox {
+  public:
+    RegistrySandbox();
+    ~RegistrySandbox();
+    RegistrySandbox(const RegistrySandbox&) = delete;
+    RegistrySandbox& operator=(const RegistrySandbox&) = delete;
+
+  private:
+    std::string root_;
+};
+
+// Test helpers over the (sandboxed) registry, through the program's own view.
+void SetRegString(HKEY root, const std::string& path, const char* value, const std::string& data);
+void SetRegValue(HKEY root, const std::string& path, const char* value, DWORD type,
+                 const std::string& bytes);
+bool RegKeyExists(HKEY root, const std::string& path);
+// The value's text, or nothing when it is missing.
+std::optional<std::string> GetRegString(HKEY root, const std::string& path, const char* value);
+
+}  // namespace qs::test
