@@ -1,0 +1,50 @@
+#include "install/win32/log_file.h"
+
+#include <windows.h>
+
+namespace qs {
+
+LogFileReader::LogFileReader(const std::string& path)
+    : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)),
+      reader_(NewReader()) {}
+
+LineReader LogFileReader::NewReader() {
+    return LineReader([this](char* buffer, size_t capacity) -> size_t {
+        DWORD read = 0;
+        if (!file_ ||
+            !ReadFile(file_.Get(), buffer, static_cast<DWORD>(capacity), &read, nullptr)) {
+            return 0;
+        }
+        return read;
+    });
+}
+
+std::optional<std::string> LogFileReader::Next() {
+    return reader_.Next();
+}
+
+void LogFileReader::Rewind() {
+    if (file_)
+        SetFilePointer(file_.Get(), 0, nullptr, FILE_BEGIN);
+    reader_ = NewReader();
+}
+
+void AppendLogLine(const std::string& path, const std::string& text) {
+    UniqueFile file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return;
+    // Text mode: every line end is written as CR LF.
+    std::string line;
+    for (char c : text) {
+        if (c == '\n')
+            line += '\r';
+        line += c;
+    }
+    line += "\r\n";
+    DWORD written = 0;
+    (void)WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+}  // namespace qs

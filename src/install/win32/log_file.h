@@ -1,0 +1,39 @@
+// Reading and appending the install script and the uninstall log.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/win32/handles.h"
+#include "install/core/log_lines.h"
+
+namespace qs {
+
+// A script or log opened for reading line by line by the common reading rules.
+// A file that cannot be opened reads as empty. The file is read as it goes, a
+// few kilobytes at a time, and closed with the object.
+class LogFileReader {
+  public:
+    explicit LogFileReader(const std::string& path);
+    // The reader refers to this object: it stays where it was made.
+    LogFileReader(const LogFileReader&) = delete;
+    LogFileReader& operator=(const LogFileReader&) = delete;
+
+    bool IsOpen() const { return static_cast<bool>(file_); }
+    std::optional<std::string> Next();
+    // Back to the first line, for a second pass over the file.
+    void Rewind();
+
+  private:
+    LineReader NewReader();
+
+    UniqueFile file_;
+    LineReader reader_;
+};
+
+// Appends the text and a line end (CR LF) to the file, making it when missing.
+// Every line is written by its own open, append and close; the file is never held
+// open. A file that cannot be opened loses the line.
+void AppendLogLine(const std::string& path, const std::string& text);
+
+}  // namespace qs
