@@ -57,6 +57,8 @@ TEST(StringTable, HoldsEveryTextByteForByte) {
         {22, "No"},
         {23, "Error: Please enter a valid group name, minimum 3 letters"},
         {24, "Error: Can not install shortcuts into this group, please select a different name."},
+        {30, "SetPath failed!"},
+        {31, "SetDescription failed!"},
         {101, "Quillshot 6 Help"},
         {102, "Read about Quillshot 6"},
         {104, "Uninstall Quillshot 6"},

@@ -1,0 +1,158 @@
+#include "install/win32/shortcuts.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "app/core/paths.h"
+#include "app/core/string_ids.h"
+#include "app/win32/registry.h"
+#include "app/win32/setup_globals.h"
+#include "install/core/shortcut_rules.h"
+#include "install/win32/log_file.h"
+#include "ui/win32/message_box.h"
+#include "ui/win32/string_table.h"
+
+namespace qs {
+namespace {
+
+const char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kAppDataFolder[] = "%APPDATA%";  // stored unexpanded; the shell expands it
+
+bool g_comInitialised = false;
+
+// Releases a COM interface when it goes out of scope.
+template <typename Interface>
+class ComPtr {
+  public:
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ~ComPtr() {
+        if (p_ != nullptr)
+            p_->Release();
+    }
+    Interface* operator->() const { return p_; }
+    void** Out() { return reinterpret_cast<void**>(&p_); }
+
+  private:
+    Interface* p_ = nullptr;
+};
+
+struct GroupShortcut {
+    UINT nameId;
+    const char* target;
+    bool inAppData;
+};
+// In the order they are made and logged.
+constexpr GroupShortcut kGroupShortcuts[] = {
+    {IDS_PRODUCT_NAME, "Qshot6.exe", true},
+    {IDS_HELP_SHORTCUT, "Qshot6Man.chm", false},
+    {IDS_README_SHORTCUT, "readme.txt", false},
+    {IDS_UNINSTALL_SHORTCUT, "QshUnInst.exe", false},
+};
+
+std::string LogPath() {
+    return g_setup.installFolder + "\\QshUnInst.log";
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The product's own shortcut in a shell folder (desktop or startup). A folder
+// that the registry does not name gets none: an empty name would put it at the
+// root of the current drive.
+void CreateProductShortcutIn(const std::string& folderValue) {
+    HKEY root = g_setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    std::string folder = ReadRegistryString(root, kShellFolders, folderValue);
+    if (folder.empty())
+        return;
+    (void)CreateShellLink(g_setup.installFolder + "\\Qshot6.exe",
+                          JoinPath(folder, LoadResString(IDS_PRODUCT_NAME) + ".lnk"),
+                          kAppDataFolder);
+}
+
+}  // namespace
+
+HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
+                        const std::optional<std::string>& workingDirectory) {
+    if (!g_comInitialised) {
+        (void)CoInitialize(nullptr);
+        g_comInitialised = true;
+    }
+    std::string path = DropSurroundingQuotes(target);
+    if (target.size() > kMaxShortcutTarget || linkPath.size() > kMaxShortcutPath)
+        return E_INVALIDARG;
+    wchar_t widePath[kMaxShortcutPath + 1] = {};
+    if (MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, kMaxShortcutPath + 1) == 0) {
+        return E_INVALIDARG;
+    }
+
+    ComPtr<IShellLinkA> link;
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkA, link.Out());
+    if (FAILED(result))
+        return result;
+    ComPtr<IPersistFile> file;
+    result = link->QueryInterface(IID_IPersistFile, file.Out());
+    if (FAILED(result))
+        return result;
+
+    // Either failure is shown, and the shortcut is saved all the same.
+    if (FAILED(link->SetPath(path.c_str()))) {
+        (void)AfxMessageBox(IDS_SETPATH_FAILED, MB_OK);
+    }
+    if (FAILED(link->SetDescription(""))) {
+        (void)AfxMessageBox(IDS_SETDESCRIPTION_FAILED, MB_OK);
+    }
+    if (workingDirectory)
+        (void)link->SetWorkingDirectory(workingDirectory->c_str());
+
+    result = file->Save(widePath, TRUE);
+    // Only a shortcut that exists is recorded, so removal never deletes one
+    // that setup did not make.
+    if (SUCCEEDED(result))
+        AppendLogLine(LogPath(), "Shell Link: " + linkPath);
+    return result;
+}
+
+void CreateProductShortcuts() {
+    std::string programs;
+    if (g_setup.allUsers) {
+        programs = ReadRegistryString(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs");
+        if (programs.size() < kMinCommonProgramsLength)
+            g_setup.allUsers = false;
+    }
+    if (!g_setup.allUsers)
+        programs = ReadRegistryString(HKEY_CURRENT_USER, kShellFolders, "Programs");
+
+    g_setup.programGroup = NormalizeProgramGroup(g_setup.programGroup);
+
+    // Without a Programs folder there is no place for the group: no folder is
+    // made at the root of a drive, and nothing is logged.
+    if (!programs.empty()) {
+        std::vector<std::string> folders = ProgramGroupFolders(programs, g_setup.programGroup);
+        for (const std::string& folder : folders)
+            (void)CreateDirectoryA(folder.c_str(), nullptr);
+        const std::string& group = folders.back();
+        AppendLogLine(LogPath(), "Made Dir: " + group);
+        if (Exists(group)) {
+            for (const GroupShortcut& shortcut : kGroupShortcuts) {
+                std::optional<std::string> workingDirectory;
+                if (shortcut.inAppData)
+                    workingDirectory = kAppDataFolder;
+                (void)CreateShellLink(JoinPath(g_setup.installFolder, shortcut.target),
+                                      JoinPath(group, LoadResString(shortcut.nameId) + ".lnk"),
+                                      workingDirectory);
+            }
+        }
+    }
+
+    if (g_setup.desktopIcon)
+        CreateProductShortcutIn(g_setup.allUsers ? "Common Desktop" : "Desktop");
+    if (g_setup.autoStart)
+        CreateProductShortcutIn(g_setup.allUsers ? "Common Startup" : "Startup");
+}
+
+}  // namespace qs

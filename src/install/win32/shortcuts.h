@@ -1,0 +1,24 @@
+// The program group, desktop and startup shortcuts that setup makes.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace qs {
+
+// Saves a shell link at linkPath pointing at target (one pair of surrounding
+// quotes dropped), with an empty description and, when given, the working
+// directory. Once saved, the shortcut is recorded in the uninstall log. Returns
+// the result of the save; a target or path beyond the limits is refused with
+// E_INVALIDARG and nothing is saved or recorded.
+HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
+                        const std::optional<std::string>& workingDirectory = std::nullopt);
+
+// Makes the program group and the shortcuts the setup context asks for: the four
+// group shortcuts, then the desktop and startup ones. May clear allUsers (no
+// all-users Programs folder) and normalises programGroup.
+void CreateProductShortcuts();
+
+}  // namespace qs

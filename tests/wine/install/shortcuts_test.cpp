@@ -1,0 +1,226 @@
+// Shortcuts made through the shell's link object into shell folders that a
+// registry sandbox points at scratch folders.
+#include "install/win32/shortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "app/win32/setup_globals.h"
+#include "support/registry_sandbox.h"
+#include "support/wine_test.h"
+#include "ui/win32/message_box.h"
+
+namespace qs::test {
+namespace {
+
+const char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+struct LinkInfo {
+    std::string target;
+    std::string workingDirectory;
+    std::string description;
+    std::string arguments;
+};
+
+LinkInfo ReadLink(const std::string& path) {
+    LinkInfo info;
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link)))) {
+        return info;
+    }
+    IPersistFile* file = nullptr;
+    link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+        char text[1024] = {};
+        link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
+        info.target = text;
+        text[0] = '\0';
+        link->GetWorkingDirectory(text, sizeof text);
+        info.workingDirectory = text;
+        text[0] = '\0';
+        link->GetDescription(text, sizeof text);
+        info.description = text;
+        text[0] = '\0';
+        link->GetArguments(text, sizeof text);
+        info.arguments = text;
+    }
+    file->Release();
+    link->Release();
+    return info;
+}
+
+std::vector<std::string> LogLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::string content = ReadFile(path), line;
+    for (char c : content) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+class ShortcutsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CoInitialize(nullptr);
+        for (const char* name : {"install", "user", "common"}) {
+            CreateDirectoryA((scratch / name).c_str(), nullptr);
+        }
+        for (const char* name : {"Programs", "Desktop", "Startup"}) {
+            std::string folder = scratch / (std::string("user\\") + name);
+            CreateDirectoryA(folder.c_str(), nullptr);
+            SetRegString(HKEY_CURRENT_USER, kShellFolders, name, folder);
+        }
+        g_setup = SetupContext{};
+        g_setup.installFolder = scratch / "install";
+        g_setup.programGroup = "Quillshot 6";
+        answered.clear();
+        SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& r) {
+            answered.push_back(r.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override { SetMessageBoxHandlerForTesting(nullptr); }
+
+    void AddCommonFolders() {
+        for (const char* name : {"Programs", "Desktop", "Startup"}) {
+            std::string folder = scratch / (std::string("common\\") + name);
+            CreateDirectoryA(folder.c_str(), nullptr);
+            SetRegString(HKEY_LOCAL_MACHINE, kShellFolders, (std::string("Common ") + name).c_str(),
+                         folder);
+        }
+    }
+    std::string Log() const { return g_setup.installFolder + "\\QshUnInst.log"; }
+    std::string User(const std::string& rest) const { return scratch / ("user\\" + rest); }
+
+    ScratchFolder scratch;
+    RegistrySandbox sandbox;
+    std::vector<std::string> answered;
+};
+
+TEST_F(ShortcutsTest, MakesTheGroupAndDesktopShortcutsAndLogsThemInOrder) {
+    CreateProductShortcuts();
+
+    std::string group = User("Programs\\Quillshot 6");
+    std::string install = g_setup.installFolder;
+    EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{
+                                   "Made Dir: " + group,
+                                   "Shell Link: " + group + "\\Quillshot 6.lnk",
+                                   "Shell Link: " + group + "\\Quillshot 6 Help.lnk",
+                                   "Shell Link: " + group + "\\Read about Quillshot 6.lnk",
+                                   "Shell Link: " + group + "\\Uninstall Quillshot 6.lnk",
+                                   "Shell Link: " + User("Desktop\\Quillshot 6.lnk"),
+                               }));
+    struct Expected {
+        std::string link, target, workingDirectory;
+    };
+    const Expected expected[] = {
+        {group + "\\Quillshot 6.lnk", install + "\\Qshot6.exe", "%APPDATA%"},
+        {group + "\\Quillshot 6 Help.lnk", install + "\\Qshot6Man.chm", ""},
+        {group + "\\Read about Quillshot 6.lnk", install + "\\readme.txt", ""},
+        {group + "\\Uninstall Quillshot 6.lnk", install + "\\QshUnInst.exe", ""},
+        {User("Desktop\\Quillshot 6.lnk"), install + "\\Qshot6.exe", "%APPDATA%"},
+    };
+    for (const Expected& e : expected) {
+        LinkInfo info = ReadLink(e.link);
+        EXPECT_EQ(info.target, e.target) << e.link;
+        EXPECT_EQ(info.workingDirectory, e.workingDirectory) << e.link;
+        EXPECT_EQ(info.description, "") << e.link;
+        EXPECT_EQ(info.arguments, "") << e.link;
+    }
+    EXPECT_FALSE(FileExists(User("Startup\\Quillshot 6.lnk")));
+    EXPECT_TRUE(answered.empty());
+}
+
+TEST_F(ShortcutsTest, NestedGroupWithSlashesIsNormalisedAndMadeLevelByLevel) {
+    g_setup.programGroup = "/Tools/Quillshot 6/";
+    g_setup.desktopIcon = false;
+    g_setup.autoStart = true;
+    CreateProductShortcuts();
+    EXPECT_EQ(g_setup.programGroup, "Tools\\Quillshot 6");
+    EXPECT_TRUE(FileExists(User("Programs\\Tools\\Quillshot 6\\Quillshot 6.lnk")));
+    EXPECT_TRUE(FileExists(User("Startup\\Quillshot 6.lnk")));
+    EXPECT_FALSE(FileExists(User("Desktop\\Quillshot 6.lnk")));
+    EXPECT_EQ(LogLines(Log()).front(), "Made Dir: " + User("Programs\\Tools\\Quillshot 6"));
+}
+
+TEST_F(ShortcutsTest, AnEmptyGroupPutsTheShortcutsIntoPrograms) {
+    g_setup.programGroup = "";
+    g_setup.desktopIcon = false;
+    CreateProductShortcuts();
+    EXPECT_EQ(LogLines(Log()).front(), "Made Dir: " + User("Programs\\"));
+    EXPECT_TRUE(FileExists(User("Programs\\Uninstall Quillshot 6.lnk")));
+}
+
+TEST_F(ShortcutsTest, AllUsersUsesTheCommonFolders) {
+    AddCommonFolders();
+    g_setup.allUsers = true;
+    g_setup.autoStart = true;
+    CreateProductShortcuts();
+    EXPECT_TRUE(g_setup.allUsers);
+    EXPECT_TRUE(FileExists(scratch / "common\\Programs\\Quillshot 6\\Quillshot 6.lnk"));
+    EXPECT_TRUE(FileExists(scratch / "common\\Desktop\\Quillshot 6.lnk"));
+    EXPECT_TRUE(FileExists(scratch / "common\\Startup\\Quillshot 6.lnk"));
+    EXPECT_FALSE(FileExists(User("Programs\\Quillshot 6")));
+}
+
+TEST_F(ShortcutsTest, AllUsersWithoutCommonProgramsFallsBackToTheCurrentUser) {
+    for (const char* missing : {"", "C:\\"}) {  // missing, or shorter than 4 characters
+        if (*missing)
+            SetRegString(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs", missing);
+        g_setup.allUsers = true;
+        CreateProductShortcuts();
+        EXPECT_FALSE(g_setup.allUsers) << missing;
+        EXPECT_TRUE(FileExists(User("Programs\\Quillshot 6\\Quillshot 6.lnk"))) << missing;
+        EXPECT_TRUE(FileExists(User("Desktop\\Quillshot 6.lnk"))) << missing;
+    }
+}
+
+TEST_F(ShortcutsTest, NoShellFolderMeansNoShortcutThereAndNothingAtADriveRoot) {
+    SetRegString(HKEY_CURRENT_USER, kShellFolders, "Programs", "");
+    SetRegString(HKEY_CURRENT_USER, kShellFolders, "Desktop", "");
+    CreateProductShortcuts();
+    EXPECT_FALSE(FileExists(Log())) << "nothing made, nothing logged";
+    EXPECT_FALSE(FileExists("\\Quillshot 6"));
+    EXPECT_FALSE(FileExists("\\Quillshot 6.lnk"));
+}
+
+TEST_F(ShortcutsTest, AGroupFolderThatCannotBeMadeIsLoggedButGetsNoShortcuts) {
+    // A file stands where the group's folder would go.
+    WriteFile(User("Programs\\Quillshot 6"), "");
+    g_setup.desktopIcon = false;
+    CreateProductShortcuts();
+    EXPECT_EQ(LogLines(Log()),
+              std::vector<std::string>{"Made Dir: " + User("Programs\\Quillshot 6")});
+}
+
+TEST_F(ShortcutsTest, CreateShellLinkDropsQuotesAndRefusesWhatDoesNotFit) {
+    std::string link = scratch / "q.lnk";
+    EXPECT_EQ(CreateShellLink("\"C:\\Program Files\\Q\\Qshot6.exe\"", link), S_OK);
+    EXPECT_EQ(ReadLink(link).target, "C:\\Program Files\\Q\\Qshot6.exe");
+
+    std::string longTarget = "C:\\" + std::string(509, 'a');  // 512 characters
+    EXPECT_EQ(CreateShellLink(longTarget, scratch / "long-target.lnk"), E_INVALIDARG);
+    std::string longPath = scratch / (std::string(300, 'b') + ".lnk");
+    EXPECT_EQ(CreateShellLink("C:\\a.exe", longPath), E_INVALIDARG);
+    EXPECT_FALSE(FileExists(scratch / "long-target.lnk"));
+    EXPECT_EQ(LogLines(Log()), std::vector<std::string>{"Shell Link: " + link});
+}
+
+TEST_F(ShortcutsTest, AFailedSaveIsNotLogged) {
+    EXPECT_TRUE(FAILED(CreateShellLink("C:\\a.exe", scratch / "missing folder\\a.lnk")));
+    EXPECT_FALSE(FileExists(Log()));
+}
+
+}  // namespace
+}  // namespace qs::test
