@@ -1,6 +1,7 @@
 #include "support/registry_sandbox.h"
 
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "app/win32/registry.h"
@@ -26,12 +27,21 @@ RegistrySandbox::RegistrySandbox() {
     std::snprintf(name, sizeof name, "Software\\QuillshotTests\\%lu-%lu", GetCurrentProcessId(),
                   GetTickCount());
     root_ = name;
-    for (const Redirected& r : kRoots) {
-        HKEY key = nullptr;
-        RegCreateKeyExA(HKEY_CURRENT_USER, (root_ + "\\" + r.name).c_str(), 0, nullptr, 0,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr);
-        RegOverridePredefKey(r.root, key);
-        RegCloseKey(key);
+    // Every scratch key is made before any root is redirected: once
+    // HKEY_CURRENT_USER is, the keys made through it would land inside its own
+    // scratch key.
+    HKEY scratch = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, root_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &scratch, nullptr);
+    HKEY keys[std::size(kRoots)] = {};
+    for (size_t i = 0; i < std::size(kRoots); ++i) {
+        RegCreateKeyExA(scratch, kRoots[i].name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &keys[i],
+                        nullptr);
+    }
+    RegCloseKey(scratch);
+    for (size_t i = 0; i < std::size(kRoots); ++i) {
+        RegOverridePredefKey(kRoots[i].root, keys[i]);
+        RegCloseKey(keys[i]);
     }
 }
 

@@ -13,6 +13,12 @@ namespace qs::test {
 // HKEY_CURRENT_USER, HKEY_USERS and HKEY_CLASSES_ROOT are empty keys of a
 // scratch tree, which is removed afterwards. Other processes see the real
 // registry.
+//
+// Under this Wine, HKEY_CLASSES_ROOT opened through the 32-bit view
+// (KEY_WOW64_32KEY, as the program's registry helpers open every key) is not
+// redirected: it reaches the prefix's real HKLM\Software\Classes\Wow6432Node.
+// Code that works on HKEY_CLASSES_ROOT takes a sandbox key in its place for
+// tests (see SetClassesRootForTesting of the registry cleanup).
 class RegistrySandbox {
   public:
     RegistrySandbox();

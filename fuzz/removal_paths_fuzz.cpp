@@ -1,0 +1,81 @@
+// Any bytes as an uninstall log, its first line taken as the installation
+// folder: no path that removal builds from a line may leave that folder, grow
+// past a path buffer, or walk up forever.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/core/paths.h"
+#include "uninstall/core/removal_paths.h"
+
+using namespace qs;
+
+namespace {
+
+void CheckInside(std::string_view folder, const std::optional<std::string>& path) {
+    if (!path)
+        return;
+    if (path->size() > kMaxPathLength || path->compare(0, folder.size(), folder) != 0)
+        std::abort();
+    std::string_view rest = std::string_view(*path).substr(folder.size());
+    if (!rest.empty() && (rest.front() == '\\' || rest.front() == '/'))
+        rest.remove_prefix(1);
+    if (!StaysInsideFolder(rest))
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    size_t end = text.find('\n');
+    std::string_view folder = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    // A folder that ends in a separator is joined without another one; a name
+    // that starts with one would then be absolute, which the rules refuse.
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        folder.remove_suffix(1);
+
+    LineReader reader([&](char* buffer, size_t capacity) {
+        size_t n = std::min(capacity, text.size());
+        text.copy(buffer, n);
+        text.remove_prefix(n);
+        return n;
+    });
+    while (std::optional<std::string> line = reader.Next()) {
+        LineKind kind = ClassifyLine(*line);
+        std::string_view payload = LinePayload(*line, kind);
+        switch (kind) {
+            case LineKind::None:
+                break;
+            case LineKind::MakeDir:
+                CheckInside(folder, SafeSubfolderPath(folder, payload));
+                break;
+            case LineKind::MadeDir: {
+                std::string up(payload);
+                for (size_t steps = 0; !up.empty(); ++steps) {
+                    std::string next = NextFolderUp(up);
+                    if (next.size() >= up.size() || steps > payload.size())
+                        std::abort();
+                    if (next.size() == 2 && next[1] == ':')
+                        std::abort();
+                    up = next;
+                }
+                break;
+            }
+            case LineKind::ShellLink:
+                if (IsShortcutPath(payload) && payload.size() < 4)
+                    std::abort();
+                break;
+            default:
+                if (std::optional<std::string_view> name = SafeRemovalName(*line, kind)) {
+                    CheckInside(folder, MatchSearchPath(folder, *name));
+                    CheckInside(folder, MatchEntryPath(folder, *name, payload));
+                }
+                break;
+        }
+    }
+    return 0;
+}

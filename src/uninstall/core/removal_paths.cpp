@@ -1,0 +1,87 @@
+#include "uninstall/core/removal_paths.h"
+
+#include "app/core/paths.h"
+
+namespace qs {
+namespace {
+
+std::optional<std::string> WithinPathBuffer(std::string path) {
+    if (path.size() > kMaxPathLength)
+        return std::nullopt;
+    return path;
+}
+
+bool IsFolderSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::string FolderEntryPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && !IsFolderSeparator(path.back()))
+        path += '\\';
+    path += name;
+    return path;
+}
+
+std::optional<std::string> MatchSearchPath(std::string_view folder, std::string_view pattern) {
+    return WithinPathBuffer(FolderEntryPath(folder, pattern));
+}
+
+std::optional<std::string> MatchEntryPath(std::string_view folder, std::string_view pattern,
+                                          std::string_view entryName) {
+    // "." and "..", and names of nothing but dots and blanks, which Windows
+    // trims to the folder itself, name no file of the folder.
+    if (entryName.empty() || entryName == "." ||
+        entryName.find_first_of("\\/") != std::string_view::npos || !StaysInsideFolder(entryName)) {
+        return std::nullopt;
+    }
+    // The search takes "/" as a separator as well; the entry must be deleted
+    // where the search found it, never a file of the same name elsewhere.
+    size_t lastSeparator = pattern.find_last_of("\\/");
+    std::string_view subfolder = lastSeparator == std::string_view::npos
+                                     ? std::string_view{}
+                                     : pattern.substr(0, lastSeparator + 1);
+    std::string path = FolderEntryPath(folder, subfolder);
+    path += entryName;
+    return WithinPathBuffer(std::move(path));
+}
+
+std::optional<std::string_view> SafeRemovalName(std::string_view line, LineKind kind) {
+    std::string_view name = RemovalName(line, kind);
+    if (!StaysInsideFolder(name))
+        return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> SafeSubfolderPath(std::string_view folder, std::string_view name) {
+    if (!StaysInsideFolder(name))
+        return std::nullopt;
+    return WithinPathBuffer(FolderEntryPath(folder, name));
+}
+
+bool IsShortcutPath(std::string_view path) {
+    constexpr std::string_view kExtension = ".lnk";
+    if (path.size() < kExtension.size())
+        return false;
+    std::string_view tail = path.substr(path.size() - kExtension.size());
+    for (size_t i = 0; i < kExtension.size(); ++i) {
+        if (AsciiLower(tail[i]) != kExtension[i])
+            return false;
+    }
+    return true;
+}
+
+std::string NextFolderUp(std::string_view folder) {
+    std::string parent = GetParentFolder(folder);
+    if (parent.size() == 2 && parent[1] == ':')
+        return {};
+    return parent;
+}
+
+}  // namespace qs

@@ -1,0 +1,50 @@
+// The paths that removal builds from the uninstall log: where a file line's
+// name is looked for, which entries it may delete, which "Shell Link: " lines
+// name a shortcut, and how far the walk up from a "Made Dir: " folder goes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "install/core/log_lines.h"
+
+namespace qs {
+
+// folder + "\" + name, without the "\" when the folder is empty or already ends
+// in "\" or "/": an empty folder leaves the name relative to the current folder.
+std::string FolderEntryPath(std::string_view folder, std::string_view name);
+
+// The file search for a name or wildcard pattern in a folder. Nothing when the
+// path does not fit a path buffer (kMaxPathLength characters): a shortened
+// path would name another file, so such a search is not made at all.
+std::optional<std::string> MatchSearchPath(std::string_view folder, std::string_view pattern);
+
+// The path of an entry that the search found: the folder, the pattern's
+// sub-folder part (up to and including its last "\" or "/"), the entry's name.
+// Nothing when it does not fit a path buffer, or for an entry name that names no
+// file of the folder ("." and "..", or only dots and blanks).
+std::optional<std::string> MatchEntryPath(std::string_view folder, std::string_view pattern,
+                                          std::string_view entryName);
+
+// The name that a file line gives the removal pass (see RemovalName), when it
+// stays inside the folder that the names are relative to. A log that names an
+// absolute path, a drive or a climb with ".." gets nothing deleted for it.
+std::optional<std::string_view> SafeRemovalName(std::string_view line, LineKind kind);
+
+// The folder that a "Make Dir: " name stands for below the given folder, when
+// the name stays inside it; nothing otherwise, or when the path would not fit a
+// path buffer.
+std::optional<std::string> SafeSubfolderPath(std::string_view folder, std::string_view name);
+
+// Whether a "Shell Link: " payload names a shortcut: a path ending in ".lnk", in
+// any case. Nothing else is deleted for such a line.
+bool IsShortcutPath(std::string_view path);
+
+// The next folder of the walk up from a "Made Dir: " folder: its parent
+// (GetParentFolder), or empty when the parent is a bare drive such as "C:".
+// That names the drive's current folder, not the parent; the drive's root is
+// where the walk ends in any case, since a root is never removed.
+std::string NextFolderUp(std::string_view folder);
+
+}  // namespace qs

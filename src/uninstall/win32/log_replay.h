@@ -1,0 +1,32 @@
+// Undoing what an uninstall log records (QshUnInst.log, or install.log of an
+// earlier version). Every failure is silent: a file or folder that cannot go
+// stays, and the next line is acted on. The log itself is only read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "install/core/log_lines.h"
+
+namespace qs {
+
+// Deletes the shortcuts of the log's "Shell Link: " lines, then removes the
+// folders of its "Made Dir: " lines and each parent in turn while it is empty.
+// All shortcuts go first, so that a program group that held only logged
+// shortcuts is empty when its turn comes.
+void ReplayLinksAndFolders(const std::string& logPath);
+
+// Deletes, in the folder, the files named by the log's file lines ("File Copy: ",
+// "File Copy x64: ", "File Copy ind: ", "File Overwrite: ", "File Del: "), or by
+// the lines of onlyKind alone; then removes the folder's sub-folders named by
+// "Make Dir: " lines when they are empty, without touching their parents.
+void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
+                       std::optional<LineKind> onlyKind = std::nullopt);
+
+// Deletes the files in the folder that match the pattern (a file name or a
+// wildcard pattern, optionally after a relative sub-folder part), read-only and
+// hidden ones too; sub-folders stay. Returns the number of files deleted.
+int32_t DeleteMatchingFiles(const std::string& pattern, const std::string& folder);
+
+}  // namespace qs

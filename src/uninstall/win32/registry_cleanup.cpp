@@ -1,0 +1,158 @@
+#include "uninstall/win32/registry_cleanup.h"
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <optional>
+
+#include "app/win32/registry.h"
+#include "uninstall/core/product_registry.h"
+
+namespace qs {
+namespace {
+
+// Key names are enumerated, and values read, into buffers of this many bytes.
+// A value that does not fit reads as missing.
+constexpr DWORD kKeyNameBuffer = 512;
+constexpr DWORD kValueBuffer = 512;
+
+std::function<void()> g_associationChangeNotifier;
+HKEY g_classesRoot = nullptr;
+
+HKEY ClassesRoot() {
+    return g_classesRoot != nullptr ? g_classesRoot : HKEY_CLASSES_ROOT;
+}
+
+void NotifyAssociationsChanged() {
+    if (g_associationChangeNotifier)
+        g_associationChangeNotifier();
+    else
+        SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+// The name of the key's sub-key at the index; nothing when enumeration ends or
+// fails there.
+std::optional<std::string> SubkeyName(HKEY key, DWORD index) {
+    char name[kKeyNameBuffer] = {};
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::string(name, strnlen(name, sizeof name));
+}
+
+// A value as text up to its first zero; nothing when it is missing or does not
+// fit the buffer. Its registry type is not examined.
+std::optional<std::string> QueryValueText(HKEY key, const char* value) {
+    char buffer[kValueBuffer] = {};
+    DWORD size = sizeof buffer;
+    if (RegQueryValueExA(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::string(buffer, strnlen(buffer, size));
+}
+
+// Gives one file type back, when its value names the product. True when it did.
+bool RestoreFileType(HKEY types, const char* extension, const char* programValue) {
+    UniqueKey type = OpenRegKey(types, extension, KEY_ALL_ACCESS);
+    if (!type)
+        return false;
+    std::optional<std::string> program = QueryValueText(type.Get(), programValue);
+    if (!program || !IsClaimedByProduct(*program))
+        return false;
+    std::optional<std::string> previous = QueryValueText(type.Get(), kPreviousOwnerValue);
+    if (previous && !previous->empty()) {
+        (void)RegSetValueExA(type.Get(), programValue, 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(previous->c_str()),
+                             static_cast<DWORD>(previous->size() + 1));
+    } else {
+        (void)RegDeleteValueA(type.Get(), programValue);
+    }
+    (void)RegDeleteValueA(type.Get(), kPreviousOwnerValue);
+    return true;
+}
+
+}  // namespace
+
+bool DeleteRegistryTree(HKEY root, const std::string& subkey) {
+    if (UniqueKey key = OpenRegKey(root, subkey, KEY_ALL_ACCESS)) {
+        DWORD index = 0;
+        while (std::optional<std::string> child = SubkeyName(key.Get(), index)) {
+            ++index;
+            // The next child moves into the place of a deleted one; a child that
+            // stays is stepped over.
+            if (DeleteRegistryTree(key.Get(), *child))
+                --index;
+        }
+    }
+    return DeleteRegKey(root, subkey);
+}
+
+void DeleteKeyIfNoSubkeys(const std::string& subkey, HKEY root) {
+    UniqueKey key = OpenRegKey(root, subkey, KEY_ALL_ACCESS);
+    if (!key)
+        return;
+    bool hasSubkey = SubkeyName(key.Get(), 0).has_value();
+    key.Reset();
+    if (!hasSubkey)
+        (void)DeleteRegKey(root, subkey);
+}
+
+void CleanProductRegistry() {
+    (void)DeleteRegistryTree(HKEY_LOCAL_MACHINE, kProductKey);
+    (void)DeleteRegistryTree(HKEY_CURRENT_USER, kProductKey);
+    DeleteKeyIfNoSubkeys(kMakerKey, HKEY_LOCAL_MACHINE);
+    DeleteKeyIfNoSubkeys(kMakerKey, HKEY_CURRENT_USER);
+
+    // Every loaded user hive; the current user's is among them and is visited
+    // a second time, without effect.
+    for (DWORD index = 0; std::optional<std::string> hive = SubkeyName(HKEY_USERS, index);
+         ++index) {
+        UniqueKey user = OpenRegKey(HKEY_USERS, *hive, KEY_ALL_ACCESS);
+        if (!user)
+            continue;
+        (void)DeleteRegistryTree(user.Get(), kProductKey);
+        DeleteKeyIfNoSubkeys(kMakerKey, user.Get());
+    }
+
+    (void)DeleteRegistryTree(ClassesRoot(), kDocumentType);
+
+    // Single deletes: an entry that has gained sub-keys is not the product's
+    // alone any more.
+    if (UniqueKey uninstall = OpenRegKey(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_ALL_ACCESS))
+        (void)DeleteRegKey(uninstall.Get(), kUninstallEntry);
+    if (UniqueKey appPaths = OpenRegKey(HKEY_LOCAL_MACHINE, kAppPathsKey, KEY_ALL_ACCESS))
+        (void)DeleteRegKey(appPaths.Get(), kAppPathEntry);
+}
+
+void RestoreFileAssociations() {
+    // The user's own choices when Explorer keeps them; else the types of
+    // HKEY_CLASSES_ROOT, with their program in the default value.
+    const char* programValue = kFileExtsValue;
+    UniqueKey types = OpenRegKey(HKEY_CURRENT_USER, kFileExtsKey, KEY_ALL_ACCESS);
+    if (!types) {
+        types = OpenRegKey(ClassesRoot(), "", KEY_ALL_ACCESS);
+        programValue = "";
+    }
+    if (!types)
+        return;
+    bool changed = false;
+    for (const char* extension : kClaimedExtensions) {
+        if (RestoreFileType(types.Get(), extension, programValue))
+            changed = true;
+    }
+    if (changed)
+        NotifyAssociationsChanged();
+}
+
+void SetAssociationChangeNotifierForTesting(std::function<void()> notifier) {
+    g_associationChangeNotifier = std::move(notifier);
+}
+
+void SetClassesRootForTesting(HKEY root) {
+    g_classesRoot = root;
+}
+
+}  // namespace qs

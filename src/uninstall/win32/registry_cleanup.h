@@ -1,0 +1,44 @@
+// Taking the product's registry footprint away: its settings keys for the
+// machine and for every loaded user hive, the maker's key once it is empty, the
+// document type, the uninstall entry and application path, and the image file
+// types it claimed. Every failure is passed over silently. Every key goes
+// through the program's registry view, with full access, as setup wrote it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace qs {
+
+// Deletes the sub-key and everything below it, deepest keys first. A key that
+// cannot be deleted is stepped over, and then its parents stay as well. True
+// when the sub-key itself was deleted.
+bool DeleteRegistryTree(HKEY root, const std::string& subkey);
+
+// Deletes the sub-key when it has no sub-keys of its own; its values do not
+// keep it.
+void DeleteKeyIfNoSubkeys(const std::string& subkey, HKEY root);
+
+// The product's settings keys (machine, current user, every hive under
+// HKEY_USERS), the maker's key where it has become empty, the document type, the
+// uninstall entry and the application path.
+void CleanProductRegistry();
+
+// Gives the image file types that name the product back to the program that
+// owned them before (the "QshotOld" value), or clears them, and tells the shell
+// once when any type changed.
+void RestoreFileAssociations();
+
+// Tests watch the shell notification through this; an empty function restores
+// the real one.
+void SetAssociationChangeNotifierForTesting(std::function<void()> notifier);
+
+// Tests give the cleanup a key of their sandbox to use as HKEY_CLASSES_ROOT;
+// nullptr restores it. Wine does not redirect HKEY_CLASSES_ROOT opened through
+// the 32-bit view with RegOverridePredefKey: such keys reach the real
+// HKLM\Software\Classes\Wow6432Node.
+void SetClassesRootForTesting(HKEY root);
+
+}  // namespace qs

@@ -1,0 +1,126 @@
+#include "uninstall/core/removal_paths.h"
+
+#include <gtest/gtest.h>
+
+#include "uninstall/core/product_registry.h"
+
+namespace qs {
+namespace {
+
+TEST(FolderEntryPath, AddsASeparatorUnlessTheFolderIsEmptyOrEndsInOne) {
+    EXPECT_EQ(FolderEntryPath("C:\\Q", "a.dll"), "C:\\Q\\a.dll");
+    EXPECT_EQ(FolderEntryPath("C:\\Q\\", "a.dll"), "C:\\Q\\a.dll");
+    EXPECT_EQ(FolderEntryPath("C:/Q/", "a.dll"), "C:/Q/a.dll");
+    EXPECT_EQ(FolderEntryPath("", "a.dll"), "a.dll");
+}
+
+TEST(MatchPaths, RefusePathsThatDoNotFitTheBuffer) {
+    const std::string folder = "C:\\Q";                   // 4 characters and a separator
+    const std::string fits(254, 'n'), tooLong(255, 'n');  // 259 and 260 in all
+    EXPECT_EQ(MatchSearchPath(folder, fits), folder + "\\" + fits);
+    EXPECT_EQ(MatchSearchPath(folder, tooLong), std::nullopt);
+    EXPECT_EQ(MatchEntryPath(folder, "*", fits), folder + "\\" + fits);
+    EXPECT_EQ(MatchEntryPath(folder, "*", tooLong), std::nullopt);
+    EXPECT_EQ(MatchEntryPath(folder, "sub\\*", fits.substr(4)),
+              folder + "\\sub\\" + fits.substr(4));
+    EXPECT_EQ(MatchEntryPath(folder, "sub\\*", fits.substr(3)), std::nullopt);
+}
+
+TEST(MatchEntryPath, PutsTheEntryWhereTheSearchFoundIt) {
+    struct Case {
+        const char* folder;
+        const char* pattern;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:\\Q", "*.chm", "C:\\Q\\a.chm"},
+        {"C:\\Q\\", "help\\*.chm", "C:\\Q\\help\\a.chm"},
+        {"C:\\Q", "help\\en\\a.chm", "C:\\Q\\help\\en\\a.chm"},
+        {"C:\\Q", "help/*.chm", "C:\\Q\\help/a.chm"},
+        {"", "help\\*.chm", "help\\a.chm"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchEntryPath(c.folder, c.pattern, "a.chm"), c.expected) << c.pattern;
+    for (const char* name : {".", "..", "...", ". .", "", "a\\b", "..\\a.chm", "a.chm:s"})
+        EXPECT_EQ(MatchEntryPath("C:\\Q", "*", name), std::nullopt) << name;
+}
+
+TEST(SafeRemovalName, GivesTheTargetNameOnlyWhenItStaysInside) {
+    struct Case {
+        const char* line;
+        std::optional<std::string_view> name;
+    };
+    const Case cases[] = {
+        {"File Copy: a.dll > b.dll", "b.dll"},
+        {"File Copy: a.dll", "a.dll"},
+        {"File Del: old.dll | obsolete", "old.dll"},
+        {"File Copy: help\\*.chm", "help\\*.chm"},
+        {"File Copy: ..\\shared\\a.dll > a.dll", "a.dll"},  // the source side is not removed
+        {"File Copy: sub\\..\\a.dll", "sub\\..\\a.dll"},
+        {"File Del: ..\\a.dll", std::nullopt},
+        {"File Del: C:\\Windows\\a.dll", std::nullopt},
+        {"File Del: C:a.dll", std::nullopt},
+        {"File Del: \\Windows\\a.dll", std::nullopt},
+        {"File Copy: a.dll > \\\\server\\share\\a.dll", std::nullopt},
+        {"File Overwrite: sub\\..\\..\\a.dll | note", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SafeRemovalName(c.line, ClassifyLine(c.line)), c.name) << c.line;
+}
+
+TEST(SafeSubfolderPath, NamesAFolderInsideOnly) {
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q", "help"), "C:\\Q\\help");
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q\\", "help\\en"), "C:\\Q\\help\\en");
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q", "..\\Shared"), std::nullopt);
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q", "D:\\Shared"), std::nullopt);
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q", std::string(255, 'n')), std::nullopt);
+}
+
+TEST(IsShortcutPath, AcceptsOnlyPathsEndingInLnk) {
+    struct Case {
+        const char* path;
+        bool shortcut;
+    };
+    const Case cases[] = {
+        {"C:\\P\\Quillshot 6\\Quillshot 6.lnk", true},
+        {"C:\\P\\HELP.LNK", true},
+        {".lnk", true},
+        {"C:\\P\\Qshot6.exe", false},
+        {"C:\\P\\a.lnk.exe", false},
+        {"C:\\P\\a.lnk\\", false},
+        {"C:\\P\\alnk", false},
+        {"lnk", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsShortcutPath(c.path), c.shortcut) << c.path;
+}
+
+TEST(NextFolderUp, StopsAboveTheTopFolderOfADrive) {
+    struct Case {
+        const char* folder;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"C:\\Programs\\Group\\Sub", "C:\\Programs\\Group"},
+        {"C:\\Programs\\Group\\", "C:\\Programs"},
+        {"C:\\Programs", ""},  // not "C:", the current folder of drive C
+        {"C:\\", ""},
+        {"\\\\server\\share\\Group", "\\\\server\\share"},
+        {"Group\\Sub", "Group"},
+        {"Group", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextFolderUp(c.folder), c.next) << c.folder;
+}
+
+TEST(IsClaimedByProduct, LooksForTheExecutableNameAsWritten) {
+    EXPECT_TRUE(IsClaimedByProduct("C:\\Program Files\\Quillshot 6\\Qshot6.exe"));
+    EXPECT_TRUE(IsClaimedByProduct("\"C:\\Q\\Qshot6.exe\" \"%1\""));
+    EXPECT_FALSE(IsClaimedByProduct("C:\\Q\\QSHOT6.EXE"));
+    EXPECT_FALSE(IsClaimedByProduct("C:\\Q\\Qshot6.ex"));
+    EXPECT_FALSE(IsClaimedByProduct(""));
+}
+
+}  // namespace
+}  // namespace qs
