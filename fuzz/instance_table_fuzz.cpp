@@ -31,30 +31,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (op % 4) {
             case 0:
                 table.Reset();
-                if (table.Count() != 0)
-                    std::abort();
+                if (table.Count() != 0) std::abort();
                 break;
             case 1:
                 if (table.Append(id)) {
-                    if (table.Count() != before + 1 || table.At(before) != id)
-                        std::abort();
+                    if (table.Count() != before + 1 || table.At(before) != id) std::abort();
                 } else if (before < qs::kInstanceCapacity) {
                     std::abort();
                 }
                 break;
             case 2:
                 if (table.Remove(id)) {
-                    if (table.Count() != before - 1 || table.At(before - 1) != 0)
-                        std::abort();
+                    if (table.Count() != before - 1 || table.At(before - 1) != 0) std::abort();
                 }
                 break;
             case 3:
-                if (table.Entries().size() != before)
-                    std::abort();
+                if (table.Entries().size() != before) std::abort();
                 break;
         }
-        if (table.Count() > qs::kInstanceCapacity)
-            std::abort();
+        if (table.Count() > qs::kInstanceCapacity) std::abort();
     }
     return 0;
 }

@@ -23,27 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
 
     while (std::optional<std::string> line = reader.Next()) {
-        if (line->size() > kMaxLinePiece)
-            std::abort();
-        if (std::memchr(line->data(), 0, line->size()) != nullptr)
-            std::abort();
-        if (line->size() > 1 && static_cast<unsigned char>(line->back()) <= 32)
-            std::abort();
+        if (line->size() > kMaxLinePiece) std::abort();
+        if (std::memchr(line->data(), 0, line->size()) != nullptr) std::abort();
+        if (line->size() > 1 && static_cast<unsigned char>(line->back()) <= 32) std::abort();
 
         LineKind kind = ClassifyLine(*line);
-        if (kind == LineKind::None)
-            continue;
+        if (kind == LineKind::None) continue;
         std::string_view payload = LinePayload(*line, kind);
-        if (payload.size() + LinePrefix(kind).size() != line->size())
-            std::abort();
+        if (payload.size() + LinePrefix(kind).size() != line->size()) std::abort();
         CopyNames names = SplitCopyPayload(payload);
-        if (names.source.size() > payload.size())
-            std::abort();
-        if (names.target && names.target->size() >= payload.size())
-            std::abort();
+        if (names.source.size() > payload.size()) std::abort();
+        if (names.target && names.target->size() >= payload.size()) std::abort();
         std::string_view removal = RemovalName(*line, kind);
-        if (removal.size() > payload.size())
-            std::abort();
+        if (removal.size() > payload.size()) std::abort();
     }
     return 0;
 }

@@ -18,20 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         split == std::string_view::npos ? std::string_view{} : text.substr(split + 1);
 
     std::string parent = GetParentFolder(text);
-    if (parent.size() >= text.size() && !text.empty())
-        std::abort();
+    if (parent.size() >= text.size() && !text.empty()) std::abort();
     std::string directory = DriveAndDirectory(text);
-    if (directory.size() > text.size())
-        std::abort();
+    if (directory.size() > text.size()) std::abort();
     std::string joined = JoinPath(folder, name);
-    if (joined.size() < folder.size() + name.size())
-        std::abort();
+    if (joined.size() < folder.size() + name.size()) std::abort();
 
     if (StaysInsideFolder(name)) {
-        if (!name.empty() && (name[0] == '\\' || name[0] == '/'))
-            std::abort();
-        if (name.find(':') != std::string_view::npos)
-            std::abort();
+        if (!name.empty() && (name[0] == '\\' || name[0] == '/')) std::abort();
+        if (name.find(':') != std::string_view::npos) std::abort();
     }
     return 0;
 }

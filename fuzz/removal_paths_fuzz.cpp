@@ -15,15 +15,11 @@ using namespace qs;
 namespace {
 
 void CheckInside(std::string_view folder, const std::optional<std::string>& path) {
-    if (!path)
-        return;
-    if (path->size() > kMaxPathLength || path->compare(0, folder.size(), folder) != 0)
-        std::abort();
+    if (!path) return;
+    if (path->size() > kMaxPathLength || path->compare(0, folder.size(), folder) != 0) std::abort();
     std::string_view rest = std::string_view(*path).substr(folder.size());
-    if (!rest.empty() && (rest.front() == '\\' || rest.front() == '/'))
-        rest.remove_prefix(1);
-    if (!StaysInsideFolder(rest))
-        std::abort();
+    if (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
+    if (!StaysInsideFolder(rest)) std::abort();
 }
 
 }  // namespace
@@ -35,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     // A folder that ends in a separator is joined without another one; a name
     // that starts with one would then be absolute, which the rules refuse.
-    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
-        folder.remove_suffix(1);
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.remove_suffix(1);
 
     LineReader reader([&](char* buffer, size_t capacity) {
         size_t n = std::min(capacity, text.size());
@@ -57,17 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::string up(payload);
                 for (size_t steps = 0; !up.empty(); ++steps) {
                     std::string next = NextFolderUp(up);
-                    if (next.size() >= up.size() || steps > payload.size())
-                        std::abort();
-                    if (next.size() == 2 && next[1] == ':')
-                        std::abort();
+                    if (next.size() >= up.size() || steps > payload.size()) std::abort();
+                    if (next.size() == 2 && next[1] == ':') std::abort();
                     up = next;
                 }
                 break;
             }
             case LineKind::ShellLink:
-                if (IsShortcutPath(payload) && payload.size() < 4)
-                    std::abort();
+                if (IsShortcutPath(payload) && payload.size() < 4) std::abort();
                 break;
             default:
                 if (std::optional<std::string_view> name = SafeRemovalName(*line, kind)) {

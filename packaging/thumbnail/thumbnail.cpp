@@ -2,6 +2,10 @@
 // product's thumbnail shell extension. It does nothing.
 #include <windows.h>
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+    return TRUE;
+}
 
-extern "C" __declspec(dllexport) int QsThumbnailVersion() { return 630; }
+extern "C" __declspec(dllexport) int QsThumbnailVersion() {
+    return 630;
+}

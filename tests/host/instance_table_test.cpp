@@ -19,8 +19,7 @@ class InstanceTableTest : public ::testing::Test {
                static_cast<uint32_t>(region[offset + 3]) << 24;
     }
     void SetWord(size_t offset, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            region[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i) region[offset + i] = static_cast<uint8_t>(value >> (8 * i));
     }
 };
 
@@ -28,8 +27,7 @@ TEST_F(InstanceTableTest, ResetWritesMarkerCountAndZeroTableOnly) {
     table.Reset();
     EXPECT_EQ(Word(0), 1u);
     EXPECT_EQ(Word(4), 0u);
-    for (size_t offset = 8; offset < kListBytes; offset += 4)
-        ASSERT_EQ(Word(offset), 0u);
+    for (size_t offset = 8; offset < kListBytes; offset += 4) ASSERT_EQ(Word(offset), 0u);
     EXPECT_EQ(region[kListBytes], 0xCD) << "the remainder of the region is not the list's";
 }
 
@@ -45,8 +43,7 @@ TEST_F(InstanceTableTest, AppendsInOrderLittleEndian) {
 
 TEST_F(InstanceTableTest, CapacityIsOneThousand) {
     table.Reset();
-    for (uint32_t id = 1; id < kInstanceCapacity; ++id)
-        ASSERT_TRUE(table.Append(id));
+    for (uint32_t id = 1; id < kInstanceCapacity; ++id) ASSERT_TRUE(table.Append(id));
     EXPECT_TRUE(table.Append(1000)) << "999 listed: one more fits";
     EXPECT_EQ(table.Count(), 1000u);
     EXPECT_FALSE(table.Append(1001));
@@ -72,8 +69,7 @@ TEST_F(InstanceTableTest, RemoveShiftsLaterEntriesAndClearsTheVacatedSlot) {
     };
     for (const Case& c : cases) {
         table.Reset();
-        for (uint32_t id : c.before)
-            table.Append(id);
+        for (uint32_t id : c.before) table.Append(id);
         EXPECT_EQ(table.Remove(c.remove), c.removed) << c.name;
         EXPECT_EQ(table.Entries(), c.after) << c.name;
         for (size_t slot = c.after.size(); slot < kInstanceCapacity; ++slot) {
@@ -86,8 +82,7 @@ TEST_F(InstanceTableTest, ACountBeyondTheTableNeverReachesPastIt) {
     // A faulty peer wrote counts the table cannot hold.
     for (uint32_t stored : {1001u, 5000u, 0x80000000u, 0xFFFFFFFFu}) {
         table.Reset();
-        for (uint32_t id = 1; id <= kInstanceCapacity; ++id)
-            table.Append(id);
+        for (uint32_t id = 1; id <= kInstanceCapacity; ++id) table.Append(id);
         SetWord(kCountOffset, stored);
         EXPECT_EQ(table.StoredCount(), stored);
         EXPECT_EQ(table.Count(), kInstanceCapacity);

@@ -18,8 +18,7 @@ std::vector<std::string> ReadAll(const std::string& bytes, size_t chunk) {
         return n;
     });
     std::vector<std::string> lines;
-    while (auto line = reader.Next())
-        lines.push_back(*line);
+    while (auto line = reader.Next()) lines.push_back(*line);
     return lines;
 }
 
@@ -90,8 +89,7 @@ TEST(ClassifyLine, MatchesPrefixesCaseSensitivelyAtTheStart) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClassifyLine(c.line), c.kind) << c.line;
-        if (c.kind != LineKind::None)
-            EXPECT_EQ(LinePayload(c.line, c.kind), c.payload) << c.line;
+        if (c.kind != LineKind::None) EXPECT_EQ(LinePayload(c.line, c.kind), c.payload) << c.line;
     }
 }
 
@@ -116,8 +114,7 @@ TEST(SplitCopyPayload, TrimsAroundTheFirstArrowOnly) {
         CopyNames names = SplitCopyPayload(c.payload);
         EXPECT_EQ(names.source, c.source) << c.payload;
         EXPECT_EQ(names.target.has_value(), c.target != nullptr) << c.payload;
-        if (c.target != nullptr && names.target)
-            EXPECT_EQ(*names.target, c.target) << c.payload;
+        if (c.target != nullptr && names.target) EXPECT_EQ(*names.target, c.target) << c.payload;
     }
 }
 
@@ -137,8 +134,7 @@ TEST(RemovalName, CutsTheAnnotationThenTakesTheTarget) {
         {"File Del:  | x", LineKind::FileDel, ""},
         {"File Overwrite: x.ini|y", LineKind::FileOverwrite, "x.ini|y"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RemovalName(c.line, c.kind), c.name) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(RemovalName(c.line, c.kind), c.name) << c.line;
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ TEST(DriveAndDirectory, KeepsTheTrailingSeparator) {
         {"\\\\server\\share\\Q\\QshUnInst.exe", "\\\\server\\share\\Q\\"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DriveAndDirectory(c.path), c.expected) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(DriveAndDirectory(c.path), c.expected) << c.path;
 }
 
 TEST(JoinPath, AddsASeparatorUnlessTheFolderEndsInOne) {
@@ -46,8 +45,7 @@ TEST(GetParentFolder, DropsOneTrailingBackslashThenTheLastPart) {
         {"", ""},
         {"\\", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GetParentFolder(c.path), c.parent) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(GetParentFolder(c.path), c.parent) << c.path;
 }
 
 TEST(StaysInsideFolder, RefusesNamesThatReachOutside) {
@@ -75,8 +73,7 @@ TEST(StaysInsideFolder, RefusesNamesThatReachOutside) {
         {".. \\a.dll", false},
         {"sub\\. .\\a.dll", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
 }
 
 }  // namespace

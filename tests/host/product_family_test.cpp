@@ -16,8 +16,7 @@ TEST(IsMainWindowTitle, BeginsWithTheProductNameCaseSensitively) {
         {"My Quillshot", false}, {" Quillshot", false},
         {"Quillsho", false},     {"", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsMainWindowTitle(c.title), c.matches) << c.title;
+    for (const Case& c : cases) EXPECT_EQ(IsMainWindowTitle(c.title), c.matches) << c.title;
 }
 
 TEST(IsProductFamilyCompany, NamesTheMaker) {

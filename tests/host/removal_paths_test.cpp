@@ -92,8 +92,7 @@ TEST(IsShortcutPath, AcceptsOnlyPathsEndingInLnk) {
         {"lnk", false},
         {"", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsShortcutPath(c.path), c.shortcut) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(IsShortcutPath(c.path), c.shortcut) << c.path;
 }
 
 TEST(NextFolderUp, StopsAboveTheTopFolderOfADrive) {
@@ -110,8 +109,7 @@ TEST(NextFolderUp, StopsAboveTheTopFolderOfADrive) {
         {"Group\\Sub", "Group"},
         {"Group", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NextFolderUp(c.folder), c.next) << c.folder;
+    for (const Case& c : cases) EXPECT_EQ(NextFolderUp(c.folder), c.next) << c.folder;
 }
 
 TEST(IsClaimedByProduct, LooksForTheExecutableNameAsWritten) {

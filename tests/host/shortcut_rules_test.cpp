@@ -27,8 +27,7 @@ TEST(NormalizeProgramGroup, UsesBackslashesAndTrimsBothEnds) {
         {"\\\\", ""},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NormalizeProgramGroup(c.group), c.normal) << c.group;
+    for (const Case& c : cases) EXPECT_EQ(NormalizeProgramGroup(c.group), c.normal) << c.group;
 }
 
 TEST(ProgramGroupFolders, MakesEveryLevelBeforeTheGroup) {

@@ -6,8 +6,7 @@ namespace qs {
 
 bool HasSilentSwitch(const Arguments& args) {
     for (size_t i = 1; i < args.size(); ++i) {
-        if (EqualsIgnoreCase(args[i], "-s"))
-            return true;
+        if (EqualsIgnoreCase(args[i], "-s")) return true;
     }
     return false;
 }
@@ -17,19 +16,15 @@ bool IsTemporaryCopy(const Arguments& args) {
 }
 
 Role ChooseRole(const Arguments& args, std::string_view ownPath) {
-    if (IsTemporaryCopy(args))
-        return Role::TemporaryCopy;
-    if (args.size() >= 2 && EqualsIgnoreCase(args[1], "-install"))
-        return Role::Setup;
-    if (AsciiLower(ownPath).find("setup.exe") != std::string::npos)
-        return Role::Setup;
+    if (IsTemporaryCopy(args)) return Role::TemporaryCopy;
+    if (args.size() >= 2 && EqualsIgnoreCase(args[1], "-install")) return Role::Setup;
+    if (AsciiLower(ownPath).find("setup.exe") != std::string::npos) return Role::Setup;
     return Role::Uninstall;
 }
 
 bool ClosesCopiesWithoutAsking(const Arguments& args) {
     for (size_t i = 2; i < args.size(); ++i) {
-        if (EqualsIgnoreCase(args[i], "-s") || EqualsIgnoreCase(args[i], "/s"))
-            return true;
+        if (EqualsIgnoreCase(args[i], "-s") || EqualsIgnoreCase(args[i], "/s")) return true;
     }
     return false;
 }

@@ -8,17 +8,14 @@ char AsciiToLower(char c) {
 
 std::string AsciiLower(std::string_view text) {
     std::string lower(text);
-    for (char& c : lower)
-        c = AsciiToLower(c);
+    for (char& c : lower) c = AsciiToLower(c);
     return lower;
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiToLower(a[i]) != AsciiToLower(b[i]))
-            return false;
+        if (AsciiToLower(a[i]) != AsciiToLower(b[i])) return false;
     }
     return true;
 }

@@ -19,8 +19,7 @@ class Unique {
     Unique& operator=(const Unique&) = delete;
     Unique(Unique&& other) noexcept : value_(other.Release()) {}
     Unique& operator=(Unique&& other) noexcept {
-        if (this != &other)
-            Reset(other.Release());
+        if (this != &other) Reset(other.Release());
         return *this;
     }
     ~Unique() { Reset(); }
@@ -31,8 +30,7 @@ class Unique {
     Type Release() { return std::exchange(value_, Traits::Invalid()); }
     void Reset(Type value = Traits::Invalid()) {
         Type old = std::exchange(value_, value);
-        if (old != Traits::Invalid())
-            Traits::Close(old);
+        if (old != Traits::Invalid()) Traits::Close(old);
     }
 
   private:

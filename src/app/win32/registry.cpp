@@ -27,8 +27,7 @@ bool DeleteRegKey(HKEY root, const std::string& path) {
 
 std::string ReadRegistryString(HKEY root, const std::string& path, const std::string& value) {
     UniqueKey key = OpenRegKey(root, path, KEY_READ);
-    if (!key)
-        return {};
+    if (!key) return {};
     char buffer[kRegistryReadLimit] = {};
     DWORD size = sizeof buffer;
     if (RegQueryValueExA(key.Get(), value.c_str(), nullptr, nullptr,

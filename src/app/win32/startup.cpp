@@ -34,16 +34,14 @@ constexpr DWORD kUninstallerExitWaitMs = 1000;
     std::string installFolder = DriveAndDirectory(uninstaller);
     (void)DeleteFileA(uninstaller.c_str());
     RunUninstall(installFolder);
-    if (!g_setup.silent)
-        (void)AfxMessageBox(IDS_UNINSTALLED, MB_OK | MB_ICONEXCLAMATION);
+    if (!g_setup.silent) (void)AfxMessageBox(IDS_UNINSTALLED, MB_OK | MB_ICONEXCLAMATION);
     std::exit(0);
 }
 
 std::string RunningCopiesQuestion(int others) {
     std::string text =
         LoadResString(others == 1 ? IDS_ONE_COPY_RUNNING : IDS_COPIES_RUNNING, kMessageCapacity);
-    if (others == 1)
-        return text;
+    if (others == 1) return text;
     char formatted[kMessageCapacity];
     std::snprintf(formatted, sizeof formatted, text.c_str(), others);
     return formatted;
@@ -53,8 +51,7 @@ std::string RunningCopiesQuestion(int others) {
 
 void RunStartup(const Arguments& args, COXInstanceManager& instances) {
     g_setup.silent = HasSilentSwitch(args);
-    if (IsTemporaryCopy(args))
-        RunTemporaryCopy(args);
+    if (IsTemporaryCopy(args)) RunTemporaryCopy(args);
 
     const std::string caption = LoadResString(IDS_SETUP_CAPTION, kCaptionCapacity);
     const Role role = ChooseRole(args, GetModulePath());

@@ -26,8 +26,7 @@ constexpr KindPrefix kKinds[] = {
 LineReader::LineReader(Source source) : source_(std::move(source)) {}
 
 int LineReader::GetRawByte() {
-    if (ended_)
-        return kEndOfFile;
+    if (ended_) return kEndOfFile;
     if (position_ == size_) {
         size_ = source_(buffer_, sizeof buffer_);
         position_ = 0;
@@ -52,11 +51,9 @@ int LineReader::GetChar() {
     } else {
         c = GetRawByte();
     }
-    if (c != '\r')
-        return c;
+    if (c != '\r') return c;
     int next = GetRawByte();
-    if (next == '\n')
-        return '\n';
+    if (next == '\n') return '\n';
     pending_ = next;  // a lone CR stays in the text
     return '\r';
 }
@@ -65,35 +62,29 @@ std::optional<std::string> LineReader::Next() {
     std::string piece;
     while (piece.size() < kMaxLinePiece) {
         int c = GetChar();
-        if (c == kEndOfFile)
-            break;
+        if (c == kEndOfFile) break;
         piece.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
     }
-    if (piece.empty())
-        return std::nullopt;
+    if (piece.empty()) return std::nullopt;
 
     // The line is a C string: it ends at its first NUL byte.
     size_t length = strnlen(piece.data(), piece.size());
-    while (length > 1 && static_cast<unsigned char>(piece[length - 1]) <= 32)
-        --length;
+    while (length > 1 && static_cast<unsigned char>(piece[length - 1]) <= 32) --length;
     piece.resize(length);
     return piece;
 }
 
 std::string_view LinePrefix(LineKind kind) {
     for (const KindPrefix& k : kKinds) {
-        if (k.kind == kind)
-            return k.prefix;
+        if (k.kind == kind) return k.prefix;
     }
     return {};
 }
 
 LineKind ClassifyLine(std::string_view line) {
     for (const KindPrefix& k : kKinds) {
-        if (line.substr(0, k.prefix.size()) == k.prefix)
-            return k.kind;
+        if (line.substr(0, k.prefix.size()) == k.prefix) return k.kind;
     }
     return LineKind::None;
 }
@@ -109,14 +100,11 @@ bool IsLineSpace(char c) {
 
 CopyNames SplitCopyPayload(std::string_view payload) {
     size_t arrow = payload.find('>');
-    if (arrow == std::string_view::npos)
-        return {payload, std::nullopt};
+    if (arrow == std::string_view::npos) return {payload, std::nullopt};
     std::string_view source = payload.substr(0, arrow);
-    while (!source.empty() && IsLineSpace(source.back()))
-        source.remove_suffix(1);
+    while (!source.empty() && IsLineSpace(source.back())) source.remove_suffix(1);
     std::string_view target = payload.substr(arrow + 1);
-    while (!target.empty() && IsLineSpace(target.front()))
-        target.remove_prefix(1);
+    while (!target.empty() && IsLineSpace(target.front())) target.remove_prefix(1);
     return {source, target};
 }
 
@@ -126,11 +114,9 @@ std::string_view RemovalName(std::string_view line, LineKind kind) {
     line = line.substr(0, line.find(" | "));
     std::string_view name = LinePayload(line, kind);
     size_t arrow = name.find('>');
-    if (arrow == std::string_view::npos)
-        return name;
+    if (arrow == std::string_view::npos) return name;
     name.remove_prefix(arrow + 1);
-    while (!name.empty() && IsLineSpace(name.front()))
-        name.remove_prefix(1);
+    while (!name.empty() && IsLineSpace(name.front())) name.remove_prefix(1);
     return name;
 }
 

@@ -3,28 +3,23 @@
 namespace qs {
 
 std::string DropSurroundingQuotes(std::string_view target) {
-    if (!target.empty() && target.front() == '"')
-        target.remove_prefix(1);
-    if (!target.empty() && target.back() == '"')
-        target.remove_suffix(1);
+    if (!target.empty() && target.front() == '"') target.remove_prefix(1);
+    if (!target.empty() && target.back() == '"') target.remove_suffix(1);
     return std::string(target);
 }
 
 std::string NormalizeProgramGroup(std::string_view group) {
     std::string normal(group);
     for (char& c : normal) {
-        if (c == '/')
-            c = '\\';
+        if (c == '/') c = '\\';
     }
     auto trimmed = [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\\';
     };
     size_t first = 0;
-    while (first < normal.size() && trimmed(normal[first]))
-        ++first;
+    while (first < normal.size() && trimmed(normal[first])) ++first;
     size_t last = normal.size();
-    while (last > first && trimmed(normal[last - 1]))
-        --last;
+    while (last > first && trimmed(normal[last - 1])) --last;
     return normal.substr(first, last - first);
 }
 

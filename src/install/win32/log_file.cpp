@@ -25,21 +25,18 @@ std::optional<std::string> LogFileReader::Next() {
 }
 
 void LogFileReader::Rewind() {
-    if (file_)
-        SetFilePointer(file_.Get(), 0, nullptr, FILE_BEGIN);
+    if (file_) SetFilePointer(file_.Get(), 0, nullptr, FILE_BEGIN);
     reader_ = NewReader();
 }
 
 void AppendLogLine(const std::string& path, const std::string& text) {
     UniqueFile file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return;
+    if (!file) return;
     // Text mode: every line end is written as CR LF.
     std::string line;
     for (char c : text) {
-        if (c == '\n')
-            line += '\r';
+        if (c == '\n') line += '\r';
         line += c;
     }
     line += "\r\n";

@@ -29,8 +29,7 @@ class ComPtr {
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
     ~ComPtr() {
-        if (p_ != nullptr)
-            p_->Release();
+        if (p_ != nullptr) p_->Release();
     }
     Interface* operator->() const { return p_; }
     void** Out() { return reinterpret_cast<void**>(&p_); }
@@ -66,8 +65,7 @@ bool Exists(const std::string& path) {
 void CreateProductShortcutIn(const std::string& folderValue) {
     HKEY root = g_setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     std::string folder = ReadRegistryString(root, kShellFolders, folderValue);
-    if (folder.empty())
-        return;
+    if (folder.empty()) return;
     (void)CreateShellLink(g_setup.installFolder + "\\Qshot6.exe",
                           JoinPath(folder, LoadResString(IDS_PRODUCT_NAME) + ".lnk"),
                           kAppDataFolder);
@@ -92,12 +90,10 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
     ComPtr<IShellLinkA> link;
     HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IShellLinkA, link.Out());
-    if (FAILED(result))
-        return result;
+    if (FAILED(result)) return result;
     ComPtr<IPersistFile> file;
     result = link->QueryInterface(IID_IPersistFile, file.Out());
-    if (FAILED(result))
-        return result;
+    if (FAILED(result)) return result;
 
     // Either failure is shown, and the shortcut is saved all the same.
     if (FAILED(link->SetPath(path.c_str()))) {
@@ -106,14 +102,12 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
     if (FAILED(link->SetDescription(""))) {
         (void)AfxMessageBox(IDS_SETDESCRIPTION_FAILED, MB_OK);
     }
-    if (workingDirectory)
-        (void)link->SetWorkingDirectory(workingDirectory->c_str());
+    if (workingDirectory) (void)link->SetWorkingDirectory(workingDirectory->c_str());
 
     result = file->Save(widePath, TRUE);
     // Only a shortcut that exists is recorded, so removal never deletes one
     // that setup did not make.
-    if (SUCCEEDED(result))
-        AppendLogLine(LogPath(), "Shell Link: " + linkPath);
+    if (SUCCEEDED(result)) AppendLogLine(LogPath(), "Shell Link: " + linkPath);
     return result;
 }
 
@@ -121,8 +115,7 @@ void CreateProductShortcuts() {
     std::string programs;
     if (g_setup.allUsers) {
         programs = ReadRegistryString(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs");
-        if (programs.size() < kMinCommonProgramsLength)
-            g_setup.allUsers = false;
+        if (programs.size() < kMinCommonProgramsLength) g_setup.allUsers = false;
     }
     if (!g_setup.allUsers)
         programs = ReadRegistryString(HKEY_CURRENT_USER, kShellFolders, "Programs");
@@ -133,15 +126,13 @@ void CreateProductShortcuts() {
     // made at the root of a drive, and nothing is logged.
     if (!programs.empty()) {
         std::vector<std::string> folders = ProgramGroupFolders(programs, g_setup.programGroup);
-        for (const std::string& folder : folders)
-            (void)CreateDirectoryA(folder.c_str(), nullptr);
+        for (const std::string& folder : folders) (void)CreateDirectoryA(folder.c_str(), nullptr);
         const std::string& group = folders.back();
         AppendLogLine(LogPath(), "Made Dir: " + group);
         if (Exists(group)) {
             for (const GroupShortcut& shortcut : kGroupShortcuts) {
                 std::optional<std::string> workingDirectory;
-                if (shortcut.inAppData)
-                    workingDirectory = kAppDataFolder;
+                if (shortcut.inAppData) workingDirectory = kAppDataFolder;
                 (void)CreateShellLink(JoinPath(g_setup.installFolder, shortcut.target),
                                       JoinPath(group, LoadResString(shortcut.nameId) + ".lnk"),
                                       workingDirectory);
@@ -151,8 +142,7 @@ void CreateProductShortcuts() {
 
     if (g_setup.desktopIcon)
         CreateProductShortcutIn(g_setup.allUsers ? "Common Desktop" : "Desktop");
-    if (g_setup.autoStart)
-        CreateProductShortcutIn(g_setup.allUsers ? "Common Startup" : "Startup");
+    if (g_setup.autoStart) CreateProductShortcutIn(g_setup.allUsers ? "Common Startup" : "Startup");
 }
 
 }  // namespace qs

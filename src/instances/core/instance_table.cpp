@@ -6,8 +6,7 @@
 namespace qs {
 
 uint32_t RoundUpToGranularity(uint32_t size, uint32_t granularity) {
-    if (granularity == 0)
-        return size;
+    if (granularity == 0) return size;
     uint32_t remainder = size % granularity;
     return remainder == 0 ? size : size + (granularity - remainder);
 }
@@ -51,14 +50,12 @@ uint32_t InstanceTable::At(uint32_t slot) const {
 
 std::vector<uint32_t> InstanceTable::Entries() const {
     std::vector<uint32_t> entries(Count());
-    for (uint32_t i = 0; i < entries.size(); ++i)
-        entries[i] = At(i);
+    for (uint32_t i = 0; i < entries.size(); ++i) entries[i] = At(i);
     return entries;
 }
 
 bool InstanceTable::Append(uint32_t id) {
-    if (IsFull())
-        return false;
+    if (IsFull()) return false;
     uint32_t count = Count();
     Store(kTableOffset + size_t{count} * 4, id);
     Store(kCountOffset, count + 1);
@@ -68,12 +65,9 @@ bool InstanceTable::Append(uint32_t id) {
 bool InstanceTable::Remove(uint32_t id) {
     uint32_t count = Count();
     uint32_t slot = 0;
-    while (slot < count && At(slot) != id)
-        ++slot;
-    if (slot == count)
-        return false;
-    for (; slot + 1 < count; ++slot)
-        Store(kTableOffset + size_t{slot} * 4, At(slot + 1));
+    while (slot < count && At(slot) != id) ++slot;
+    if (slot == count) return false;
+    for (; slot + 1 < count; ++slot) Store(kTableOffset + size_t{slot} * 4, At(slot + 1));
     Store(kTableOffset + size_t{count - 1} * 4, 0);
     Store(kCountOffset, count - 1);
     return true;

@@ -16,8 +16,7 @@ constexpr DWORD kCloseGraceMs = 10;
 
 void PostToMainWindows(const std::vector<uint32_t>& ids, UINT message, uint32_t about) {
     for (HWND window : FindMainWindows(ids)) {
-        if (window != nullptr)
-            PostMessageA(window, message, 0, static_cast<LPARAM>(about));
+        if (window != nullptr) PostMessageA(window, message, 0, static_cast<LPARAM>(about));
     }
 }
 
@@ -42,49 +41,40 @@ COXInstanceManager::COXInstanceManager() : m_strName(kListName) {
 
     // Without the list mutex the shared memory cannot be touched safely, so the
     // list is then not opened at all and this process behaves as the only copy.
-    if (m_hListMutex == nullptr)
-        return;
+    if (m_hListMutex == nullptr) return;
 
     std::string mapping = "COXInstanceManager_FileMap_" + m_strName;
     m_hMap = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0,
                                 m_nListSize + m_nAdditionalSize, mapping.c_str());
-    if (GetLastError() != ERROR_ALREADY_EXISTS)
-        ResetInstanceList();
+    if (GetLastError() != ERROR_ALREADY_EXISTS) ResetInstanceList();
 
     (void)RegisterProcess(GetCurrentProcessId());
 }
 
 COXInstanceManager::~COXInstanceManager() {
     (void)UnregisterProcess(GetCurrentProcessId());
-    if (m_pAdditionalView != nullptr)
-        UnmapViewOfFile(m_pAdditionalView);
+    if (m_pAdditionalView != nullptr) UnmapViewOfFile(m_pAdditionalView);
     m_pAdditionalView = nullptr;
-    if (m_hMap != nullptr)
-        CloseHandle(m_hMap);
+    if (m_hMap != nullptr) CloseHandle(m_hMap);
     m_hMap = nullptr;
-    if (m_hAdditionalMutex != nullptr)
-        CloseHandle(m_hAdditionalMutex);
-    if (m_hListMutex != nullptr)
-        CloseHandle(m_hListMutex);
+    if (m_hAdditionalMutex != nullptr) CloseHandle(m_hAdditionalMutex);
+    if (m_hListMutex != nullptr) CloseHandle(m_hListMutex);
 }
 
 bool COXInstanceManager::MapListView() {
-    if (m_hMap == nullptr)
-        return false;
+    if (m_hMap == nullptr) return false;
     m_pListView = MapViewOfFile(m_hMap, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, m_nListSize);
     return m_pListView != nullptr;
 }
 
 void COXInstanceManager::UnmapListView() {
-    if (m_pListView != nullptr)
-        UnmapViewOfFile(m_pListView);
+    if (m_pListView != nullptr) UnmapViewOfFile(m_pListView);
     m_pListView = nullptr;
 }
 
 template <typename Result, typename Work>
 Result COXInstanceManager::UnderListLock(Result failed, Work&& work) {
-    if (!MapListView())
-        return failed;
+    if (!MapListView()) return failed;
     // A mutex abandoned by a process that died holding it is ours all the same.
     WaitForSingleObject(m_hListMutex, INFINITE);
     InstanceTable table(std::span<uint8_t>(static_cast<uint8_t*>(m_pListView), m_nListSize));
@@ -114,8 +104,7 @@ bool COXInstanceManager::CopyInstanceList(std::vector<uint32_t>& ids) {
 
 bool COXInstanceManager::RegisterProcess(uint32_t id) {
     return UnderListLock(false, [id](InstanceTable& table) {
-        if (table.IsFull())
-            return false;
+        if (table.IsFull()) return false;
         PostToMainWindows(table.Entries(), WM_INSTANCE_ADDED, id);
         return table.Append(id);
     });
@@ -123,8 +112,7 @@ bool COXInstanceManager::RegisterProcess(uint32_t id) {
 
 bool COXInstanceManager::UnregisterProcess(uint32_t id) {
     return UnderListLock(false, [id](InstanceTable& table) {
-        if (!table.Remove(id))
-            return false;
+        if (!table.Remove(id)) return false;
         PostToMainWindows(table.Entries(), WM_INSTANCE_REMOVED, id);
         return true;
     });
@@ -135,31 +123,25 @@ HWND COXInstanceManager::FindMainWindow(uint32_t id) {
 }
 
 void COXInstanceManager::CloseRunningCopies(int others) {
-    if (others <= 0)
-        return;
+    if (others <= 0) return;
     std::vector<uint32_t> ids;
-    if (!CopyInstanceList(ids))
-        return;
+    if (!CopyInstanceList(ids)) return;
 
     const uint32_t self = GetCurrentProcessId();
     size_t walked = 0;
     for (uint32_t id : ids) {
-        if (walked++ >= static_cast<size_t>(others))
-            break;
-        if (id == self)
-            continue;
+        if (walked++ >= static_cast<size_t>(others)) break;
+        if (id == self) continue;
         // The handle is opened before the close request: while we hold it the ID
         // cannot pass to another process, so the process we check is the one we
         // terminate.
         UniqueHandle process(
             OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-        if (HWND window = FindMainWindow(id))
-            PostMessageA(window, WM_CLOSE, kCloseForSetup, 0);
+        if (HWND window = FindMainWindow(id)) PostMessageA(window, WM_CLOSE, kCloseForSetup, 0);
         Sleep(kCloseGraceMs);
         // A listed ID can outlive its process and be reused by an unrelated one;
         // only copies of the product family are terminated.
-        if (process && IsProductProcess(process.Get()))
-            TerminateProcess(process.Get(), 0);
+        if (process && IsProductProcess(process.Get())) TerminateProcess(process.Get(), 0);
     }
 }
 

@@ -15,10 +15,8 @@ struct Search {
 };
 
 bool IsMainWindowOf(HWND window) {
-    if (GetWindow(window, GW_OWNER) != nullptr)
-        return false;
-    if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)
-        return false;
+    if (GetWindow(window, GW_OWNER) != nullptr) return false;
+    if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return false;
     char title[kWindowTitleBuffer] = {};
     int length = GetWindowTextA(window, title, sizeof title);
     return length > 0 && IsMainWindowTitle(std::string_view(title, length));
@@ -29,10 +27,8 @@ BOOL CALLBACK VisitWindow(HWND window, LPARAM param) {
     DWORD id = 0;
     GetWindowThreadProcessId(window, &id);
     auto wanted = search.slotsById.find(id);
-    if (wanted == search.slotsById.end() || !IsMainWindowOf(window))
-        return TRUE;
-    for (size_t slot : wanted->second)
-        search.windows[slot] = window;
+    if (wanted == search.slotsById.end() || !IsMainWindowOf(window)) return TRUE;
+    for (size_t slot : wanted->second) search.windows[slot] = window;
     search.slotsById.erase(wanted);
     return --search.idsLeft > 0;
 }
@@ -42,11 +38,9 @@ BOOL CALLBACK VisitWindow(HWND window, LPARAM param) {
 std::vector<HWND> FindMainWindows(const std::vector<uint32_t>& ids) {
     Search search;
     search.windows.assign(ids.size(), nullptr);
-    for (size_t slot = 0; slot < ids.size(); ++slot)
-        search.slotsById[ids[slot]].push_back(slot);
+    for (size_t slot = 0; slot < ids.size(); ++slot) search.slotsById[ids[slot]].push_back(slot);
     search.idsLeft = search.slotsById.size();
-    if (search.idsLeft > 0)
-        EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.idsLeft > 0) EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
     return search.windows;
 }
 

@@ -10,8 +10,7 @@ namespace qs {
 bool IsProductProcess(HANDLE process) {
     char image[MAX_PATH * 4];
     DWORD length = sizeof image;
-    if (!QueryFullProcessImageNameA(process, 0, image, &length))
-        return false;
+    if (!QueryFullProcessImageNameA(process, 0, image, &length)) return false;
     return IsProductFamilyCompany(ReadVersionString(std::string(image, length), "CompanyName"));
 }
 

@@ -15,8 +15,7 @@ namespace {
 class VersionLibrary {
   public:
     VersionLibrary() : module_(LoadSystemLibrary("version.dll")) {
-        if (module_ == nullptr)
-            return;
+        if (module_ == nullptr) return;
         getSize_ = reinterpret_cast<GetSizeFn>(Proc("GetFileVersionInfoSizeA"));
         getInfo_ = reinterpret_cast<GetInfoFn>(Proc("GetFileVersionInfoA"));
         query_ = reinterpret_cast<QueryFn>(Proc("VerQueryValueA"));
@@ -24,21 +23,17 @@ class VersionLibrary {
     VersionLibrary(const VersionLibrary&) = delete;
     VersionLibrary& operator=(const VersionLibrary&) = delete;
     ~VersionLibrary() {
-        if (module_ != nullptr)
-            FreeLibrary(module_);
+        if (module_ != nullptr) FreeLibrary(module_);
     }
 
     // The whole version information block of a file; empty when it has none.
     std::vector<char> Read(const std::string& path) const {
-        if (getSize_ == nullptr || getInfo_ == nullptr)
-            return {};
+        if (getSize_ == nullptr || getInfo_ == nullptr) return {};
         DWORD handle = 0;
         DWORD size = getSize_(path.c_str(), &handle);
-        if (size == 0)
-            return {};
+        if (size == 0) return {};
         std::vector<char> block(size);
-        if (!getInfo_(path.c_str(), 0, size, block.data()))
-            return {};
+        if (!getInfo_(path.c_str(), 0, size, block.data())) return {};
         return block;
     }
 
@@ -96,8 +91,7 @@ std::string ReadVersionString(const std::string& path, const char* name) {
     char subBlock[128];
     std::snprintf(subBlock, sizeof subBlock, "\\StringFileInfo\\%04x%04x\\%s", translation[0],
                   translation[1], name);
-    if (!library.Query(block, subBlock, &value, &length) || length == 0)
-        return {};
+    if (!library.Query(block, subBlock, &value, &length) || length == 0) return {};
     const char* text = static_cast<const char*>(value);
     return std::string(text, strnlen(text, length));
 }

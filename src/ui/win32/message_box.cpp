@@ -12,8 +12,7 @@ MessageBoxHandler& TestHandler() {
 }
 
 int Show(HWND owner, const std::string& text, const std::string& caption, UINT type) {
-    if (TestHandler())
-        return TestHandler()(MessageBoxRequest{text, caption, type});
+    if (TestHandler()) return TestHandler()(MessageBoxRequest{text, caption, type});
     return MessageBoxA(owner, text.c_str(), caption.c_str(), type);
 }
 

@@ -9,8 +9,7 @@ std::string LoadResString(UINT id) {
     // so strings of any length load whole.
     const wchar_t* text = nullptr;
     int length = LoadStringW(GetModuleHandleA(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
-    if (length <= 0 || text == nullptr)
-        return {};
+    if (length <= 0 || text == nullptr) return {};
     int size = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(CP_ACP, 0, text, length, narrow.data(), size, nullptr, nullptr);

@@ -6,8 +6,7 @@ namespace qs {
 namespace {
 
 std::optional<std::string> WithinPathBuffer(std::string path) {
-    if (path.size() > kMaxPathLength)
-        return std::nullopt;
+    if (path.size() > kMaxPathLength) return std::nullopt;
     return path;
 }
 
@@ -23,8 +22,7 @@ char AsciiLower(char c) {
 
 std::string FolderEntryPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
-    if (!path.empty() && !IsFolderSeparator(path.back()))
-        path += '\\';
+    if (!path.empty() && !IsFolderSeparator(path.back())) path += '\\';
     path += name;
     return path;
 }
@@ -54,33 +52,28 @@ std::optional<std::string> MatchEntryPath(std::string_view folder, std::string_v
 
 std::optional<std::string_view> SafeRemovalName(std::string_view line, LineKind kind) {
     std::string_view name = RemovalName(line, kind);
-    if (!StaysInsideFolder(name))
-        return std::nullopt;
+    if (!StaysInsideFolder(name)) return std::nullopt;
     return name;
 }
 
 std::optional<std::string> SafeSubfolderPath(std::string_view folder, std::string_view name) {
-    if (!StaysInsideFolder(name))
-        return std::nullopt;
+    if (!StaysInsideFolder(name)) return std::nullopt;
     return WithinPathBuffer(FolderEntryPath(folder, name));
 }
 
 bool IsShortcutPath(std::string_view path) {
     constexpr std::string_view kExtension = ".lnk";
-    if (path.size() < kExtension.size())
-        return false;
+    if (path.size() < kExtension.size()) return false;
     std::string_view tail = path.substr(path.size() - kExtension.size());
     for (size_t i = 0; i < kExtension.size(); ++i) {
-        if (AsciiLower(tail[i]) != kExtension[i])
-            return false;
+        if (AsciiLower(tail[i]) != kExtension[i]) return false;
     }
     return true;
 }
 
 std::string NextFolderUp(std::string_view folder) {
     std::string parent = GetParentFolder(folder);
-    if (parent.size() == 2 && parent[1] == ':')
-        return {};
+    if (parent.size() == 2 && parent[1] == ':') return {};
     return parent;
 }
 

@@ -16,11 +16,9 @@ constexpr LineKind kFileKinds[] = {LineKind::FileCopy, LineKind::FileCopyX64, Li
                                    LineKind::FileOverwrite, LineKind::FileDel};
 
 bool IsFileKindToRemove(LineKind kind, std::optional<LineKind> onlyKind) {
-    if (onlyKind)
-        return kind == *onlyKind;
+    if (onlyKind) return kind == *onlyKind;
     for (LineKind fileKind : kFileKinds) {
-        if (kind == fileKind)
-            return true;
+        if (kind == fileKind) return true;
     }
     return false;
 }
@@ -28,24 +26,20 @@ bool IsFileKindToRemove(LineKind kind, std::optional<LineKind> onlyKind) {
 // Removes the folder and then each parent in turn, and stops at the first one
 // that cannot be removed: it still holds something, or it is not there.
 void RemoveFolderAndEmptyParents(std::string folder) {
-    while (!folder.empty() && RemoveDirectoryA(folder.c_str()))
-        folder = NextFolderUp(folder);
+    while (!folder.empty() && RemoveDirectoryA(folder.c_str())) folder = NextFolderUp(folder);
 }
 
 }  // namespace
 
 void ReplayLinksAndFolders(const std::string& logPath) {
     LogFileReader log(logPath);
-    if (!log.IsOpen())
-        return;
+    if (!log.IsOpen()) return;
     while (auto line = log.Next()) {
-        if (ClassifyLine(*line) != LineKind::ShellLink)
-            continue;
+        if (ClassifyLine(*line) != LineKind::ShellLink) continue;
         std::string_view shortcut = LinePayload(*line, LineKind::ShellLink);
         // The log says where setup saved a shortcut; it is no licence to delete
         // anything else, whatever the file has come to say.
-        if (IsShortcutPath(shortcut))
-            (void)DeleteFileA(std::string(shortcut).c_str());
+        if (IsShortcutPath(shortcut)) (void)DeleteFileA(std::string(shortcut).c_str());
     }
     log.Rewind();
     while (auto line = log.Next()) {
@@ -57,12 +51,10 @@ void ReplayLinksAndFolders(const std::string& logPath) {
 void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
                        std::optional<LineKind> onlyKind) {
     LogFileReader log(logPath);
-    if (!log.IsOpen())
-        return;
+    if (!log.IsOpen()) return;
     while (auto line = log.Next()) {
         LineKind kind = ClassifyLine(*line);
-        if (kind == LineKind::None || !IsFileKindToRemove(kind, onlyKind))
-            continue;
+        if (kind == LineKind::None || !IsFileKindToRemove(kind, onlyKind)) continue;
         // A name that leaves the folder is passed over: the log may have been
         // written by anyone who could write into the installation folder.
         if (std::optional<std::string_view> name = SafeRemovalName(*line, kind))
@@ -72,8 +64,7 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
     // sub-folder listed after it stays.
     log.Rewind();
     while (auto line = log.Next()) {
-        if (ClassifyLine(*line) != LineKind::MakeDir)
-            continue;
+        if (ClassifyLine(*line) != LineKind::MakeDir) continue;
         std::string_view name = LinePayload(*line, LineKind::MakeDir);
         if (std::optional<std::string> subfolder = SafeSubfolderPath(folder, name))
             (void)RemoveDirectoryA(subfolder->c_str());
@@ -82,21 +73,17 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
 
 int32_t DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
     std::optional<std::string> searchPath = MatchSearchPath(folder, pattern);
-    if (!searchPath)
-        return 0;
+    if (!searchPath) return 0;
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileA(searchPath->c_str(), &entry));
-    if (!search)
-        return 0;
+    if (!search) return 0;
     int32_t deleted = 0;
     do {
         // Sub-folders, "." and ".." among them, are never deleted, nor are
         // their attributes changed.
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::optional<std::string> path = MatchEntryPath(folder, pattern, entry.cFileName);
-        if (!path)
-            continue;
+        if (!path) continue;
         DWORD attributes = GetFileAttributesA(path->c_str());
         bool cleared = attributes != INVALID_FILE_ATTRIBUTES &&
                        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));

@@ -57,11 +57,9 @@ std::optional<std::string> QueryValueText(HKEY key, const char* value) {
 // Gives one file type back, when its value names the product. True when it did.
 bool RestoreFileType(HKEY types, const char* extension, const char* programValue) {
     UniqueKey type = OpenRegKey(types, extension, KEY_ALL_ACCESS);
-    if (!type)
-        return false;
+    if (!type) return false;
     std::optional<std::string> program = QueryValueText(type.Get(), programValue);
-    if (!program || !IsClaimedByProduct(*program))
-        return false;
+    if (!program || !IsClaimedByProduct(*program)) return false;
     std::optional<std::string> previous = QueryValueText(type.Get(), kPreviousOwnerValue);
     if (previous && !previous->empty()) {
         (void)RegSetValueExA(type.Get(), programValue, 0, REG_SZ,
@@ -83,8 +81,7 @@ bool DeleteRegistryTree(HKEY root, const std::string& subkey) {
             ++index;
             // The next child moves into the place of a deleted one; a child that
             // stays is stepped over.
-            if (DeleteRegistryTree(key.Get(), *child))
-                --index;
+            if (DeleteRegistryTree(key.Get(), *child)) --index;
         }
     }
     return DeleteRegKey(root, subkey);
@@ -92,12 +89,10 @@ bool DeleteRegistryTree(HKEY root, const std::string& subkey) {
 
 void DeleteKeyIfNoSubkeys(const std::string& subkey, HKEY root) {
     UniqueKey key = OpenRegKey(root, subkey, KEY_ALL_ACCESS);
-    if (!key)
-        return;
+    if (!key) return;
     bool hasSubkey = SubkeyName(key.Get(), 0).has_value();
     key.Reset();
-    if (!hasSubkey)
-        (void)DeleteRegKey(root, subkey);
+    if (!hasSubkey) (void)DeleteRegKey(root, subkey);
 }
 
 void CleanProductRegistry() {
@@ -111,8 +106,7 @@ void CleanProductRegistry() {
     for (DWORD index = 0; std::optional<std::string> hive = SubkeyName(HKEY_USERS, index);
          ++index) {
         UniqueKey user = OpenRegKey(HKEY_USERS, *hive, KEY_ALL_ACCESS);
-        if (!user)
-            continue;
+        if (!user) continue;
         (void)DeleteRegistryTree(user.Get(), kProductKey);
         DeleteKeyIfNoSubkeys(kMakerKey, user.Get());
     }
@@ -136,15 +130,12 @@ void RestoreFileAssociations() {
         types = OpenRegKey(ClassesRoot(), "", KEY_ALL_ACCESS);
         programValue = "";
     }
-    if (!types)
-        return;
+    if (!types) return;
     bool changed = false;
     for (const char* extension : kClaimedExtensions) {
-        if (RestoreFileType(types.Get(), extension, programValue))
-            changed = true;
+        if (RestoreFileType(types.Get(), extension, programValue)) changed = true;
     }
-    if (changed)
-        NotifyAssociationsChanged();
+    if (changed) NotifyAssociationsChanged();
 }
 
 void SetAssociationChangeNotifierForTesting(std::function<void()> notifier) {

@@ -169,8 +169,7 @@ TEST_F(StartupTest, TemporaryCopyDeletesTheUninstallerAndReportsUnlessSilent) {
         std::vector<std::string> args = {"-delself", uninstaller};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         ChildProcess copy = ChildProcess::Start(ProgramNamed("uni1.tmp"), args, scratch.Path());
-        if (c.reports)
-            ExpectBox(copy, kUninstalled, {"OK"}, IDOK, IDOK);
+        if (c.reports) ExpectBox(copy, kUninstalled, {"OK"}, IDOK, IDOK);
         EXPECT_EQ(copy.Wait(), 0u);
         EXPECT_FALSE(FileExists(uninstaller));
     }

@@ -10,8 +10,7 @@ namespace {
 
 std::vector<std::string> AllLines(LogFileReader& reader) {
     std::vector<std::string> lines;
-    while (auto line = reader.Next())
-        lines.push_back(*line);
+    while (auto line = reader.Next()) lines.push_back(*line);
     return lines;
 }
 

@@ -176,8 +176,7 @@ TEST_F(ShortcutsTest, AllUsersUsesTheCommonFolders) {
 
 TEST_F(ShortcutsTest, AllUsersWithoutCommonProgramsFallsBackToTheCurrentUser) {
     for (const char* missing : {"", "C:\\"}) {  // missing, or shorter than 4 characters
-        if (*missing)
-            SetRegString(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs", missing);
+        if (*missing) SetRegString(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs", missing);
         g_setup.allUsers = true;
         CreateProductShortcuts();
         EXPECT_FALSE(g_setup.allUsers) << missing;

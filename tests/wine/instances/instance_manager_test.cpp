@@ -25,8 +25,7 @@ bool WaitForRecorded(const std::string& record, const RecordedMessage& expected)
     auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
         auto messages = ReadRecord(record);
-        if (std::find(messages.begin(), messages.end(), expected) != messages.end())
-            return true;
+        if (std::find(messages.begin(), messages.end(), expected) != messages.end()) return true;
         std::this_thread::sleep_for(20ms);
     }
     return false;
@@ -50,8 +49,7 @@ TEST_F(InstanceListTest, FirstCopyCreatesAndInitialisesTheList) {
     EXPECT_EQ(Word(bytes, 0), 1u) << "marker";
     EXPECT_EQ(Word(bytes, 4), 1u) << "count";
     EXPECT_EQ(Word(bytes, 8), first.Id());
-    for (size_t offset = 12; offset < kListBytes; offset += 4)
-        ASSERT_EQ(Word(bytes, offset), 0u);
+    for (size_t offset = 12; offset < kListBytes; offset += 4) ASSERT_EQ(Word(bytes, offset), 0u);
 }
 
 TEST_F(InstanceListTest, SecondCopyIsAppendedAndAnnouncedWithoutAReset) {
@@ -94,8 +92,7 @@ TEST_F(InstanceListTest, AFullListRefusesAndStaysUnchanged) {
     // IDs that no process has (Wine and Windows hand out multiples of four).
     list.Change([](InstanceTable& table) {
         table.Reset();
-        for (uint32_t id = 1; id < kInstanceCapacity; ++id)
-            table.Append(id * 4 + 1);
+        for (uint32_t id = 1; id < kInstanceCapacity; ++id) table.Append(id * 4 + 1);
     });
 
     {
@@ -114,8 +111,7 @@ TEST_F(InstanceListTest, ACountBeyondTheTableReadsAsAFullList) {
     SharedList list = SharedList::Create();
     list.Change([](InstanceTable& table) {
         table.Reset();
-        for (uint32_t id = 1; id <= kInstanceCapacity; ++id)
-            table.Append(id * 4 + 1);
+        for (uint32_t id = 1; id <= kInstanceCapacity; ++id) table.Append(id * 4 + 1);
     });
     // A faulty peer wrote a count that the table cannot hold: 5000.
     list.Poke(kCountOffset, 0x88);
@@ -166,8 +162,7 @@ TEST_F(CloseRunningCopiesTest, OwnEntryCountsTowardsTheEntriesWalked) {
     EXPECT_EQ(p1.Wait(), 0u);
     EXPECT_TRUE(AskedToClose(scratch / "p1.txt"));
     EXPECT_TRUE(p2.Running()) << "the walk stopped after two entries";
-    for (const RecordedMessage& m : ReadRecord(scratch / "p2.txt"))
-        EXPECT_NE(m.message, WM_CLOSE);
+    for (const RecordedMessage& m : ReadRecord(scratch / "p2.txt")) EXPECT_NE(m.message, WM_CLOSE);
 }
 
 TEST_F(CloseRunningCopiesTest, AFetchedListShorterThanCountedStopsAtItsEnd) {

@@ -46,8 +46,7 @@ RegistrySandbox::RegistrySandbox() {
 }
 
 RegistrySandbox::~RegistrySandbox() {
-    for (const Redirected& r : kRoots)
-        RegOverridePredefKey(r.root, nullptr);
+    for (const Redirected& r : kRoots) RegOverridePredefKey(r.root, nullptr);
     RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str());
 }
 
@@ -68,8 +67,7 @@ bool RegKeyExists(HKEY root, const std::string& path) {
 
 std::optional<std::string> GetRegString(HKEY root, const std::string& path, const char* value) {
     UniqueKey key = OpenRegKey(root, path, KEY_READ);
-    if (!key)
-        return std::nullopt;
+    if (!key) return std::nullopt;
     DWORD size = 0;
     if (RegQueryValueExA(key.Get(), value, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) {
         return std::nullopt;

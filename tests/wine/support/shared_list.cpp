@@ -32,11 +32,9 @@ SharedList SharedList::Create() {
 
 std::vector<uint8_t> SharedList::Bytes() const {
     std::vector<uint8_t> bytes;
-    if (!mapping_)
-        return bytes;
+    if (!mapping_) return bytes;
     UniqueView view(MapViewOfFile(mapping_.Get(), FILE_MAP_READ, 0, 0, kListBytes));
-    if (!view)
-        return bytes;
+    if (!view) return bytes;
     WaitForSingleObject(mutex_.Get(), INFINITE);
     const auto* first = static_cast<const uint8_t*>(view.Get());
     bytes.assign(first, first + kListBytes);
@@ -46,15 +44,13 @@ std::vector<uint8_t> SharedList::Bytes() const {
 
 std::vector<uint32_t> SharedList::Entries() const {
     std::vector<uint8_t> bytes = Bytes();
-    if (bytes.empty())
-        return {};
+    if (bytes.empty()) return {};
     return InstanceTable(bytes).Entries();
 }
 
 void SharedList::Change(const std::function<void(InstanceTable&)>& change) {
     UniqueView view(MapViewOfFile(mapping_.Get(), FILE_MAP_ALL_ACCESS, 0, 0, kListBytes));
-    if (!view)
-        return;
+    if (!view) return;
     WaitForSingleObject(mutex_.Get(), INFINITE);
     InstanceTable table(std::span<uint8_t>(static_cast<uint8_t*>(view.Get()), kListBytes));
     change(table);
@@ -63,8 +59,7 @@ void SharedList::Change(const std::function<void(InstanceTable&)>& change) {
 
 void SharedList::Poke(size_t offset, uint8_t value) {
     UniqueView view(MapViewOfFile(mapping_.Get(), FILE_MAP_ALL_ACCESS, 0, 0, kListBytes));
-    if (!view || offset >= kListBytes)
-        return;
+    if (!view || offset >= kListBytes) return;
     WaitForSingleObject(mutex_.Get(), INFINITE);
     static_cast<uint8_t*>(view.Get())[offset] = value;
     ReleaseMutex(mutex_.Get());

@@ -26,8 +26,7 @@ std::string UniqueName(const char* kind) {
 
 // Quoting by the rules that the C runtime uses to split a command line.
 std::string QuoteArgument(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
-        return arg;
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
     std::string quoted = "\"";
     size_t backslashes = 0;
     for (char c : arg) {
@@ -54,8 +53,7 @@ std::string WindowText(HWND window) {
 std::string BuildPath(const std::string& relative) {
     std::string path = ModuleFolder() + "..\\" + relative;
     for (char& c : path) {
-        if (c == '/')
-            c = '\\';
+        if (c == '/') c = '\\';
     }
     return path;
 }
@@ -80,8 +78,7 @@ ChildProcess::~ChildProcess() {
 ChildProcess ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
                                  const std::string& folder) {
     std::string commandLine = QuoteArgument(program);
-    for (const std::string& arg : args)
-        commandLine += " " + QuoteArgument(arg);
+    for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
@@ -119,16 +116,12 @@ void ChildProcess::Kill() {
 ChildProcess StartStandIn(const StandInOptions& options) {
     ReadyEvent ready;
     std::vector<std::string> args = {"--ready", ready.Name()};
-    if (!options.record.empty())
-        args.insert(args.end(), {"--record", options.record});
-    if (options.ignoreClose)
-        args.push_back("--ignore-close");
-    if (!options.title.empty())
-        args.insert(args.end(), {"--title", options.title});
+    if (!options.record.empty()) args.insert(args.end(), {"--record", options.record});
+    if (options.ignoreClose) args.push_back("--ignore-close");
+    if (!options.title.empty()) args.insert(args.end(), {"--title", options.title});
     ChildProcess child =
         ChildProcess::Start(options.program.empty() ? StandInPath() : options.program, args);
-    if (child.Started() && !ready.Wait(child.Handle()))
-        child.Kill();
+    if (child.Started() && !ready.Wait(child.Handle())) child.Kill();
     return child;
 }
 
@@ -136,8 +129,7 @@ std::vector<RecordedMessage> ReadRecord(const std::string& path) {
     std::vector<RecordedMessage> messages;
     std::ifstream file(path);
     RecordedMessage m{};
-    while (file >> m.message >> m.wParam >> m.lParam)
-        messages.push_back(m);
+    while (file >> m.message >> m.wParam >> m.lParam) messages.push_back(m);
     return messages;
 }
 
@@ -172,8 +164,7 @@ std::optional<ShownMessageBox> WaitForMessageBox(const ChildProcess& process) {
             box.text = WindowText(GetDlgItem(search.found, 0xFFFF));
             for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
                 HWND button = GetDlgItem(search.found, id);
-                if (button == nullptr || !IsWindowVisible(button))
-                    continue;
+                if (button == nullptr || !IsWindowVisible(button)) continue;
                 box.buttons.push_back(WindowText(button));
                 if ((GetWindowLongA(button, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON) {
                     box.defaultButton = id;
@@ -182,8 +173,7 @@ std::optional<ShownMessageBox> WaitForMessageBox(const ChildProcess& process) {
             return box;
         }
         // Waiting on the process itself: a process that ends shows nothing more.
-        if (WaitForSingleObject(process.Handle(), 20) == WAIT_OBJECT_0)
-            return std::nullopt;
+        if (WaitForSingleObject(process.Handle(), 20) == WAIT_OBJECT_0) return std::nullopt;
     }
     return std::nullopt;
 }
@@ -193,8 +183,7 @@ void Answer(const ShownMessageBox& box, int button) {
                  reinterpret_cast<LPARAM>(GetDlgItem(box.window, button)));
     // Gone before the caller looks for the next one.
     auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (IsWindow(box.window) && std::chrono::steady_clock::now() < deadline)
-        Sleep(10);
+    while (IsWindow(box.window) && std::chrono::steady_clock::now() < deadline) Sleep(10);
 }
 
 ScratchFolder::ScratchFolder() {
@@ -214,8 +203,7 @@ void RemoveTree(const std::string& path) {
     if (find) {
         do {
             std::string name = entry.cFileName;
-            if (name == "." || name == "..")
-                continue;
+            if (name == "." || name == "..") continue;
             std::string child = path + "\\" + name;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(child);

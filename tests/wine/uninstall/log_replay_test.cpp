@@ -20,8 +20,7 @@ void MakeFile(const std::string& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL)
 
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
     return text;
 }
 
@@ -222,8 +221,7 @@ TEST(ReplayFileRemoval, PassesOverNamesThatLeaveTheFolder) {
 
 TEST(ReplayFileRemoval, ReadsALongLineAsPiecesOf511Characters) {
     Installation install;
-    for (const char* name : {"a.dll", "b.dll", "tail.dll"})
-        MakeFile(install / name);
+    for (const char* name : {"a.dll", "b.dll", "tail.dll"}) MakeFile(install / name);
     std::string annotated = "File Del: a.dll | " + std::string(600, 'n');
     // Its first piece is 511 characters long; the second begins with a prefix.
     std::string joined = "File Copy: " + std::string(500, 'x') + "File Del: b.dll";
@@ -253,8 +251,7 @@ TEST(Replay, AMissingLogChangesNothing) {
 
 TEST(DeleteMatchingFiles, DeletesMatchingFilesButNoSubfolderAndCountsThem) {
     Installation install;
-    for (const char* name : {"a.dll", "b.dll", "c.txt"})
-        MakeFile(install / name);
+    for (const char* name : {"a.dll", "b.dll", "c.txt"}) MakeFile(install / name);
     MakeFolder(install / "sub");
     MakeFile(install / "sub\\d.dll");
 

@@ -195,10 +195,8 @@ struct FileType {
 void WriteFileTypes(HKEY types, const char* programValue, const std::vector<FileType>& all) {
     for (const FileType& t : all) {
         MakeKey(types, t.extension);
-        if (t.program)
-            SetRegString(types, t.extension, programValue, *t.program);
-        if (t.previous)
-            SetRegString(types, t.extension, "QshotOld", *t.previous);
+        if (t.program) SetRegString(types, t.extension, programValue, *t.program);
+        if (t.previous) SetRegString(types, t.extension, "QshotOld", *t.previous);
     }
 }
 
@@ -225,8 +223,7 @@ TEST_F(RegistryCleanup, RestoreFileAssociationsGivesUsersTypesBack) {
         {{".psd", kQshot, viewer}, kQshot, viewer},        // not one of the product's types
     };
     std::vector<FileType> types;
-    for (const Case& c : cases)
-        types.push_back(c.type);
+    for (const Case& c : cases) types.push_back(c.type);
     WriteFileTypes(fileExts.Get(), "Application", types);
     SetRegString(Classes(), ".png", "", kQshot);  // only looked at without FileExts
 
