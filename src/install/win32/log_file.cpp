@@ -4,8 +4,11 @@
 
 namespace qs {
 
+// A log may name itself as a file to remove: it can be deleted while it is read,
+// and goes when the reader closes it.
 LogFileReader::LogFileReader(const std::string& path)
-    : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    : file_(CreateFileA(path.c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)),
       reader_(NewReader()) {}
 

@@ -1,10 +1,101 @@
 #include "uninstall/win32/uninstall_driver.h"
 
+#include <windows.h>
+
+#include "app/core/string_ids.h"
+#include "app/win32/registry.h"
+#include "ui/win32/string_table.h"
+#include "uninstall/win32/log_replay.h"
+#include "uninstall/win32/registry_cleanup.h"
+
 namespace qs {
+namespace {
+
+const char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// Registry values and key names are read into 512 bytes here; longer ones are
+// not read.
+constexpr DWORD kValueBuffer = 512;
+
+// The names of one scope's shell folders, in the order they are swept.
+struct ShellFolderNames {
+    const char* startup;
+    const char* desktop;
+    const char* programs;
+};
+constexpr ShellFolderNames kAllUsers = {"Common Startup", "Common Desktop", "Common Programs"};
+constexpr ShellFolderNames kOneUser = {"Startup", "Desktop", "Programs"};
+
+// A value of the key as text; empty when it is missing, empty, or too long.
+std::string QueryValue(HKEY key, const char* name) {
+    char buffer[kValueBuffer] = {};
+    DWORD size = sizeof buffer;
+    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
+        ERROR_SUCCESS) {
+        return {};
+    }
+    size_t length = strnlen(buffer, sizeof buffer);
+    return length < sizeof buffer ? std::string(buffer, length) : std::string();
+}
+
+// The product's shortcuts in one scope's shell folders: the startup and desktop
+// shortcuts named after the product, and the program group of the same name
+// with every file in it. They go whether or not a log lists them.
+void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names) {
+    const std::string product = LoadResString(IDS_PRODUCT_NAME);
+    for (const char* name : {names.startup, names.desktop}) {
+        std::string folder = QueryValue(shellFolders, name);
+        if (!folder.empty()) (void)DeleteFileA((folder + "\\" + product + ".lnk").c_str());
+    }
+    std::string programs = QueryValue(shellFolders, names.programs);
+    if (!programs.empty()) {
+        std::string group = programs + "\\" + product + "\\";
+        (void)DeleteMatchingFiles("*.*", group);
+        (void)RemoveDirectoryA(group.c_str());
+    }
+}
+
+void SweepAllUsersShellFolders() {
+    UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kShellFolders, KEY_QUERY_VALUE);
+    if (key) SweepShellFolders(key.Get(), kAllUsers);
+}
+
+// Every user whose hive is loaded: a hive that does not open, or has no shell
+// folders, is passed over.
+void SweepEveryUsersShellFolders() {
+    char name[kValueBuffer];
+    for (DWORD index = 0; RegEnumKeyA(HKEY_USERS, index, name, sizeof name) == ERROR_SUCCESS;
+         ++index) {
+        UniqueKey user = OpenRegKey(HKEY_USERS, name, KEY_ALL_ACCESS);
+        if (!user) continue;
+        UniqueKey shellFolders = OpenRegKey(user.Get(), kShellFolders, KEY_ALL_ACCESS);
+        if (shellFolders) SweepShellFolders(shellFolders.Get(), kOneUser);
+    }
+}
+
+}  // namespace
 
 void RunUninstall(const std::string& installFolder) {
-    // Not written yet: nothing is removed.
-    (void)installFolder;
+    CleanProductRegistry();
+    RestoreFileAssociations();
+
+    const std::string oldLog = installFolder + "install.log";
+    const std::string log = installFolder + "QshUnInst.log";
+    ReplayLinksAndFolders(oldLog);
+    ReplayLinksAndFolders(log);
+    ReplayFileRemoval(oldLog, installFolder);
+    ReplayFileRemoval(log, installFolder);
+    // The log goes only now, after both passes have read it. An install.log of an
+    // earlier version stays unless a log lists it.
+    (void)DeleteMatchingFiles("QshUnInst.log", installFolder);
+
+    // The folder cannot be removed while it is this process's current folder.
+    (void)SetCurrentDirectoryA("\\");
+    (void)RemoveDirectoryA(installFolder.c_str());
+
+    SweepAllUsersShellFolders();
+    SweepEveryUsersShellFolders();
 }
 
 }  // namespace qs
