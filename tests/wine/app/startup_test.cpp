@@ -69,6 +69,8 @@ class StartupTest : public ::testing::Test {
     }
 
     ScratchFolder scratch;
+    // The uninstaller's copy is made in the scratch folder and goes with it.
+    ScopedEnvironment temp{"TMP", scratch.Path()};
 };
 
 TEST_F(StartupTest, SetupWithOneCopyRunningAsksAndStopsOnNo) {
@@ -149,6 +151,11 @@ TEST_F(StartupTest, UninstallerClosesCopiesWithoutAskingAboutThem) {
         EXPECT_EQ(copies[i].Wait(), 0u);
         EXPECT_TRUE(AskedToClose(i));
     }
+    // The removal goes on in the copy it started.
+    ChildProcess removal = WaitForChildOf(uninstaller);
+    ASSERT_TRUE(removal.Started());
+    ExpectBox(removal, kUninstalled, {"OK"}, IDOK, IDOK);
+    EXPECT_EQ(removal.Wait(), 0u);
 }
 
 TEST_F(StartupTest, SilentUninstallerAsksNothing) {
@@ -157,6 +164,9 @@ TEST_F(StartupTest, SilentUninstallerAsksNothing) {
         ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-S"}, scratch.Path());
     EXPECT_EQ(uninstaller.Wait(), 0u);
     EXPECT_EQ(copies[0].Wait(), 0u);
+    ChildProcess removal = WaitForChildOf(uninstaller);
+    ASSERT_TRUE(removal.Started());
+    EXPECT_EQ(removal.Wait(), 0u) << "silent: it shows nothing";
 }
 
 TEST_F(StartupTest, TemporaryCopyDeletesTheUninstallerAndReportsUnlessSilent) {

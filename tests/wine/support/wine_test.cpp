@@ -1,5 +1,8 @@
 #include "support/wine_test.h"
 
+#include <tlhelp32.h>
+#include <winternl.h>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -92,6 +95,15 @@ ChildProcess ChildProcess::Start(const std::string& program, const std::vector<s
     return child;
 }
 
+ChildProcess ChildProcess::Adopt(DWORD id) {
+    ChildProcess child;
+    child.process_.Reset(OpenProcess(
+        SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
+    if (child.process_)
+        child.id_ = id;
+    return child;
+}
+
 bool ChildProcess::Running() const {
     return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT;
 }
@@ -111,6 +123,89 @@ void ChildProcess::Kill() {
         TerminateProcess(process_.Get(), 99);
         WaitForSingleObject(process_.Get(), 5000);
     }
+}
+
+ChildProcess WaitForChildOf(const ChildProcess& parent, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = snapshot && Process32First(snapshot.Get(), &entry); more;
+             more = Process32Next(snapshot.Get(), &entry)) {
+            if (entry.th32ParentProcessID == parent.Id() && entry.th32ProcessID != parent.Id())
+                return ChildProcess::Adopt(entry.th32ProcessID);
+        }
+        Sleep(10);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
+}
+
+namespace {
+
+// Nothing while the new process has not set up its parameters yet.
+std::optional<std::string> ReadCommandLine(HANDLE process) {
+    PROCESS_BASIC_INFORMATION basic = {};
+    ULONG length = 0;
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic,
+                                  &length) != 0) {
+        return std::nullopt;
+    }
+    auto read = [&](const void* address, void* into, size_t size) {
+        SIZE_T done = 0;
+        return address != nullptr && ReadProcessMemory(process, address, into, size, &done) &&
+               done == size;
+    };
+    PEB peb;
+    RTL_USER_PROCESS_PARAMETERS parameters;
+    if (!read(basic.PebBaseAddress, &peb, sizeof peb) ||
+        !read(peb.ProcessParameters, &parameters, sizeof parameters) ||
+        parameters.CommandLine.Length == 0) {
+        return std::nullopt;
+    }
+    std::wstring wide(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+    if (!read(parameters.CommandLine.Buffer, wide.data(), wide.size() * sizeof(wchar_t)))
+        return std::nullopt;
+    char narrow[4096];
+    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow,
+                                   sizeof narrow, nullptr, nullptr);
+    return std::string(narrow, size > 0 ? size : 0);
+}
+
+}  // namespace
+
+std::string CommandLineOf(const ChildProcess& process) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::optional<std::string> line = ReadCommandLine(process.Handle()))
+            return *line;
+        if (WaitForSingleObject(process.Handle(), 10) == WAIT_OBJECT_0)
+            break;
+    }
+    return {};
+}
+
+ChildProcess StartHelper(const std::vector<std::string>& options) {
+    ReadyEvent ready;
+    std::vector<std::string> args = {ready.Name()};
+    args.insert(args.end(), options.begin(), options.end());
+    ChildProcess helper = ChildProcess::Start(BuildPath("fixtures/helper.exe"), args);
+    if (helper.Started() && !ready.Wait(helper.Handle()))
+        helper.Kill();
+    return helper.Running() ? std::move(helper) : ChildProcess{};
+}
+
+ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string& value)
+    : name_(name) {
+    char old[32768];
+    DWORD length = GetEnvironmentVariableA(name.c_str(), old, sizeof old);
+    if (length > 0 && length < sizeof old)
+        previous_ = std::string(old, length);
+    SetEnvironmentVariableA(name.c_str(), value.c_str());
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    SetEnvironmentVariableA(name_.c_str(), previous_ ? previous_->c_str() : nullptr);
 }
 
 ChildProcess StartStandIn(const StandInOptions& options) {
@@ -184,6 +279,14 @@ void Answer(const ShownMessageBox& box, int button) {
     // Gone before the caller looks for the next one.
     auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (IsWindow(box.window) && std::chrono::steady_clock::now() < deadline) Sleep(10);
+}
+
+bool CarryOutRestartOperations() {
+    char folder[MAX_PATH];
+    UINT length = GetSystemDirectoryA(folder, sizeof folder);
+    ChildProcess wineboot =
+        ChildProcess::Start(std::string(folder, length) + "\\wineboot.exe", {"-r"});
+    return wineboot.Started() && wineboot.Wait() == 0u;
 }
 
 ScratchFolder::ScratchFolder() {

@@ -48,6 +48,9 @@ class ChildProcess {
     // (the current one when empty). Check Started().
     static ChildProcess Start(const std::string& program, const std::vector<std::string>& args,
                               const std::string& folder = {});
+    // Takes charge of a running process that the test did not start itself.
+    // Check Started().
+    static ChildProcess Adopt(DWORD id);
 
     bool Started() const { return static_cast<bool>(process_); }
     HANDLE Handle() const { return process_.Get(); }
@@ -60,6 +63,34 @@ class ChildProcess {
   private:
     UniqueHandle process_;
     uint32_t id_ = 0;
+};
+
+// The first process that the parent started, as soon as it shows up; not
+// Started() when none does in time. It is found even after the parent has ended.
+ChildProcess WaitForChildOf(const ChildProcess& parent,
+                            std::chrono::milliseconds timeout = kPatience);
+
+// The command line that a running process was started with; empty when it ends
+// before it can be read.
+std::string CommandLineOf(const ChildProcess& process);
+
+// A helper process (fixtures/helper.exe) that holds a file open without sharing
+// (`--hold`) or keeps a library loaded (`--load`) until it is killed. Started
+// once it has taken hold; not Started() when it could not.
+ChildProcess StartHelper(const std::vector<std::string>& options);
+
+// An environment variable of this process, and so of the processes it starts,
+// set for the lifetime of the object.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const std::string& name, const std::string& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> previous_;
 };
 
 struct StandInOptions {
@@ -95,6 +126,12 @@ struct ShownMessageBox {
 std::optional<ShownMessageBox> WaitForMessageBox(const ChildProcess& process);
 // Presses a button (IDYES, IDNO, IDOK, ...) of a shown message box.
 void Answer(const ShownMessageBox& box, int button);
+
+// Carries out the prefix's pending restart-time file operations (delayed moves
+// and the [rename] section of WININIT.INI) as a restart of Windows would, with
+// `wineboot -r`; true when it ran through. It runs every pending operation of
+// the prefix: tests that call it hold the restart_queue lock.
+bool CarryOutRestartOperations();
 
 // A folder of its own for one test, removed with everything in it afterwards.
 class ScratchFolder {

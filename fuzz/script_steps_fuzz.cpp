@@ -1,0 +1,37 @@
+// Any line of a script: a line that the interpreter acts on names nothing
+// outside its folders, and its names are parts of the line.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/core/paths.h"
+#include "install/core/script_steps.h"
+
+using namespace qs;
+
+namespace {
+
+bool Within(std::string_view part, std::string_view whole) {
+    return part.empty() || (part.data() >= whole.data() &&
+                            part.data() + part.size() <= whole.data() + whole.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view line(reinterpret_cast<const char*>(data), size);
+    for (bool wow64 : {false, true}) {
+        ScriptStep step = PlanScriptLine(line, wow64);
+        if (!Within(step.source, line) || (step.target && !Within(*step.target, line)))
+            std::abort();
+        if (step.action == ScriptAction::Copy || step.action == ScriptAction::ProbeCopy ||
+            step.action == ScriptAction::MakeDir) {
+            if (!StaysInsideFolder(step.source) ||
+                (step.target && !StaysInsideFolder(*step.target))) {
+                std::abort();
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "install/core/placement_rules.h"
+
+#include "app/core/paths.h"
+
+namespace qs {
+namespace {
+
+char FoldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Past `count` components of the path from `position`, each with the
+// separators before it: a doubled separator names no component.
+size_t SkipComponents(std::string_view path, size_t position, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        while (position < path.size() && path[position] == '\\')
+            ++position;
+        size_t end = path.find('\\', position);
+        position = end == std::string_view::npos ? path.size() : end;
+    }
+    return position;
+}
+
+// How many leading characters of the path (separators already "\") name its
+// root, which exists or not but is never made.
+size_t RootLength(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':')
+        return 2;  // C:\... and C:...
+    if (path.size() < 2 || path[0] != '\\' || path[1] != '\\')
+        return 0;  // relative, or \ of the current drive
+    if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && path[3] == '\\') {
+        std::string_view first = path.substr(4, SkipComponents(path, 4, 1) - 4);
+        bool unc = first.size() == 3 && FoldCase(first[0]) == 'u' && FoldCase(first[1]) == 'n' &&
+                   FoldCase(first[2]) == 'c';
+        return SkipComponents(path, 4, unc ? 3 : 1);  // \\?\UNC\server\share or \\?\C:
+    }
+    return SkipComponents(path, 2, 2);  // \\server\share
+}
+
+}  // namespace
+
+std::string FolderWithSeparator(std::string_view folder) {
+    return JoinPath(folder, "");
+}
+
+bool SameFolderText(std::string_view a, std::string_view b) {
+    std::string left = FolderWithSeparator(a);
+    std::string right = FolderWithSeparator(b);
+    if (left.size() != right.size())
+        return false;
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (FoldCase(left[i]) != FoldCase(right[i]))
+            return false;
+    }
+    return true;
+}
+
+PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sourceFolder,
+                                 std::string_view destinationFolder) {
+    size_t last = pattern.find_last_of("\\/");
+    if (last == std::string_view::npos)
+        return {std::string(sourceFolder), std::string(destinationFolder)};
+    std::string_view folderPart = pattern.substr(0, last);
+    return {JoinPath(sourceFolder, folderPart), JoinPath(destinationFolder, folderPart)};
+}
+
+std::vector<std::string> FolderChain(std::string_view destination) {
+    std::string path(destination);
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\t' || path.back() == '\r' ||
+                             path.back() == '\n' || path.back() == '\\')) {
+        path.pop_back();
+    }
+    std::vector<std::string> chain;
+    // The separator that ends the root, or a "\" that starts the path (the root
+    // of the current drive), is no level; doubled separators name none either.
+    for (size_t position = RootLength(path) + 1; position < path.size(); ++position) {
+        if (path[position] == '\\' && path[position - 1] != '\\')
+            chain.push_back(path.substr(0, position));
+    }
+    return chain;
+}
+
+}  // namespace qs

@@ -1,0 +1,45 @@
+// The rules of file placement that need no file system: how folders are joined
+// and compared, where a pattern's files are taken from and placed, and which
+// folders are made for a missing destination.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qs {
+
+// Suffixes of a target that is in use: the old file moved out of its way, the
+// name used when an earlier ".old" file is in use itself, and the new file
+// waiting for the restart.
+constexpr std::string_view kOldSuffix = ".old";
+constexpr std::string_view kOld2Suffix = ".old2";
+constexpr std::string_view kNewSuffix = ".new";
+
+// The folder with a separator at its end, by the separator rule.
+std::string FolderWithSeparator(std::string_view folder);
+
+// Whether two folders are the same as text, ignoring letter case and whether a
+// separator ends them.
+bool SameFolderText(std::string_view a, std::string_view b);
+
+// Where the files of a pattern such as sub\*.dll are taken from and placed:
+// with a folder part, the source is that folder inside the source folder and
+// the target that folder inside the destination folder (which must exist
+// already); without one, the two folders themselves.
+struct PatternFolders {
+    std::string source;
+    std::string target;
+};
+PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sourceFolder,
+                                 std::string_view destinationFolder);
+
+// The folders to make, in order, before a missing destination folder itself:
+// every level of the destination path below its root. The root is never made:
+// not a drive (C:), nor the server or share of a network path (\\server\share),
+// nor the volume of a \\?\ or \\.\ path. Each level is the destination path (with
+// "/" read as "\") up to a separator, so nothing is made anywhere but along it.
+// Separators and white space at the end of the destination do not count.
+std::vector<std::string> FolderChain(std::string_view destination);
+
+}  // namespace qs

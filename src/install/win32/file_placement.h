@@ -1,0 +1,33 @@
+// Copying product files into the install folder. A target that a running
+// program holds is moved out of the way, or else replaced at the next restart of
+// Windows.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace qs {
+
+// Places one file: the source name (which may hold a sub-folder part) from the
+// source folder, as the target name (or else the source name) in the
+// destination folder. True when the file is in place now. With the two folders
+// the same and no target name, the file is already where it belongs. A locked
+// target is moved to ".old" (or ".old2" when an earlier ".old" is locked too),
+// deleted at the restart; one that cannot be moved either gets the new file as
+// ".new", renamed onto it at the restart, and the call reports failure. A
+// target that is a folder is never touched.
+[[nodiscard]] bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
+                             const std::string& destinationFolder,
+                             const std::optional<std::string>& targetName = std::nullopt);
+
+// Places every file of the source folder that matches the name or wildcard
+// pattern (which may start with a sub-folder part, as in sub\*.dll, placed into
+// the same sub-folder of the destination, which must exist), in the order the
+// search returns them, and stops at the first that fails. Makes the destination
+// folder with its missing parents when something matches. Folders that match
+// are passed over. Returns the number of files placed.
+[[nodiscard]] int CopyMatchingFiles(const std::string& pattern,
+                                    const std::string& destinationFolder,
+                                    const std::string& sourceFolder);
+
+}  // namespace qs

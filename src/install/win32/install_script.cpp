@@ -1,0 +1,66 @@
+#include "install/win32/install_script.h"
+
+#include <windows.h>
+
+#include "app/core/paths.h"
+#include "app/win32/handles.h"
+#include "app/win32/setup_globals.h"
+#include "app/win32/wow64.h"
+#include "install/core/script_steps.h"
+#include "install/win32/file_placement.h"
+#include "install/win32/log_file.h"
+
+namespace qs {
+namespace {
+
+void CopyFiles(const ScriptStep& step) {
+    const std::string source(step.source);
+    if (step.target) {
+        (void)PlaceFile(source, g_setup.sourceFolder, g_setup.installFolder,
+                        std::string(*step.target));
+    } else {
+        (void)CopyMatchingFiles(source, g_setup.installFolder, g_setup.sourceFolder);
+    }
+}
+
+void RunStep(const ScriptStep& step) {
+    switch (step.action) {
+        case ScriptAction::ProbeCopy:
+            if (SystemProvidesLibrary(step.source))
+                return;
+            CopyFiles(step);
+            return;
+        case ScriptAction::Copy:
+            CopyFiles(step);
+            return;
+        case ScriptAction::MakeDir:
+            // One level: the parent must exist. One that exists already fails.
+            (void)CreateDirectoryA(JoinPath(g_setup.installFolder, step.source).c_str(), nullptr);
+            return;
+        case ScriptAction::Skip:
+        case ScriptAction::Outside:
+            return;
+    }
+}
+
+}  // namespace
+
+bool SystemProvidesLibrary(std::string_view name) {
+    char folder[MAX_PATH];
+    UINT length = GetSystemDirectoryA(folder, sizeof folder);
+    if (length == 0 || length >= sizeof folder)
+        return false;
+    std::string path = JoinPath(std::string_view(folder, length), name);
+    // As a data file: nothing of it runs, and nothing that it imports is loaded.
+    UniqueLibrary library(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    return static_cast<bool>(library);
+}
+
+void RunInstallScript(const std::string& scriptPath) {
+    const bool wow64 = IsWow64(g_setup);
+    LogFileReader script(scriptPath);
+    while (std::optional<std::string> line = script.Next())
+        RunStep(PlanScriptLine(*line, wow64));
+}
+
+}  // namespace qs

@@ -1,0 +1,22 @@
+// The install script interpreter: executes the script (QshUnInst.log in the
+// source folder) line by line, copying the product's files and making its
+// folders inside the install folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qs {
+
+// Executes the script at the path against the setup context's source and
+// install folders. A script that cannot be opened does nothing; every failed
+// line is passed over.
+void RunInstallScript(const std::string& scriptPath);
+
+// Whether the system can already provide a library of this name: whether its
+// system folder holds it. The file is only mapped to be looked at, never run,
+// and nothing in the source or the current folder is looked at, since setup runs
+// from a download folder where anyone may have left a library of that name.
+bool SystemProvidesLibrary(std::string_view name);
+
+}  // namespace qs

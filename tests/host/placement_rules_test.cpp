@@ -1,0 +1,89 @@
+#include "install/core/placement_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qs {
+namespace {
+
+TEST(SameFolderText, IgnoresLetterCaseAndATrailingSeparator) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"C:\\Src", "c:\\SRC\\", true},
+        {"C:\\Src/", "C:\\Src/", true},
+        {"C:\\Src", "C:\\Src", true},
+        {"", "\\", true},
+        {"C:\\Src", "C:\\Src2", false},
+        {"C:\\Src", "C:\\Src\\\\", false},
+        // Compared as text: another separator is another text.
+        {"C:\\Src\\Q", "C:\\Src/Q", false},
+        {"C:\\Src/", "C:\\Src", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameFolderText(c.a, c.b), c.same) << c.a << " | " << c.b;
+}
+
+TEST(FoldersForPattern, APatternWithAFolderPartPlacesFromAndIntoThatFolder) {
+    struct Case {
+        const char* pattern;
+        const char* source;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"*.dll", "C:\\Src", "C:\\Q"},
+        {"sub\\*.dll", "C:\\Src\\sub", "C:\\Q\\sub"},
+        {"a\\b\\x?.dll", "C:\\Src\\a\\b", "C:\\Q\\a\\b"},
+        {"sub/*.dll", "C:\\Src\\sub", "C:\\Q\\sub"},
+    };
+    for (const Case& c : cases) {
+        PatternFolders folders = FoldersForPattern(c.pattern, "C:\\Src", "C:\\Q");
+        EXPECT_EQ(folders.source, c.source) << c.pattern;
+        EXPECT_EQ(folders.target, c.target) << c.pattern;
+    }
+    // Folders that end in a separator are not given a second one.
+    PatternFolders folders = FoldersForPattern("sub\\*.dll", "C:\\Src\\", "C:\\Q\\");
+    EXPECT_EQ(folders.source, "C:\\Src\\sub");
+    EXPECT_EQ(folders.target, "C:\\Q\\sub");
+}
+
+TEST(FolderChain, MakesEveryLevelBelowTheRootAlongTheDestination) {
+    using Levels = std::vector<std::string>;
+    struct Case {
+        const char* destination;
+        Levels levels;
+    };
+    const Case cases[] = {
+        {"C:\\Program Files\\Brackenfold\\Quillshot 6",
+         {"C:\\Program Files", "C:\\Program Files\\Brackenfold"}},
+        {"C:/A/B/C/", {"C:\\A", "C:\\A\\B"}},
+        {"C:\\A\\B \\\t\r\n", {"C:\\A"}},
+        {"C:\\A", {}},
+        {"C:\\", {}},
+        {"C:A\\B", {"C:A"}},
+        {"A\\B\\C", {"A", "A\\B"}},
+        {"\\A\\B", {"\\A"}},
+        {"C:\\A\\\\B\\C", {"C:\\A", "C:\\A\\\\B"}},
+        // A network path: neither the server nor the share is ever made.
+        {"\\\\server\\share\\Apps\\Quillshot 6", {"\\\\server\\share\\Apps"}},
+        {"\\\\server\\share\\Q", {}},
+        {"\\\\server\\share", {}},
+        {"\\\\server\\\\share\\Q\\R", {"\\\\server\\\\share\\Q"}},
+        {"//server/share/Apps/Q", {"\\\\server\\share\\Apps"}},
+        {"\\\\?\\C:\\A\\B", {"\\\\?\\C:\\A"}},
+        {"\\\\?\\UNC\\server\\share\\A\\B", {"\\\\?\\UNC\\server\\share\\A"}},
+        {"\\\\.\\C:\\A\\B", {"\\\\.\\C:\\A"}},
+        {"", {}},
+        {"\\\\\\", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderChain(c.destination), c.levels) << c.destination;
+}
+
+}  // namespace
+}  // namespace qs

@@ -1,0 +1,203 @@
+// Placing files with real files and folders: where they go, what is replaced and
+// what is never touched. Targets held by other processes that need the restart
+// are in tests/wine/restart.
+#include "install/win32/file_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/wine_test.h"
+
+namespace qs::test {
+namespace {
+
+class PlacementTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(CreateDirectoryA(source.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(destination.c_str(), nullptr));
+        WriteFile(source + "\\a.dll", "new a");
+    }
+
+    // The names in a folder, sorted.
+    std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA entry;
+        UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &entry));
+        if (search) {
+            do {
+                std::string name = entry.cFileName;
+                if (name != "." && name != "..")
+                    names.push_back(name);
+            } while (FindNextFileA(search.Get(), &entry));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ScratchFolder scratch;
+    const std::string source = scratch / "package";
+    const std::string destination = scratch / "Quillshot 6";
+};
+
+TEST_F(PlacementTest, CopiesUnderTheSourceOrTheTargetName) {
+    EXPECT_TRUE(PlaceFile("a.dll", source, destination));
+    EXPECT_EQ(ReadFile(destination + "\\a.dll"), "new a");
+
+    ASSERT_TRUE(CreateDirectoryA((destination + "\\sub").c_str(), nullptr));
+    EXPECT_TRUE(PlaceFile("a.dll", source + "\\", destination + "\\", "sub\\b.dll"));
+    EXPECT_EQ(ReadFile(destination + "\\sub\\b.dll"), "new a");
+
+    // A sub-folder of the target is not made here.
+    EXPECT_FALSE(PlaceFile("a.dll", source, destination, "missing\\b.dll"));
+    EXPECT_FALSE(FileExists(destination + "\\missing"));
+}
+
+TEST_F(PlacementTest, ReplacesAReadOnlyHiddenTarget) {
+    const std::string target = destination + "\\a.dll";
+    WriteFile(target, "old a");
+    ASSERT_TRUE(SetFileAttributesA(
+        target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_TRUE(PlaceFile("a.dll", source, destination));
+    EXPECT_EQ(ReadFile(target), "new a");
+    EXPECT_FALSE(FileExists(target + ".old"));
+}
+
+TEST_F(PlacementTest, AMissingSourceFailsAndLeavesTheTarget) {
+    WriteFile(destination + "\\gone.dll", "old");
+    EXPECT_FALSE(PlaceFile("gone.dll", source, destination));
+    EXPECT_EQ(ReadFile(destination + "\\gone.dll"), "old");
+
+    // A folder is no source file either.
+    ASSERT_TRUE(CreateDirectoryA((source + "\\sub").c_str(), nullptr));
+    WriteFile(destination + "\\sub", "old");
+    EXPECT_FALSE(PlaceFile("sub", source, destination));
+    EXPECT_EQ(ReadFile(destination + "\\sub"), "old");
+}
+
+TEST_F(PlacementTest, ATargetThatIsAFolderIsNeverMovedOrDeleted) {
+    const std::string folder = destination + "\\a.dll";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    WriteFile(folder + "\\inside.txt", "kept");
+    EXPECT_FALSE(PlaceFile("a.dll", source, destination));
+    // An empty target name names the destination folder itself.
+    EXPECT_FALSE(PlaceFile("a.dll", source, destination, ""));
+    EXPECT_EQ(ReadFile(folder + "\\inside.txt"), "kept");
+    EXPECT_EQ(Names(destination), std::vector<std::string>{"a.dll"});
+}
+
+TEST_F(PlacementTest, TheSameFolderWithoutATargetNameIsAlreadyDone) {
+    for (std::string same : {source, source + "\\"}) {
+        std::transform(same.begin(), same.end(), same.begin(), ::toupper);
+        EXPECT_TRUE(PlaceFile("a.dll", source, same)) << same;
+        EXPECT_TRUE(PlaceFile("missing.dll", source, same)) << same << ": nothing is looked at";
+    }
+    // The same folder spelled otherwise: the target is the source file itself,
+    // which is neither deleted nor moved aside.
+    EXPECT_TRUE(PlaceFile("a.dll", source, source + "\\.\\"));
+    EXPECT_TRUE(PlaceFile("a.dll", source, source + "/"));
+    EXPECT_TRUE(PlaceFile("a.dll", source, destination + "\\..\\package"));
+    EXPECT_EQ(ReadFile(source + "\\a.dll"), "new a");
+    EXPECT_EQ(Names(source), std::vector<std::string>{"a.dll"});
+}
+
+TEST_F(PlacementTest, InTheSameFolderATargetNameRenamesACopy) {
+    WriteFile(source + "\\b.dll", "old b");
+    EXPECT_TRUE(PlaceFile("a.dll", source, source, "b.dll"));
+    EXPECT_EQ(ReadFile(source + "\\b.dll"), "new a");
+    EXPECT_EQ(ReadFile(source + "\\a.dll"), "new a");
+
+    // A target name that is the source itself in another case.
+    EXPECT_TRUE(PlaceFile("a.dll", source, source, "A.DLL"));
+    EXPECT_EQ(ReadFile(source + "\\a.dll"), "new a");
+
+    // A target that cannot be deleted stays, and that counts as done.
+    WriteFile(source + "\\c.dll", "old c");
+    ChildProcess user = StartHelper({"--hold", source + "\\c.dll"});
+    ASSERT_TRUE(user.Started());
+    EXPECT_TRUE(PlaceFile("a.dll", source, source, "c.dll"));
+    user.Kill();
+    EXPECT_EQ(ReadFile(source + "\\c.dll"), "old c");
+    EXPECT_EQ(Names(source), (std::vector<std::string>{"a.dll", "b.dll", "c.dll"}));
+}
+
+TEST_F(PlacementTest, APatternThatMatchesNothingMakesNoFolder) {
+    const std::string missing = scratch / "new\\Quillshot 6";
+    EXPECT_EQ(CopyMatchingFiles("*.exe", missing, source), 0);
+    EXPECT_FALSE(FileExists(scratch / "new"));
+}
+
+TEST_F(PlacementTest, APatternThatMatchesMakesTheWholeMissingPath) {
+    WriteFile(source + "\\b.dll", "new b");
+    WriteFile(source + "\\readme.txt", "text");
+    const std::string missing = scratch / "Program Files\\Brackenfold/Quillshot 6\\";
+    EXPECT_EQ(CopyMatchingFiles("*.dll", missing, source), 2);
+    EXPECT_EQ(Names(scratch / "Program Files\\Brackenfold\\Quillshot 6"),
+              (std::vector<std::string>{"a.dll", "b.dll"}));
+    // Without a wildcard, one file.
+    EXPECT_EQ(CopyMatchingFiles("readme.txt", destination, source), 1);
+    EXPECT_EQ(Names(destination), std::vector<std::string>{"readme.txt"});
+}
+
+TEST_F(PlacementTest, APatternWithAFolderPartPlacesIntoThatExistingFolder) {
+    ASSERT_TRUE(CreateDirectoryA((source + "\\Help").c_str(), nullptr));
+    WriteFile(source + "\\Help\\Qshot6Man.chm", "manual");
+    WriteFile(source + "\\Help\\Qshot6Tips.chm", "tips");
+    // The sub-folder of the destination must be there already.
+    EXPECT_EQ(CopyMatchingFiles("Help\\*.chm", destination, source), 0);
+    EXPECT_FALSE(FileExists(destination + "\\Help"));
+
+    ASSERT_TRUE(CreateDirectoryA((destination + "\\Help").c_str(), nullptr));
+    EXPECT_EQ(CopyMatchingFiles("Help\\*.chm", destination, source), 2);
+    EXPECT_EQ(Names(destination + "\\Help"),
+              (std::vector<std::string>{"Qshot6Man.chm", "Qshot6Tips.chm"}));
+    EXPECT_EQ(Names(destination), std::vector<std::string>{"Help"});
+}
+
+TEST_F(PlacementTest, AMatchingFolderIsPassedOverAndItsNamesakeLeftAlone) {
+    ASSERT_TRUE(CreateDirectoryA((source + "\\x.dll").c_str(), nullptr));
+    WriteFile(source + "\\x.dll\\in-source.txt", "not copied");
+    WriteFile(source + "\\b.dll", "new b");
+    ASSERT_TRUE(CreateDirectoryA((destination + "\\x.dll").c_str(), nullptr));
+    WriteFile(destination + "\\x.dll\\kept.txt", "kept");
+
+    EXPECT_EQ(CopyMatchingFiles("*.dll", destination, source), 2);
+    EXPECT_EQ(Names(destination), (std::vector<std::string>{"a.dll", "b.dll", "x.dll"}));
+    EXPECT_EQ(Names(destination + "\\x.dll"), std::vector<std::string>{"kept.txt"});
+}
+
+TEST_F(PlacementTest, TheFirstFailedPlacementEndsTheLoop) {
+    WriteFile(source + "\\b.dll", "new b");
+    WriteFile(source + "\\c.dll", "new c");
+    std::vector<std::string> order;
+    WIN32_FIND_DATAA entry;
+    UniqueFind search(FindFirstFileA((source + "\\*.dll").c_str(), &entry));
+    ASSERT_TRUE(search);
+    do {
+        order.push_back(entry.cFileName);
+    } while (FindNextFileA(search.Get(), &entry));
+    ASSERT_EQ(order.size(), 3u);
+    // A folder in the way of the second file that the search returns.
+    ASSERT_TRUE(CreateDirectoryA((destination + "\\" + order[1]).c_str(), nullptr));
+
+    EXPECT_EQ(CopyMatchingFiles("*.dll", destination, source), 1);
+    EXPECT_TRUE(FileExists(destination + "\\" + order[0]));
+    EXPECT_FALSE(FileExists(destination + "\\" + order[2])) << "the search's later matches wait";
+}
+
+TEST_F(PlacementTest, ANetworkDestinationMakesNothingOutsideItsPath) {
+    // Made from a trimmed "qs-no-server\share\...", the levels would land in the
+    // current folder.
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    const std::string current = scratch / "current";
+    ASSERT_TRUE(CreateDirectoryA(current.c_str(), nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
+    EXPECT_EQ(CopyMatchingFiles("a.dll", "\\\\qs-no-server\\share\\Apps\\Quillshot 6", source), 0);
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(Names(current), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qs::test

@@ -1,0 +1,167 @@
+// Executing install scripts against real source and install folders.
+#include "install/win32/install_script.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/win32/setup_globals.h"
+#include "support/wine_test.h"
+
+namespace qs::test {
+namespace {
+
+class InstallScriptTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(CreateDirectoryA(source.c_str(), nullptr));
+        g_setup.sourceFolder = source;
+        g_setup.installFolder = install;
+    }
+
+    void Run(const std::string& script) {
+        WriteFile(source + "\\QshUnInst.log", script);
+        RunInstallScript(source + "\\QshUnInst.log");
+    }
+
+    // Every file and folder below the folder, relative to it, sorted.
+    std::vector<std::string> Tree(const std::string& folder, const std::string& prefix = {}) {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA entry;
+        UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &entry));
+        if (search) {
+            do {
+                std::string name = entry.cFileName;
+                if (name == "." || name == "..")
+                    continue;
+                names.push_back(prefix + name);
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    std::vector<std::string> below =
+                        Tree(folder + "\\" + name, prefix + name + "\\");
+                    names.insert(names.end(), below.begin(), below.end());
+                }
+            } while (FindNextFileA(search.Get(), &entry));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ScratchFolder scratch;
+    const std::string source = scratch / "package";
+    const std::string install = scratch / "Quillshot 6";
+};
+
+TEST_F(InstallScriptTest, CopiesFilesAndMakesFoldersLineByLine) {
+    for (const char* name : {"Qshot6.exe", "QshUnInst.exe", "readme.txt", "x64.dll", "kernel32.dll",
+                             "over.txt", "del.txt", "lower.txt", "a.txt"}) {
+        WriteFile(source + "\\" + name, name);
+    }
+    ASSERT_TRUE(CreateDirectoryA((source + "\\Help").c_str(), nullptr));
+    WriteFile(source + "\\Help\\Qshot6Man.chm", "manual");
+    ASSERT_TRUE(CopyFileA(BuildPath("fixtures/QsFixture.dll").c_str(),
+                          (source + "\\QsFixture.dll").c_str(), FALSE));
+
+    Run("File Copy: readme.txt > readme-first.txt\r\n"  // no install folder yet: nothing
+        "File Copy: *.exe\r\n"                          // makes the install folder
+        "Make Dir: Help\n"
+        "Make Dir: Lang\\En\r\n"  // one level only: Lang is missing
+        "Make Dir: Help\\En\r\n"
+        "File Copy: Help\\*.chm\r\n"
+        "File Copy: readme.txt\t >  readme-first.txt\r\n"
+        "File Copy x64: x64.dll\r\n"  // the 64-bit build runs on 64-bit Windows
+        "File Copy ind: kernel32.dll\r\n"
+        "File Copy ind: QsFixture.dll > Fixture.dll\r\n"
+        "File Overwrite: over.txt\r\n"
+        "File Del: del.txt\r\n"
+        "Made Dir: " +
+        scratch / "Group" +
+        "\r\n"
+        "Shell Link: " +
+        scratch / "Group\\Quillshot 6.lnk" +
+        "\r\n"
+        "file copy: lower.txt\r\n"
+        " File Copy: lower.txt\r\n"
+        "File Copy: a.txt | note\r\n"
+        "File Copy: \r\n"
+        "\r\n"
+        "File Copy: " +
+        std::string(600, 'x') + "\r\n");
+
+    EXPECT_EQ(Tree(install), (std::vector<std::string>{
+                                 "Fixture.dll", "Help", "Help\\En", "Help\\Qshot6Man.chm",
+                                 "QshUnInst.exe", "Qshot6.exe", "readme-first.txt", "x64.dll"}));
+    EXPECT_EQ(ReadFile(install + "\\readme-first.txt"), "readme.txt");
+    EXPECT_FALSE(FileExists(scratch / "Group"));
+}
+
+TEST_F(InstallScriptTest, AMissingScriptDoesNothing) {
+    RunInstallScript(source + "\\QshUnInst.log");
+    EXPECT_FALSE(FileExists(install));
+}
+
+TEST_F(InstallScriptTest, TheLibraryProbeRunsNothingFromTheSourceOrCurrentFolder) {
+    const std::string library = source + "\\QsFixture.dll";
+    ASSERT_TRUE(CopyFileA(BuildPath("fixtures/QsFixture.dll").c_str(), library.c_str(), FALSE));
+    ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
+    // The library sets this event in whatever process runs its code.
+    UniqueHandle ran(
+        CreateEventA(nullptr, TRUE, FALSE,
+                     ("qs-fixture-library-ran-" + std::to_string(GetCurrentProcessId())).c_str()));
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(source.c_str()));
+
+    EXPECT_FALSE(SystemProvidesLibrary("QsFixture.dll"));
+    Run("File Copy ind: QsFixture.dll\r\n");
+    SetCurrentDirectoryA(previous);
+
+    EXPECT_TRUE(FileExists(install + "\\QsFixture.dll")) << "the system lacks it: copied";
+    EXPECT_EQ(WaitForSingleObject(ran.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(Tree(source), (std::vector<std::string>{"QsFixture.dll", "QshUnInst.log"}));
+
+    // Control: loading it does run its code.
+    UniqueLibrary loaded(LoadLibraryA(library.c_str()));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(WaitForSingleObject(ran.Get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+TEST_F(InstallScriptTest, TheProbeFindsLibrariesOfTheSystemFolder) {
+    for (const char* name : {"kernel32.dll", "version.dll", "KERNEL32.DLL"})
+        EXPECT_TRUE(SystemProvidesLibrary(name)) << name;
+    for (const char* name : {"qs-no-such-library.dll", "", "*.dll"})
+        EXPECT_FALSE(SystemProvidesLibrary(name)) << name;
+}
+
+TEST_F(InstallScriptTest, NamesOutsideTheFoldersAreRefused) {
+    ASSERT_TRUE(CreateDirectoryA(install.c_str(), nullptr));
+    WriteFile(source + "\\a.txt", "from the package");
+    WriteFile(scratch / "victim.txt", "precious");
+    WriteFile(scratch / "outside.txt", "private");
+    WriteFile(scratch / "outside.dll", "private");
+
+    Run("File Copy: a.txt > ..\\victim.txt\r\n"
+        "File Copy: a.txt > " +
+        scratch / "victim.txt" +
+        "\r\n"
+        "File Copy: ..\\outside.txt > stolen.txt\r\n"
+        "File Copy: " +
+        scratch / "outside.txt" +
+        " > absolute.txt\r\n"
+        "File Copy: ..\\*.txt\r\n"
+        "File Copy ind: ..\\outside.dll\r\n"
+        "Make Dir: ..\\escape\r\n"
+        // Control: the same lines kept inside their folders are carried out.
+        "File Copy: a.txt > sub\\..\\inside.txt\r\n"
+        "Make Dir: Lang\\..\\Docs\r\n");
+
+    EXPECT_EQ(ReadFile(scratch / "victim.txt"), "precious");
+    EXPECT_EQ(Tree(install), (std::vector<std::string>{"Docs", "inside.txt"}));
+    EXPECT_EQ(
+        Tree(scratch.Path()),
+        (std::vector<std::string>{"Quillshot 6", "Quillshot 6\\Docs", "Quillshot 6\\inside.txt",
+                                  "outside.dll", "outside.txt", "package", "package\\QshUnInst.log",
+                                  "package\\a.txt", "victim.txt"}));
+}
+
+}  // namespace
+}  // namespace qs::test
