@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string normalised(text);
     for (char& c : normalised) {
-        if (c == '/')
-            c = '\\';
+        if (c == '/') c = '\\';
     }
     // How many named components the root has: \\server\share, \\?\C:,
     // \\?\UNC\server\share (with the "?" counted).
@@ -34,12 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     size_t previous = 0;
     for (const std::string& level : FolderChain(text)) {
-        if (level.size() <= previous || level.size() >= normalised.size())
-            std::abort();
+        if (level.size() <= previous || level.size() >= normalised.size()) std::abort();
         if (normalised.compare(0, level.size(), level) != 0 || normalised[level.size()] != '\\')
             std::abort();
-        if (level.size() == 2 && level[1] == ':')
-            std::abort();  // a drive
+        if (level.size() == 2 && level[1] == ':') std::abort();  // a drive
         size_t components = 0;
         for (size_t i = 0; i < level.size(); ++i)
             components += level[i] != '\\' && (i == 0 || level[i - 1] == '\\');
@@ -52,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (split != std::string_view::npos) {
         std::string_view pattern = text.substr(split + 1);
         PatternFolders folders = FoldersForPattern(pattern, text.substr(0, split), "D");
-        if (folders.source.size() < split || folders.target.empty())
-            std::abort();
+        if (folders.source.size() < split || folders.target.empty()) std::abort();
         if (SameFolderText(text.substr(0, split), pattern) !=
             SameFolderText(pattern, text.substr(0, split)))
             std::abort();

@@ -14,12 +14,9 @@ using namespace qs;
 namespace {
 
 void CheckEntry(const std::optional<std::string>& entry, std::string_view key) {
-    if (!entry)
-        return;
-    if (entry->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-        std::abort();
-    if (entry->substr(0, entry->find('=')) != key)
-        std::abort();
+    if (!entry) return;
+    if (entry->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) std::abort();
+    if (entry->substr(0, entry->find('=')) != key) std::abort();
 }
 
 }  // namespace
@@ -43,17 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckEntry(rename, newName);
 
     for (const std::optional<std::string>& entry : {deletion, rename}) {
-        if (!entry)
-            continue;
+        if (!entry) continue;
         std::optional<std::string> block = AppendRenameEntry(section, *entry);
-        if (!block)
-            continue;
-        if (block->size() > kRenameSectionSize)
-            std::abort();
-        if (block->compare(0, section.size(), section) != 0)
-            std::abort();
-        if (block->substr(section.size()) != *entry + std::string(2, '\0'))
-            std::abort();
+        if (!block) continue;
+        if (block->size() > kRenameSectionSize) std::abort();
+        if (block->compare(0, section.size(), section) != 0) std::abort();
+        if (block->substr(section.size()) != *entry + std::string(2, '\0')) std::abort();
     }
     return 0;
 }

@@ -25,8 +25,7 @@ TEST(SameFolderText, IgnoresLetterCaseAndATrailingSeparator) {
         {"C:\\Src\\Q", "C:\\Src/Q", false},
         {"C:\\Src/", "C:\\Src", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SameFolderText(c.a, c.b), c.same) << c.a << " | " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(SameFolderText(c.a, c.b), c.same) << c.a << " | " << c.b;
 }
 
 TEST(FoldersForPattern, APatternWithAFolderPartPlacesFromAndIntoThatFolder) {
@@ -81,8 +80,7 @@ TEST(FolderChain, MakesEveryLevelBelowTheRootAlongTheDestination) {
         {"", {}},
         {"\\\\\\", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FolderChain(c.destination), c.levels) << c.destination;
+    for (const Case& c : cases) EXPECT_EQ(FolderChain(c.destination), c.levels) << c.destination;
 }
 
 }  // namespace

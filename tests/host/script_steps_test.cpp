@@ -18,8 +18,7 @@ void ExpectStep(std::string_view line, bool wow64, const Expected& e) {
     EXPECT_EQ(step.action, e.action) << line;
     EXPECT_EQ(step.source, e.source) << line;
     std::optional<std::string> target;
-    if (step.target)
-        target = std::string(*step.target);
+    if (step.target) target = std::string(*step.target);
     EXPECT_EQ(target, e.target) << line;
 }
 
@@ -84,8 +83,7 @@ TEST(PlanScriptLine, RefusesLinesWithNamesThatReachOutsideTheirFolder) {
         {"Make Dir: ..\\Elsewhere", {ScriptAction::Outside, "..\\Elsewhere"}},
         {"Make Dir: C:\\Elsewhere", {ScriptAction::Outside, "C:\\Elsewhere"}},
     };
-    for (const Case& c : cases)
-        ExpectStep(c.line, true, c.step);
+    for (const Case& c : cases) ExpectStep(c.line, true, c.step);
     // The same names kept inside their folders are acted on.
     ExpectStep("File Copy: sub\\..\\a.dll > sub\\..\\b.dll", true,
                {ScriptAction::Copy, "sub\\..\\a.dll", "sub\\..\\b.dll"});

@@ -13,8 +13,7 @@ char FoldCase(char c) {
 // separators before it: a doubled separator names no component.
 size_t SkipComponents(std::string_view path, size_t position, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        while (position < path.size() && path[position] == '\\')
-            ++position;
+        while (position < path.size() && path[position] == '\\') ++position;
         size_t end = path.find('\\', position);
         position = end == std::string_view::npos ? path.size() : end;
     }
@@ -24,8 +23,7 @@ size_t SkipComponents(std::string_view path, size_t position, size_t count) {
 // How many leading characters of the path (separators already "\") name its
 // root, which exists or not but is never made.
 size_t RootLength(std::string_view path) {
-    if (path.size() >= 2 && path[1] == ':')
-        return 2;  // C:\... and C:...
+    if (path.size() >= 2 && path[1] == ':') return 2;  // C:\... and C:...
     if (path.size() < 2 || path[0] != '\\' || path[1] != '\\')
         return 0;  // relative, or \ of the current drive
     if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && path[3] == '\\') {
@@ -46,11 +44,9 @@ std::string FolderWithSeparator(std::string_view folder) {
 bool SameFolderText(std::string_view a, std::string_view b) {
     std::string left = FolderWithSeparator(a);
     std::string right = FolderWithSeparator(b);
-    if (left.size() != right.size())
-        return false;
+    if (left.size() != right.size()) return false;
     for (size_t i = 0; i < left.size(); ++i) {
-        if (FoldCase(left[i]) != FoldCase(right[i]))
-            return false;
+        if (FoldCase(left[i]) != FoldCase(right[i])) return false;
     }
     return true;
 }
@@ -67,8 +63,7 @@ PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sour
 std::vector<std::string> FolderChain(std::string_view destination) {
     std::string path(destination);
     for (char& c : path) {
-        if (c == '/')
-            c = '\\';
+        if (c == '/') c = '\\';
     }
     while (!path.empty() && (path.back() == ' ' || path.back() == '\t' || path.back() == '\r' ||
                              path.back() == '\n' || path.back() == '\\')) {

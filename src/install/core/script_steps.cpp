@@ -26,8 +26,7 @@ ScriptStep PlanScriptLine(std::string_view line, bool wow64) {
         case LineKind::FileCopyInd:
             return CopyStep(ScriptAction::ProbeCopy, payload);
         case LineKind::MakeDir:
-            if (!StaysInsideFolder(payload))
-                return {ScriptAction::Outside, payload};
+            if (!StaysInsideFolder(payload)) return {ScriptAction::Outside, payload};
             return {ScriptAction::MakeDir, payload};
         default:
             return {};

@@ -49,13 +49,11 @@ std::optional<std::string> MoveAside(const std::string& target) {
     DWORD oldAttributes = GetFileAttributesA(old.c_str());
     if (Exists(oldAttributes) && !DeleteFileA(old.c_str())) {
         // The ".old" of an earlier installation is still in use itself.
-        if (!IsFolder(oldAttributes))
-            (void)DeleteAtRestart(old);
+        if (!IsFolder(oldAttributes)) (void)DeleteAtRestart(old);
         old = target + std::string(kOld2Suffix);
         (void)DeleteFileA(old.c_str());
     }
-    if (!MoveFileA(target.c_str(), old.c_str()))
-        return std::nullopt;
+    if (!MoveFileA(target.c_str(), old.c_str())) return std::nullopt;
     (void)DeleteAtRestart(old);
     return old;
 }
@@ -66,8 +64,7 @@ std::optional<std::string> MoveAside(const std::string& target) {
 void ReplaceAtRestart(const std::string& source, const std::string& target) {
     std::string fresh = target + std::string(kNewSuffix);
     (void)DeleteFileA(fresh.c_str());
-    if (!CopyFileA(source.c_str(), fresh.c_str(), FALSE))
-        return;
+    if (!CopyFileA(source.c_str(), fresh.c_str(), FALSE)) return;
     // Carried out in this order: the delayed rename does not replace a file.
     (void)DeleteAtRestart(target);
     RenameAtRestart(fresh, target);
@@ -86,13 +83,11 @@ bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
     const std::string sourceWithSeparator = FolderWithSeparator(sourceFolder);
     const std::string destinationWithSeparator = FolderWithSeparator(destinationFolder);
     const bool sameFolder = SameFolderText(sourceWithSeparator, destinationWithSeparator);
-    if (sameFolder && !targetName)
-        return true;  // already where it belongs
+    if (sameFolder && !targetName) return true;  // already where it belongs
 
     const std::string source = sourceWithSeparator + sourceName;
     const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
-    if (!Exists(sourceAttributes) || IsFolder(sourceAttributes))
-        return false;
+    if (!Exists(sourceAttributes) || IsFolder(sourceAttributes)) return false;
     const std::string target = destinationWithSeparator + (targetName ? *targetName : sourceName);
 
     std::optional<std::string> movedAside;
@@ -105,25 +100,21 @@ bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
         if (sameFolder) {
             // Renaming within one folder: a target that cannot go stays, and that
             // is as good as done.
-            if (!DeleteFileA(target.c_str()))
-                return true;
+            if (!DeleteFileA(target.c_str())) return true;
         } else {
             (void)SetFileAttributesA(target.c_str(),
                                      targetAttributes & ~kAttributesClearedForDeletion);
             if (!DeleteFileA(target.c_str())) {
                 movedAside = MoveAside(target);
-                if (!movedAside)
-                    ReplaceAtRestart(source, target);
+                if (!movedAside) ReplaceAtRestart(source, target);
             }
         }
     }
 
     // After ReplaceAtRestart the locked target is still in place and this fails.
-    if (CopyFileA(source.c_str(), target.c_str(), FALSE))
-        return true;
+    if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return true;
     // The old file goes back to its name rather than leave none there.
-    if (movedAside)
-        (void)MoveFileA(movedAside->c_str(), target.c_str());
+    if (movedAside) (void)MoveFileA(movedAside->c_str(), target.c_str());
     return false;
 }
 
@@ -131,24 +122,19 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
                       const std::string& sourceFolder) {
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileA(JoinPath(sourceFolder, pattern).c_str(), &entry));
-    if (!search)
-        return 0;  // nothing matches, and no folder is made
-    if (!Exists(GetFileAttributesA(destinationFolder.c_str())))
-        MakeFolderChain(destinationFolder);
+    if (!search) return 0;  // nothing matches, and no folder is made
+    if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);
 
     const PatternFolders folders = FoldersForPattern(pattern, sourceFolder, destinationFolder);
     int placed = 0;
     do {
         std::string_view name = entry.cFileName;
-        if (name == "." || name == "..")
-            continue;
+        if (name == "." || name == "..") continue;
         // A matching folder is no file to place: it is neither copied nor
         // descended into, and nothing of its name in the destination is touched.
         // It is no failure either, so the files after it are still placed.
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            continue;
-        if (!PlaceFile(entry.cFileName, folders.source, folders.target))
-            break;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        if (!PlaceFile(entry.cFileName, folders.source, folders.target)) break;
         ++placed;
     } while (FindNextFileA(search.Get(), &entry));
     return placed;

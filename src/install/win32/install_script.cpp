@@ -26,8 +26,7 @@ void CopyFiles(const ScriptStep& step) {
 void RunStep(const ScriptStep& step) {
     switch (step.action) {
         case ScriptAction::ProbeCopy:
-            if (SystemProvidesLibrary(step.source))
-                return;
+            if (SystemProvidesLibrary(step.source)) return;
             CopyFiles(step);
             return;
         case ScriptAction::Copy:
@@ -48,8 +47,7 @@ void RunStep(const ScriptStep& step) {
 bool SystemProvidesLibrary(std::string_view name) {
     char folder[MAX_PATH];
     UINT length = GetSystemDirectoryA(folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder)
-        return false;
+    if (length == 0 || length >= sizeof folder) return false;
     std::string path = JoinPath(std::string_view(folder, length), name);
     // As a data file: nothing of it runs, and nothing that it imports is loaded.
     UniqueLibrary library(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
@@ -59,8 +57,7 @@ bool SystemProvidesLibrary(std::string_view name) {
 void RunInstallScript(const std::string& scriptPath) {
     const bool wow64 = IsWow64(g_setup);
     LogFileReader script(scriptPath);
-    while (std::optional<std::string> line = script.Next())
-        RunStep(PlanScriptLine(*line, wow64));
+    while (std::optional<std::string> line = script.Next()) RunStep(PlanScriptLine(*line, wow64));
 }
 
 }  // namespace qs

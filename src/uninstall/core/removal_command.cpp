@@ -3,8 +3,7 @@
 namespace qs {
 
 std::string QuoteArgument(std::string_view argument) {
-    if (argument.find_first_of(" \t") == std::string_view::npos)
-        return std::string(argument);
+    if (argument.find_first_of(" \t") == std::string_view::npos) return std::string(argument);
     std::string quoted = "\"";
     quoted += argument;
     quoted += '"';
@@ -16,8 +15,7 @@ std::string RemovalCommandLine(std::string_view copyPath, std::string_view unins
     std::string line = QuoteArgument(copyPath);
     line += " -delself ";
     line += QuoteArgument(uninstallerPath);
-    if (silent)
-        line += " -s";
+    if (silent) line += " -s";
     return line;
 }
 

@@ -13,8 +13,7 @@ bool FitsOneEntry(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> DeletionEntry(std::string_view path) {
-    if (!FitsOneEntry(path))
-        return std::nullopt;
+    if (!FitsOneEntry(path)) return std::nullopt;
     return "NUL=" + std::string(path);
 }
 
@@ -31,11 +30,9 @@ std::optional<std::string> RenameEntry(std::string_view existing, std::string_vi
 
 std::optional<std::string> AppendRenameEntry(std::string_view section, std::string_view entry) {
     // A read that filled the buffer may have cut the section short.
-    if (section.size() >= kRenameSectionSize - 2)
-        return std::nullopt;
+    if (section.size() >= kRenameSectionSize - 2) return std::nullopt;
     // The entry, its zero and the final zero follow the existing entries.
-    if (entry.size() + 2 > kRenameSectionSize - section.size())
-        return std::nullopt;
+    if (entry.size() + 2 > kRenameSectionSize - section.size()) return std::nullopt;
     std::string block;
     block.reserve(section.size() + entry.size() + 2);
     block.append(section);

@@ -21,11 +21,9 @@ constexpr char kTemporaryPrefix[] = "uni";
 std::string NewTemporaryFile() {
     char folder[MAX_PATH];
     DWORD length = GetTempPathA(sizeof folder, folder);
-    if (length == 0 || length >= sizeof folder)
-        return {};
+    if (length == 0 || length >= sizeof folder) return {};
     char path[MAX_PATH];
-    if (GetTempFileNameA(folder, kTemporaryPrefix, 0, path) == 0)
-        return {};
+    if (GetTempFileNameA(folder, kTemporaryPrefix, 0, path) == 0) return {};
     return path;
 }
 
@@ -33,8 +31,7 @@ std::string NewTemporaryFile() {
 
 void StartRemovalCopy() {
     const std::string copy = NewTemporaryFile();
-    if (copy.empty())
-        return;
+    if (copy.empty()) return;
     const std::string self = GetModulePath();
     // A failed copy leaves the empty file, which then fails to start below.
     (void)CopyFileA(self.c_str(), copy.c_str(), FALSE);

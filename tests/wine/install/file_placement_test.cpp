@@ -28,8 +28,7 @@ class PlacementTest : public ::testing::Test {
         if (search) {
             do {
                 std::string name = entry.cFileName;
-                if (name != "." && name != "..")
-                    names.push_back(name);
+                if (name != "." && name != "..") names.push_back(name);
             } while (FindNextFileA(search.Get(), &entry));
         }
         std::sort(names.begin(), names.end());

@@ -32,8 +32,7 @@ class InstallScriptTest : public ::testing::Test {
         if (search) {
             do {
                 std::string name = entry.cFileName;
-                if (name == "." || name == "..")
-                    continue;
+                if (name == "." || name == "..") continue;
                 names.push_back(prefix + name);
                 if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                     std::vector<std::string> below =

@@ -99,8 +99,7 @@ ChildProcess ChildProcess::Adopt(DWORD id) {
     ChildProcess child;
     child.process_.Reset(OpenProcess(
         SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
-    if (child.process_)
-        child.id_ = id;
+    if (child.process_) child.id_ = id;
     return child;
 }
 
@@ -177,10 +176,8 @@ std::optional<std::string> ReadCommandLine(HANDLE process) {
 std::string CommandLineOf(const ChildProcess& process) {
     auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (std::optional<std::string> line = ReadCommandLine(process.Handle()))
-            return *line;
-        if (WaitForSingleObject(process.Handle(), 10) == WAIT_OBJECT_0)
-            break;
+        if (std::optional<std::string> line = ReadCommandLine(process.Handle())) return *line;
+        if (WaitForSingleObject(process.Handle(), 10) == WAIT_OBJECT_0) break;
     }
     return {};
 }
@@ -190,8 +187,7 @@ ChildProcess StartHelper(const std::vector<std::string>& options) {
     std::vector<std::string> args = {ready.Name()};
     args.insert(args.end(), options.begin(), options.end());
     ChildProcess helper = ChildProcess::Start(BuildPath("fixtures/helper.exe"), args);
-    if (helper.Started() && !ready.Wait(helper.Handle()))
-        helper.Kill();
+    if (helper.Started() && !ready.Wait(helper.Handle())) helper.Kill();
     return helper.Running() ? std::move(helper) : ChildProcess{};
 }
 
@@ -199,8 +195,7 @@ ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string&
     : name_(name) {
     char old[32768];
     DWORD length = GetEnvironmentVariableA(name.c_str(), old, sizeof old);
-    if (length > 0 && length < sizeof old)
-        previous_ = std::string(old, length);
+    if (length > 0 && length < sizeof old) previous_ = std::string(old, length);
     SetEnvironmentVariableA(name.c_str(), value.c_str());
 }
 
