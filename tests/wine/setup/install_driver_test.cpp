@@ -479,5 +479,33 @@ TEST_F(RunSetupTest, ProgramGroupOfTheEarlierInstallation) {
     }
 }
 
+// The damaged package ends the process: the death test runs it in a child of
+// this test program, which reports what it showed and opened on its error
+// output. The child reads this prefix's registry, which holds no installation,
+// and its package folder does not exist: no product, no script.
+TEST(RunSetupDeathTest, DamagedPackageShowsItsMessageOpensTheHomePageAndEndsWithOne) {
+    const std::string damaged =
+        "This setup files are damaged, installation aborted.\n\nPlease "
+        "download the product again from " QS_MAKER_SITE " and re-try the setup.";
+    auto run = [&] {
+        g_setup = SetupContext{};
+        SetSetupStepsForTesting(
+            {.sourceFolder = [] { return std::string("C:\\no-such-package"); }});
+        SetMessageBoxHandlerForTesting([&](const MessageBoxRequest& box) {
+            std::fprintf(stderr, "box %u %s %s\n", box.type,
+                         box.text == damaged ? "damaged" : box.text.c_str(), box.caption.c_str());
+            return IDOK;
+        });
+        SetAddressOpenerForTesting([](const std::string& address) {
+            std::fprintf(stderr, "open %s\n", address.c_str());
+            return true;
+        });
+        RunSetup({"setup.exe", "-runafter"});
+    };
+    const std::string expected = "box " + std::to_string(MB_OK | MB_ICONSTOP) +
+                                 " damaged Quillshot Setup\nopen " QS_MAKER_SITE "\n";
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), expected);
+}
+
 }  // namespace
 }  // namespace qs::test
