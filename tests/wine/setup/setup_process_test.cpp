@@ -7,7 +7,7 @@
 
 #include "app/core/maker_site.h"
 #include "app/win32/registry.h"
-#include "setup/recording.h"
+#include "support/recording.h"
 #include "setup/win32/discovery.h"
 #include "support/registry_sandbox.h"
 #include "support/shared_list.h"

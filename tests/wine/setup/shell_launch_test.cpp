@@ -7,7 +7,7 @@
 
 #include "app/core/maker_site.h"
 #include "setup/core/web_pages.h"
-#include "setup/recording.h"
+#include "support/recording.h"
 
 namespace qs::test {
 namespace {

@@ -1,6 +1,5 @@
 // What the recorder fixture writes when it is started as a browser or as the
-// product: the tests of this folder see through it what setup opened or started
-// for real.
+// product: through it the tests see what setup opened or started for real.
 #pragma once
 
 #include <windows.h>
