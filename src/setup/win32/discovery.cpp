@@ -16,10 +16,10 @@ constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVers
 
 std::string FindInstalledFolder() {
     std::string path = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "Path");
-    if (!path.empty())
-        return ChooseInstalledFolder(path, {});
-    return ChooseInstalledFolder({},
-                                 ReadRegistryString(HKEY_LOCAL_MACHINE, kProductAppPathKey, ""));
+    // App Paths is asked only when "Path" says nothing.
+    std::string appPath =
+        path.empty() ? ReadRegistryString(HKEY_LOCAL_MACHINE, kProductAppPathKey, "") : "";
+    return ChooseInstalledFolder(path, appPath);
 }
 
 std::string GetDefaultProgramFilesFolder() {
