@@ -1,10 +1,223 @@
 #include "setup/win32/install_driver.h"
 
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "app/core/paths.h"
+#include "app/core/string_ids.h"
+#include "app/win32/handles.h"
+#include "app/win32/registry.h"
+#include "app/win32/setup_globals.h"
+#include "install/win32/install_product.h"
+#include "install/win32/log_file.h"
+#include "setup/core/install_paths.h"
+#include "setup/core/program_group.h"
+#include "setup/core/setup_switches.h"
+#include "setup/core/version_check.h"
+#include "setup/core/web_pages.h"
+#include "setup/win32/discovery.h"
+#include "setup/win32/file_version.h"
+#include "setup/win32/shell_launch.h"
+#include "ui/win32/message_box.h"
+#include "ui/win32/string_table.h"
+#include "wizard/win32/setup_wizard.h"
+
 namespace qs {
+namespace {
+
+// The install script in the package, and the uninstall log in the install folder.
+constexpr char kScriptName[] = "QshUnInst.log";
+// The uninstall log of earlier versions of the product.
+constexpr char kOldLogName[] = "install.log";
+// The product's Internet shortcut in the install folder.
+constexpr char kHomePageName[] = "HomePage.url";
+
+constexpr char kShellFoldersKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+SetupSteps& TestSteps() {
+    static SetupSteps steps;
+    return steps;
+}
+
+std::string SourceFolder() {
+    return TestSteps().sourceFolder ? TestSteps().sourceFolder() : GetSourceFolder();
+}
+
+int CallInstallProduct() {
+    return TestSteps().installProduct ? TestSteps().installProduct() : InstallProduct();
+}
+
+bool CallSetupWizard() {
+    return TestSteps().runWizard ? TestSteps().runWizard() : RunSetupWizard();
+}
+
+bool NameExists(const std::string& name) {
+    return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+ProductVersion VersionOfProductIn(const std::string& folder) {
+    return ReadFileVersion(JoinPath(folder, kProductExeName));
+}
+
+// The string table's version texts hold printf formats with "%d" parts.
+template <typename... Parts>
+std::string FormatText(const std::string& format, Parts... parts) {
+    int length = std::snprintf(nullptr, 0, format.c_str(), static_cast<int>(parts)...);
+    if (length <= 0)
+        return format;
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::snprintf(text.data(), text.size(), format.c_str(), static_cast<int>(parts)...);
+    return std::string(text.data(), static_cast<size_t>(length));
+}
+
+// Asks whether to go on with an older or the same version. True on Yes.
+bool ConfirmVersion(VersionPath path, const ProductVersion& installed,
+                    const ProductVersion& product) {
+    std::string text;
+    if (path == VersionPath::AskOlder) {
+        text = FormatText(LoadResString(IDS_OLDER_VERSION), installed.major, installed.minor,
+                          installed.build, installed.revision, product.major, product.minor,
+                          product.build, product.revision);
+    } else {
+        text = FormatText(LoadResString(IDS_SAME_VERSION), product.major, product.minor,
+                          product.build, product.revision);
+    }
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// The program group of the earlier installation, from the shortcuts its log
+// records; the last one that lies in the Programs folder, outside Startup, wins.
+void RecoverProgramGroup(SetupContext& setup) {
+    auto log = std::make_unique<LogFileReader>(JoinPath(setup.installFolder, kScriptName));
+    if (!log->IsOpen())
+        log = std::make_unique<LogFileReader>(JoinPath(setup.installFolder, kOldLogName));
+    if (!log->IsOpen())
+        return;
+
+    HKEY scope = setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    ShortcutFolders folders = MatchingFolders(
+        ReadRegistryString(scope, kShellFoldersKey,
+                           setup.allUsers ? "Common Programs" : "Programs"),
+        ReadRegistryString(scope, kShellFoldersKey, setup.allUsers ? "Common Startup" : "Startup"));
+    while (std::optional<std::string> line = log->Next()) {
+        if (std::optional<std::string> group = ProgramGroupOfLine(*line, folders))
+            setup.programGroup = *group;
+    }
+}
+
+// An earlier installation was found: compare the versions, ask when this is no
+// upgrade, and take over its scope and program group. False when the user
+// declined; nothing has been changed then.
+bool TakeOverEarlierInstallation(SetupContext& setup) {
+    const ProductVersion installed = VersionOfProductIn(setup.installFolder);
+    setup.productVersion = VersionOfProductIn(setup.sourceFolder);
+
+    const VersionPath path = ChooseVersionPath(installed, setup.productVersion, setup.silent);
+    if (path == VersionPath::Upgrade) {
+        setup.upgradeFromOlder = true;
+    } else if (!ConfirmVersion(path, installed, setup.productVersion)) {
+        return false;
+    }
+
+    // The earlier installation's scope replaces whatever "-allusers" said.
+    setup.allUsers = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers") == "B";
+    RecoverProgramGroup(setup);
+    return true;
+}
+
+// A package whose product carries no version, or that has no install script, is
+// incomplete: installing from it would leave a broken product behind.
+bool IsDamagedSetup(const SetupContext& setup) {
+    return setup.productVersion.major == 0 ||
+           !LogFileReader(JoinPath(setup.sourceFolder, kScriptName)).IsOpen();
+}
+
+[[noreturn]] void RefuseDamagedSetup() {
+    (void)AfxMessageBox(IDS_DAMAGED_SETUP, MB_OK | MB_ICONSTOP);
+    (void)OpenAddress(MakerHomePage());
+    // std::exit runs the destructors of the process-wide objects, so this
+    // process leaves the running-instance list as at any other end.
+    std::exit(1);
+}
+
+std::string ReadHomePageQuery(const std::string& path) {
+    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return {};
+    return HomePageQuery([&file](char* buffer, size_t capacity) -> size_t {
+        DWORD read = 0;
+        if (!ReadFile(file.Get(), buffer, static_cast<DWORD>(capacity), &read, nullptr))
+            return 0;
+        return read;
+    });
+}
+
+}  // namespace
 
 void RunSetup(const Arguments& args) {
-    // Not written yet: setup ends here without installing anything.
-    (void)args;
+    SetupContext& setup = g_setup;
+
+    setup.installFolder = FindInstalledFolder();
+    setup.sourceFolder = SourceFolder();
+    if (setup.installFolder.empty()) {
+        setup.installFolder =
+            GetDefaultProgramFilesFolder() + "\\" + std::string(kProductFolderName);
+        setup.freshInstall = true;
+    }
+
+    const SetupSwitches switches = ReadSetupSwitches(args, NameExists);
+    if (switches.runAfter)
+        setup.runAfter = true;
+    if (switches.allUsers)
+        setup.allUsers = true;
+    if (switches.autoStart)
+        setup.autoStart = true;
+    if (switches.noDesktopIcon)
+        setup.desktopIcon = false;
+    // An earlier installation moved elsewhere by "-instdir" still counts as one.
+    if (!switches.installFolder.empty())
+        setup.installFolder = switches.installFolder;
+
+    setup.programGroup = std::string(kDefaultProgramGroup);
+
+    if (!setup.freshInstall) {
+        if (!TakeOverEarlierInstallation(setup))
+            return;
+    } else {
+        setup.productVersion = VersionOfProductIn(setup.sourceFolder);
+    }
+
+    if (IsDamagedSetup(setup))
+        RefuseDamagedSetup();
+
+    if (setup.silent) {
+        // Nobody was asked, so a fresh installation is made for everyone.
+        if (setup.freshInstall)
+            setup.allUsers = true;
+        (void)CallInstallProduct();
+    } else if (!CallSetupWizard()) {
+        return;
+    }
+
+    (void)SetCurrentDirectoryA(setup.installFolder.c_str());
+
+    if (!setup.silent && (setup.freshInstall || setup.upgradeFromOlder)) {
+        std::string query = ReadHomePageQuery(JoinPath(setup.installFolder, kHomePageName));
+        (void)OpenAddress(PageAfterInstall(setup.upgradeFromOlder, query));
+    }
+
+    if (setup.runAfter)
+        (void)StartProgram(ProductStart(setup.installFolder));
+}
+
+void SetSetupStepsForTesting(SetupSteps steps) {
+    TestSteps() = std::move(steps);
 }
 
 }  // namespace qs

@@ -1,11 +1,28 @@
+// The setup role's whole flow once start-up has closed the running copies.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include "app/core/startup_args.h"
 
 namespace qs {
 
-// The setup role, once start-up has closed the running copies: settles the
-// folders and versions, then installs silently or through the wizard.
+// Settles the folders, the switches, the versions and the program group in the
+// setup context, refuses a damaged package (string 18, the maker's home page,
+// exit status 1: the process ends here), installs silently or through the
+// wizard, then opens the page after the installation and starts the product
+// when asked to. Returns when setup is over, completed or abandoned.
 void RunSetup(const Arguments& args);
+
+// The facts and steps that RunSetup takes from elsewhere and a test process
+// cannot provide for real: the folder it runs from, the install procedure and
+// the wizard. An empty member keeps the real one.
+struct SetupSteps {
+    std::function<std::string()> sourceFolder;
+    std::function<int()> installProduct;
+    std::function<bool()> runWizard;
+};
+void SetSetupStepsForTesting(SetupSteps steps);
 
 }  // namespace qs

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "app/core/maker_site.h"
 #include "instances/win32/instance_manager.h"
+#include "support/recording.h"
 #include "support/shared_list.h"
 #include "support/wine_test.h"
 
@@ -24,6 +26,9 @@ const char kAborted[] =
 const char kConfirmUninstall[] =
     "This will completely uninstall Quillshot 6.\nDo you want to continue?";
 const char kUninstalled[] = "Quillshot 6 has been completely uninstalled from this computer.";
+const char kDamaged[] =
+    "This setup files are damaged, installation aborted.\n\nPlease download the product again "
+    "from " QS_MAKER_SITE " and re-try the setup.";
 
 class StartupTest : public ::testing::Test {
   protected:
@@ -56,6 +61,14 @@ class StartupTest : public ::testing::Test {
                          RecordedMessage{WM_CLOSE, kCloseForSetup, 0}) != messages.end();
     }
 
+    // Setup that gets past start-up goes on to install from its folder, which
+    // holds no package here: it refuses, opens the maker's home page (in the
+    // recorder) and ends with exit status 1.
+    void ExpectRefusedPackage(const ChildProcess& setup) {
+        ExpectBox(setup, kDamaged, {"OK"}, IDOK, IDOK);
+        EXPECT_EQ(setup.Wait(), 1u);
+    }
+
     // Expects the next message box of the process, and answers it.
     void ExpectBox(const ChildProcess& process, const std::string& text,
                    std::vector<std::string> buttons, int defaultButton, int answer) {
@@ -71,6 +84,7 @@ class StartupTest : public ::testing::Test {
     ScratchFolder scratch;
     // The uninstaller's copy is made in the scratch folder and goes with it.
     ScopedEnvironment temp{"TMP", scratch.Path()};
+    RecordingUrlHandler browser{scratch / "pages.txt"};
 };
 
 TEST_F(StartupTest, SetupWithOneCopyRunningAsksAndStopsOnNo) {
@@ -95,7 +109,7 @@ TEST_F(StartupTest, SetupWithThreeCopiesAsksWithTheirNumberAndClosesThemOnYes) {
     ChildProcess setup = RunSetup({});
 
     ExpectBox(setup, kThreeCopies, {"&Yes", "&No"}, IDYES, IDYES);
-    EXPECT_EQ(setup.Wait(), 0u);
+    ExpectRefusedPackage(setup);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(copies[i].Wait(), 0u) << "copy " << i << " terminated";
         EXPECT_TRUE(AskedToClose(i)) << "copy " << i;
@@ -106,7 +120,7 @@ TEST_F(StartupTest, SilentSwitchAsArgumentOneStillAsks) {
     std::vector<ChildProcess> copies = StartCopies(1);
     ChildProcess setup = RunSetup({"-s"});
     ExpectBox(setup, kOneCopy, {"&Yes", "&No"}, IDYES, IDYES);
-    EXPECT_EQ(setup.Wait(), 0u);
+    ExpectRefusedPackage(setup);
     EXPECT_EQ(copies[0].Wait(), 0u);
 }
 
@@ -114,7 +128,8 @@ TEST_F(StartupTest, InstallFollowedBySilentClosesCopiesWithoutAsking) {
     for (const char* silent : {"-s", "/S"}) {
         std::vector<ChildProcess> copies = StartCopies(2);
         ChildProcess setup = RunSetup({"-install", silent});
-        EXPECT_EQ(setup.Wait(), 0u) << silent << ": no question, so it ends on its own";
+        // No question about the copies: the first box is the package's.
+        ExpectRefusedPackage(setup);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(copies[i].Wait(), 0u) << silent;
             EXPECT_TRUE(AskedToClose(i)) << silent;

@@ -1,0 +1,15 @@
+#include "setup/core/product_start.h"
+
+#include "app/core/paths.h"
+#include "setup/core/install_paths.h"
+
+namespace qs {
+
+ProgramStart ProductStart(std::string_view installFolder) {
+    std::string program = JoinPath(installFolder, kProductExeName);
+    // A Windows file name cannot hold a quotation mark, and the path ends in the
+    // file's name, not in a backslash: plain quotes around it are exact.
+    return ProgramStart{program, "\"" + program + "\"", std::string(installFolder)};
+}
+
+}  // namespace qs

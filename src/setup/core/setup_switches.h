@@ -1,0 +1,32 @@
+// The install driver's own switches on the command line.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/core/startup_args.h"
+
+namespace qs {
+
+struct SetupSwitches {
+    // The folder named by the last "-instdir", without one trailing "\" or "/";
+    // empty when there is none or the last one names nothing that exists.
+    std::string installFolder;
+    bool runAfter = false;       // "-runafter"
+    bool allUsers = false;       // "-allusers"
+    bool autoStart = false;      // "-autostart"
+    bool noDesktopIcon = false;  // "-nodeskico"
+};
+
+// Tells whether a file or folder of that name exists.
+using ExistsFunction = std::function<bool(const std::string& name)>;
+
+// Reads arguments 1 to the last, each once in its turn. "-instdir" is compared
+// exactly and takes the argument after it as the folder, but does not consume
+// it: that argument is looked at as a switch in its own turn (and normally
+// matches nothing). "-instdir" as the last argument is ignored. Every later
+// "-instdir" replaces the folder, and one whose folder does not exist empties
+// it. The other switches are compared ignoring case; anything else is ignored.
+SetupSwitches ReadSetupSwitches(const Arguments& args, const ExistsFunction& exists);
+
+}  // namespace qs

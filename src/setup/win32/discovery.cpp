@@ -1,0 +1,43 @@
+#include "setup/win32/discovery.h"
+
+#include <windows.h>
+
+#include "app/core/paths.h"
+#include "app/win32/module_path.h"
+#include "app/win32/registry.h"
+#include "setup/core/install_paths.h"
+
+namespace qs {
+namespace {
+
+constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+}  // namespace
+
+std::string FindInstalledFolder() {
+    std::string path = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "Path");
+    // App Paths is asked only when "Path" says nothing.
+    std::string appPath =
+        path.empty() ? ReadRegistryString(HKEY_LOCAL_MACHINE, kProductAppPathKey, "") : "";
+    return ChooseInstalledFolder(path, appPath);
+}
+
+std::string GetDefaultProgramFilesFolder() {
+    std::string folder =
+        ReadRegistryString(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir");
+    if (folder.empty()) {
+        char windows[kMaxPathLength + 1] = {};
+        UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+        // A directory that does not fit the buffer is not handed out at all.
+        if (length >= sizeof windows)
+            length = 0;
+        folder = ProgramFilesBesideWindows(std::string(windows, length));
+    }
+    return WithoutTrailingBackslash(folder);
+}
+
+std::string GetSourceFolder() {
+    return FolderOfProgram(GetModulePath());
+}
+
+}  // namespace qs
