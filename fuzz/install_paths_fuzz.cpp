@@ -19,10 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string folder = ChooseInstalledFolder(path, appPath);
     std::string_view from = path.empty() ? appPath : path;
-    if (from.substr(0, folder.size()) != folder)
-        std::abort();
-    if (!path.empty() && folder.size() + 1 < path.size())
-        std::abort();
+    if (from.substr(0, folder.size()) != folder) std::abort();
+    if (!path.empty() && folder.size() + 1 < path.size()) std::abort();
     if (path.empty() && !folder.empty() && appPath.find("\\Qshot6.exe") == std::string_view::npos)
         std::abort();
 
@@ -32,9 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
 
     std::string source = FolderOfProgram(text);
-    if (source.size() >= text.size() && !text.empty())
-        std::abort();
-    if (source.find('\\') != std::string::npos && source.size() + 1 > text.size())
-        std::abort();
+    if (source.size() >= text.size() && !text.empty()) std::abort();
+    if (source.find('\\') != std::string::npos && source.size() + 1 > text.size()) std::abort();
     return 0;
 }

@@ -19,14 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     }
     ShortcutFolders folders = MatchingFolders(parts[0], parts[1]);
-    if (folders.programs.empty() || folders.programs.back() != '\\')
-        std::abort();
+    if (folders.programs.empty() || folders.programs.back() != '\\') std::abort();
 
     std::string line = "Shell Link: " + std::string(parts[2]);
     for (std::string_view candidate : {std::string_view(line), parts[2]}) {
         std::optional<std::string> group = ProgramGroupOfLine(candidate, folders);
-        if (!group)
-            continue;
+        if (!group) continue;
         if (group->size() >= candidate.size() || candidate.find(*group) == std::string_view::npos) {
             std::abort();
         }

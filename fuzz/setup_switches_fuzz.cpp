@@ -22,11 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetupSwitches switches =
         ReadSetupSwitches(args, [](const std::string& name) { return name.size() % 2 == 0; });
 
-    if (switches.installFolder.empty())
-        return 0;
+    if (switches.installFolder.empty()) return 0;
     for (size_t i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] != "-instdir")
-            continue;
+        if (args[i] != "-instdir") continue;
         const std::string& named = args[i + 1];
         if (named == switches.installFolder ||
             (named.size() == switches.installFolder.size() + 1 &&

@@ -16,12 +16,9 @@ using namespace qs;
 namespace {
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -47,10 +44,8 @@ void CheckEncoding(std::string_view query) {
         if (byte <= 0x20 || byte >= 0x7F || std::strchr("\"'#<>\\^`{|}[]", c) != nullptr)
             std::abort();
     }
-    if (EncodeQuery(encoded) != encoded)
-        std::abort();
-    if (Decode(encoded) != Decode(query))
-        std::abort();
+    if (EncodeQuery(encoded) != encoded) std::abort();
+    if (Decode(encoded) != Decode(query)) std::abort();
 }
 
 }  // namespace
@@ -72,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckEncoding(query);
     CheckEncoding(file);
     std::string page = PageAfterInstall(false, query);
-    if (page.find_first_of("\" #") != std::string::npos)
-        std::abort();
+    if (page.find_first_of("\" #") != std::string::npos) std::abort();
     return 0;
 }

@@ -63,8 +63,7 @@ TEST(FolderOfProgram, TakesTheTextBeforeTheLastBackslash) {
         {"setup.exe", ""},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FolderOfProgram(c.path), c.expected) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(FolderOfProgram(c.path), c.expected) << c.path;
 }
 
 }  // namespace

@@ -43,8 +43,7 @@ TEST(ProgramGroupOfLine, NamesTheGroupOfAShortcutInPrograms) {
         {"Shell Link: ", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ProgramGroupOfLine(c.line, folders), c.group) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(ProgramGroupOfLine(c.line, folders), c.group) << c.line;
 }
 
 TEST(ProgramGroupOfLine, AnUnreadableStartupFolderMatchesNothing) {

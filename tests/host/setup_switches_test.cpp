@@ -42,8 +42,7 @@ TEST(ReadSetupSwitches, InstallFolder) {
         {"the next -instdir is the folder first", {"-instdir", "-instdir", "C:\\Q"}, "C:\\Q"},
         {"no switch", {"C:\\Q"}, ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Read(c.args).installFolder, c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Read(c.args).installFolder, c.expected) << c.what;
 }
 
 TEST(ReadSetupSwitches, FlagsIgnoreCaseAndTheFolderIsLookedAtInItsTurn) {

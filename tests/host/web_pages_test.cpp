@@ -93,8 +93,7 @@ TEST(EncodeQuery, KeepsWhatAQueryMayCarryAndEncodesTheRest) {
         {"?q=\xE9\xFF", "?q=%E9%FF"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(EncodeQuery(c.query), c.encoded) << c.query;
+    for (const Case& c : cases) EXPECT_EQ(EncodeQuery(c.query), c.encoded) << c.query;
 }
 
 TEST(EncodeQuery, EncodingTwiceChangesNothing) {
@@ -117,8 +116,7 @@ TEST(PageAfterInstall, InstallPageWithTheQueryOnlyForAFreshInstallationWithOne) 
         {true, "", site + "/qspro/installed.asp"},
         {false, "?x=\" /c calc", site + "/qspro/InstScript.asp?x=%22%20/c%20calc"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PageAfterInstall(c.upgrade, c.query), c.page) << c.query;
+    for (const Case& c : cases) EXPECT_EQ(PageAfterInstall(c.upgrade, c.query), c.page) << c.query;
     EXPECT_EQ(MakerHomePage(), site);
 }
 

@@ -9,8 +9,7 @@ std::string FolderBeforeProductExe(std::string_view appPath) {
 }
 
 std::string ChooseInstalledFolder(std::string_view pathValue, std::string_view appPathValue) {
-    if (!pathValue.empty())
-        return WithoutTrailingBackslash(pathValue);
+    if (!pathValue.empty()) return WithoutTrailingBackslash(pathValue);
     return WithoutTrailingBackslash(FolderBeforeProductExe(appPathValue));
 }
 
@@ -22,8 +21,7 @@ std::string ProgramFilesBesideWindows(std::string_view windowsDirectory) {
 }
 
 std::string WithoutTrailingBackslash(std::string_view folder) {
-    if (!folder.empty() && folder.back() == '\\')
-        folder.remove_suffix(1);
+    if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
     return std::string(folder);
 }
 

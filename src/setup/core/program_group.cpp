@@ -8,15 +8,13 @@ namespace qs {
 
 ShortcutFolders MatchingFolders(std::string_view programs, std::string_view startup) {
     ShortcutFolders folders{AsciiLower(programs), AsciiLower(startup)};
-    if (folders.programs.empty() || folders.programs.back() != '\\')
-        folders.programs += '\\';
+    if (folders.programs.empty() || folders.programs.back() != '\\') folders.programs += '\\';
     return folders;
 }
 
 std::optional<std::string> ProgramGroupOfLine(std::string_view line,
                                               const ShortcutFolders& folders) {
-    if (ClassifyLine(line) != LineKind::ShellLink)
-        return std::nullopt;
+    if (ClassifyLine(line) != LineKind::ShellLink) return std::nullopt;
     std::string_view path = LinePayload(line, LineKind::ShellLink);
     // Lower-casing keeps every character where it was, so positions in the
     // lower-cased path are positions in the path as written.

@@ -6,8 +6,7 @@ VersionPath ChooseVersionPath(const ProductVersion& installed, const ProductVers
                               bool silent) {
     const uint32_t installedKey = VersionKey(installed);
     const uint32_t productKey = VersionKey(product);
-    if (silent || installedKey < productKey)
-        return VersionPath::Upgrade;
+    if (silent || installedKey < productKey) return VersionPath::Upgrade;
     return productKey < installedKey ? VersionPath::AskOlder : VersionPath::AskSame;
 }
 

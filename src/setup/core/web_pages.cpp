@@ -20,11 +20,9 @@ class TextModeBytes {
 
     int Next() {
         int c = pending_ != kNone ? std::exchange(pending_, kNone) : Raw();
-        if (c != '\r')
-            return c;
+        if (c != '\r') return c;
         int next = Raw();
-        if (next == '\n')
-            return '\n';
+        if (next == '\n') return '\n';
         pending_ = next;
         return '\r';
     }
@@ -33,8 +31,7 @@ class TextModeBytes {
     static constexpr int kNone = -2;
 
     int Raw() {
-        if (ended_)
-            return kEndOfFile;
+        if (ended_) return kEndOfFile;
         if (position_ == size_) {
             size_ = read_(buffer_, sizeof buffer_);
             position_ = 0;
@@ -65,8 +62,7 @@ bool IsHexDigit(char c) {
 
 // What RFC 3986 lets a query carry as it is, apart from "%" and "'".
 bool StaysInQuery(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     return std::strchr("-._~!$&()*+,;=:@/?", c) != nullptr && c != '\0';
 }
 
@@ -79,16 +75,12 @@ std::string HomePageQuery(const ByteSource& read) {
         int c = kEndOfFile;
         while (piece.size() < kMaxHomePageLine && (c = bytes.Next()) != kEndOfFile) {
             piece.push_back(static_cast<char>(c));
-            if (c == '\n')
-                break;
+            if (c == '\n') break;
         }
-        if (piece.empty())
-            return {};
+        if (piece.empty()) return {};
         std::string_view line(piece.data(), strnlen(piece.data(), piece.size()));
-        if (!StartsWith(line, "URL=http://"))
-            continue;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.remove_suffix(1);
+        if (!StartsWith(line, "URL=http://")) continue;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         size_t question = line.find('?');
         return question == std::string_view::npos ? std::string()
                                                   : std::string(line.substr(question));
@@ -121,8 +113,7 @@ std::string MakerHomePage() {
 
 std::string PageAfterInstall(bool upgradeFromOlder, std::string_view query) {
     std::string page = QS_MAKER_SITE;
-    if (upgradeFromOlder || query.empty())
-        return page + "/qspro/installed.asp";
+    if (upgradeFromOlder || query.empty()) return page + "/qspro/installed.asp";
     return page + "/qspro/InstScript.asp" + EncodeQuery(query);
 }
 

@@ -29,8 +29,7 @@ std::string GetDefaultProgramFilesFolder() {
         char windows[kMaxPathLength + 1] = {};
         UINT length = GetWindowsDirectoryA(windows, sizeof windows);
         // A directory that does not fit the buffer is not handed out at all.
-        if (length >= sizeof windows)
-            length = 0;
+        if (length >= sizeof windows) length = 0;
         folder = ProgramFilesBesideWindows(std::string(windows, length));
     }
     return WithoutTrailingBackslash(folder);

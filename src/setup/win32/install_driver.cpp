@@ -68,8 +68,7 @@ ProductVersion VersionOfProductIn(const std::string& folder) {
 template <typename... Parts>
 std::string FormatText(const std::string& format, Parts... parts) {
     int length = std::snprintf(nullptr, 0, format.c_str(), static_cast<int>(parts)...);
-    if (length <= 0)
-        return format;
+    if (length <= 0) return format;
     std::vector<char> text(static_cast<size_t>(length) + 1);
     std::snprintf(text.data(), text.size(), format.c_str(), static_cast<int>(parts)...);
     return std::string(text.data(), static_cast<size_t>(length));
@@ -96,8 +95,7 @@ void RecoverProgramGroup(SetupContext& setup) {
     auto log = std::make_unique<LogFileReader>(JoinPath(setup.installFolder, kScriptName));
     if (!log->IsOpen())
         log = std::make_unique<LogFileReader>(JoinPath(setup.installFolder, kOldLogName));
-    if (!log->IsOpen())
-        return;
+    if (!log->IsOpen()) return;
 
     HKEY scope = setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     ShortcutFolders folders = MatchingFolders(
@@ -148,12 +146,10 @@ bool IsDamagedSetup(const SetupContext& setup) {
 std::string ReadHomePageQuery(const std::string& path) {
     UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return {};
+    if (!file) return {};
     return HomePageQuery([&file](char* buffer, size_t capacity) -> size_t {
         DWORD read = 0;
-        if (!ReadFile(file.Get(), buffer, static_cast<DWORD>(capacity), &read, nullptr))
-            return 0;
+        if (!ReadFile(file.Get(), buffer, static_cast<DWORD>(capacity), &read, nullptr)) return 0;
         return read;
     });
 }
@@ -172,34 +168,26 @@ void RunSetup(const Arguments& args) {
     }
 
     const SetupSwitches switches = ReadSetupSwitches(args, NameExists);
-    if (switches.runAfter)
-        setup.runAfter = true;
-    if (switches.allUsers)
-        setup.allUsers = true;
-    if (switches.autoStart)
-        setup.autoStart = true;
-    if (switches.noDesktopIcon)
-        setup.desktopIcon = false;
+    if (switches.runAfter) setup.runAfter = true;
+    if (switches.allUsers) setup.allUsers = true;
+    if (switches.autoStart) setup.autoStart = true;
+    if (switches.noDesktopIcon) setup.desktopIcon = false;
     // An earlier installation moved elsewhere by "-instdir" still counts as one.
-    if (!switches.installFolder.empty())
-        setup.installFolder = switches.installFolder;
+    if (!switches.installFolder.empty()) setup.installFolder = switches.installFolder;
 
     setup.programGroup = std::string(kDefaultProgramGroup);
 
     if (!setup.freshInstall) {
-        if (!TakeOverEarlierInstallation(setup))
-            return;
+        if (!TakeOverEarlierInstallation(setup)) return;
     } else {
         setup.productVersion = VersionOfProductIn(setup.sourceFolder);
     }
 
-    if (IsDamagedSetup(setup))
-        RefuseDamagedSetup();
+    if (IsDamagedSetup(setup)) RefuseDamagedSetup();
 
     if (setup.silent) {
         // Nobody was asked, so a fresh installation is made for everyone.
-        if (setup.freshInstall)
-            setup.allUsers = true;
+        if (setup.freshInstall) setup.allUsers = true;
         (void)CallInstallProduct();
     } else if (!CallSetupWizard()) {
         return;
@@ -212,8 +200,7 @@ void RunSetup(const Arguments& args) {
         (void)OpenAddress(PageAfterInstall(setup.upgradeFromOlder, query));
     }
 
-    if (setup.runAfter)
-        (void)StartProgram(ProductStart(setup.installFolder));
+    if (setup.runAfter) (void)StartProgram(ProductStart(setup.installFolder));
 }
 
 void SetSetupStepsForTesting(SetupSteps steps) {

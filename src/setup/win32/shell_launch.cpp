@@ -27,8 +27,7 @@ class ComForThisCall {
         : initialized_(SUCCEEDED(
               CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
     ~ComForThisCall() {
-        if (initialized_)
-            CoUninitialize();
+        if (initialized_) CoUninitialize();
     }
     ComForThisCall(const ComForThisCall&) = delete;
     ComForThisCall& operator=(const ComForThisCall&) = delete;
@@ -40,8 +39,7 @@ class ComForThisCall {
 }  // namespace
 
 bool OpenAddress(const std::string& address) {
-    if (TestOpener())
-        return TestOpener()(address);
+    if (TestOpener()) return TestOpener()(address);
     ComForThisCall com;
     // ShellExecute reports success as a value above 32.
     auto result = reinterpret_cast<INT_PTR>(
@@ -50,8 +48,7 @@ bool OpenAddress(const std::string& address) {
 }
 
 bool StartProgram(const ProgramStart& start) {
-    if (TestStarter())
-        return TestStarter()(start);
+    if (TestStarter()) return TestStarter()(start);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};

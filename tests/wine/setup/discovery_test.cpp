@@ -34,10 +34,8 @@ TEST(FindInstalledFolder, ReadsPathThenAppPaths) {
     };
     for (const Case& c : cases) {
         RegistrySandbox sandbox;
-        if (c.path)
-            SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path", *c.path);
-        if (c.appPath)
-            SetRegString(HKEY_LOCAL_MACHINE, kProductAppPathKey, nullptr, *c.appPath);
+        if (c.path) SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path", *c.path);
+        if (c.appPath) SetRegString(HKEY_LOCAL_MACHINE, kProductAppPathKey, nullptr, *c.appPath);
         EXPECT_EQ(FindInstalledFolder(), c.expected) << c.what;
     }
 }

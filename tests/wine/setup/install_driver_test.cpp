@@ -40,8 +40,7 @@ std::string StandIn(const std::string& version) {
 }
 
 std::string Upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -76,8 +75,7 @@ class RunSetupTest : public ::testing::Test {
             .runWizard =
                 [this] {
                     ++wizards;
-                    if (wizardFinishes)
-                        Install();
+                    if (wizardFinishes) Install();
                     return wizardFinishes;
                 },
         });
@@ -148,8 +146,7 @@ class RunSetupTest : public ::testing::Test {
     // What the install procedure leaves that the driver reads afterwards.
     void Install() {
         CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
-        if (homePage)
-            WriteFile(g_setup.installFolder + "\\HomePage.url", *homePage);
+        if (homePage) WriteFile(g_setup.installFolder + "\\HomePage.url", *homePage);
     }
 
     void Run(std::vector<std::string> args = {}) {
@@ -321,8 +318,7 @@ TEST_F(RunSetupTest, ScopeOfAnEarlierInstallationReplacesTheSwitch) {
         Reset();
         UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_SET_VALUE);
         RegDeleteValueA(key.Get(), "AllUsers");
-        if (c.value)
-            SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers", *c.value);
+        if (c.value) SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers", *c.value);
         Run(c.allUsersSwitch ? std::vector<std::string>{"-allusers"} : std::vector<std::string>{});
         EXPECT_EQ(g_setup.allUsers, c.allUsers)
             << c.value.value_or("(none)") << (c.allUsersSwitch ? " -allusers" : "");
@@ -460,10 +456,8 @@ TEST_F(RunSetupTest, ProgramGroupOfTheEarlierInstallation) {
         InstallEarlier(earlier, "6.1.0.0");
         DeleteFileA((earlier + "\\QshUnInst.log").c_str());
         DeleteFileA((earlier + "\\install.log").c_str());
-        if (c.log)
-            WriteFile(earlier + "\\QshUnInst.log", *c.log);
-        if (c.oldLog)
-            WriteFile(earlier + "\\install.log", *c.oldLog);
+        if (c.log) WriteFile(earlier + "\\QshUnInst.log", *c.log);
+        if (c.oldLog) WriteFile(earlier + "\\install.log", *c.oldLog);
         SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers", c.allUsers ? "B" : "A");
         HKEY scope = c.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
         const char* startup = c.allUsers ? "Common Startup" : "Startup";

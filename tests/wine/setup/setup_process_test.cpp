@@ -39,8 +39,7 @@ class SetupProcessTest : public ::testing::Test {
         if (!exe.empty()) {
             ASSERT_TRUE(CopyFileA(exe.c_str(), (package + "\\Qshot6.exe").c_str(), FALSE)) << exe;
         }
-        if (script)
-            WriteFile(package + "\\QshUnInst.log", "Make Dir: Help\r\n");
+        if (script) WriteFile(package + "\\QshUnInst.log", "Make Dir: Help\r\n");
     }
 
     ChildProcess StartSetup(const std::vector<std::string>& args) {
@@ -51,8 +50,7 @@ class SetupProcessTest : public ::testing::Test {
     // What an installation into `folder` registers is taken out of the prefix
     // again, and nothing else.
     static void ForgetInstallationIn(const std::string& folder) {
-        if (GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path") != folder)
-            return;
+        if (GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path") != folder) return;
         DeleteRegKey(HKEY_LOCAL_MACHINE, kProductKey);
         DeleteRegKey(HKEY_LOCAL_MACHINE, kProductAppPathKey);
         DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallKey);
