@@ -70,13 +70,13 @@ void ReplaceAtRestart(const std::string& source, const std::string& target) {
     RenameAtRestart(fresh, target);
 }
 
+}  // namespace
+
 void MakeFolderChain(const std::string& destination) {
     for (const std::string& level : FolderChain(destination))
         (void)CreateDirectoryA(level.c_str(), nullptr);  // a level that exists fails
     (void)CreateDirectoryA(destination.c_str(), nullptr);
 }
-
-}  // namespace
 
 bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
                const std::string& destinationFolder, const std::optional<std::string>& targetName) {

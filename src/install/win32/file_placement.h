@@ -30,4 +30,8 @@ namespace qs {
                                     const std::string& destinationFolder,
                                     const std::string& sourceFolder);
 
+// Makes a folder with its missing parents, along its own path only (see
+// FolderChain). Failures are passed over: the caller looks for the folder.
+void MakeFolderChain(const std::string& folder);
+
 }  // namespace qs

@@ -1,9 +1,68 @@
 #include "install/win32/install_product.h"
 
+#include <windows.h>
+
+#include "app/core/paths.h"
+#include "app/core/string_ids.h"
+#include "app/win32/registry.h"
+#include "app/win32/setup_globals.h"
+#include "install/core/registration.h"
+#include "install/win32/file_placement.h"
+#include "install/win32/install_script.h"
+#include "install/win32/log_file.h"
+#include "install/win32/shortcuts.h"
+#include "setup/core/web_pages.h"
+#include "ui/win32/string_table.h"
+#include "uninstall/win32/log_replay.h"
+
 namespace qs {
+namespace {
+
+// What the previous installation in this folder recorded goes first: its
+// shortcuts and program group, and the files that the new script drops.
+void CleanUpBeforeUpgrade(const std::string& script) {
+    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, "install.log"));
+    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, "QshUnInst.log"));
+    ReplayFileRemoval(script, g_setup.installFolder, LineKind::FileDel);
+}
+
+// Settings files that lie beside a self-extracting package ("sfxname" names it)
+// are carried into the installation.
+void CarryOverSettings() {
+    std::string package(GetEnvironmentVariableA("sfxname", nullptr, 0), '\0');
+    DWORD length =
+        GetEnvironmentVariableA("sfxname", package.data(), static_cast<DWORD>(package.size()));
+    package.resize(length < package.size() ? length : 0);
+    std::string folder = GetParentFolder(package);
+    if (folder.empty()) return;
+    for (const char* name : {"Qshot6.ini", "Qshot6.reg"}) {
+        (void)PlaceFile(name, folder, g_setup.installFolder);
+    }
+}
+
+}  // namespace
 
 int InstallProduct() {
-    // Not written yet: nothing is installed.
+    const std::string script = JoinPath(g_setup.sourceFolder, "QshUnInst.log");
+    if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
+
+    RunInstallScript(script);
+
+    // The script becomes the uninstall log, replacing the previous one; this also
+    // makes the installation folder if the script has not. The empty line makes
+    // sure setup's own entries start on a line of their own.
+    (void)CopyMatchingFiles("QshUnInst.log", g_setup.installFolder, g_setup.sourceFolder);
+    AppendLogLine(JoinPath(g_setup.installFolder, "QshUnInst.log"), "");
+
+    CreateProductShortcuts();
+
+    for (const RegistryEntry& entry :
+         RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME), MakerHomePage())) {
+        (void)WriteRegString(HKEY_LOCAL_MACHINE, entry.key, *entry.name ? entry.name : nullptr,
+                             entry.data);
+    }
+
+    CarryOverSettings();
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "app/win32/registry.h"
 #include "app/win32/setup_globals.h"
 #include "install/core/shortcut_rules.h"
+#include "install/win32/file_placement.h"
 #include "install/win32/log_file.h"
 #include "ui/win32/message_box.h"
 #include "ui/win32/string_table.h"
@@ -52,7 +53,7 @@ constexpr GroupShortcut kGroupShortcuts[] = {
 };
 
 std::string LogPath() {
-    return g_setup.installFolder + "\\QshUnInst.log";
+    return JoinPath(g_setup.installFolder, "QshUnInst.log");
 }
 
 bool Exists(const std::string& path) {
@@ -66,7 +67,7 @@ void CreateProductShortcutIn(const std::string& folderValue) {
     HKEY root = g_setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     std::string folder = ReadRegistryString(root, kShellFolders, folderValue);
     if (folder.empty()) return;
-    (void)CreateShellLink(g_setup.installFolder + "\\Qshot6.exe",
+    (void)CreateShellLink(JoinPath(g_setup.installFolder, "Qshot6.exe"),
                           JoinPath(folder, LoadResString(IDS_PRODUCT_NAME) + ".lnk"),
                           kAppDataFolder);
 }
@@ -125,6 +126,9 @@ void CreateProductShortcuts() {
     // Without a Programs folder there is no place for the group: no folder is
     // made at the root of a drive, and nothing is logged.
     if (!programs.empty()) {
+        // An upgrade has just removed the previous group, and with it every parent
+        // that it left empty: the Programs folder itself may be gone.
+        if (!Exists(programs)) MakeFolderChain(programs);
         std::vector<std::string> folders = ProgramGroupFolders(programs, g_setup.programGroup);
         for (const std::string& folder : folders) (void)CreateDirectoryA(folder.c_str(), nullptr);
         const std::string& group = folders.back();

@@ -1,0 +1,34 @@
+// The registry entries that register an installation with Windows, as data.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/core/setup_context.h"
+
+namespace qs {
+
+constexpr const char* kProductKey = "SOFTWARE\\Brackenfold\\Quillshot 6";
+constexpr const char* kAppPathsKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Qshot6.exe";
+constexpr const char* kUninstallKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillshot 6";
+
+// One string value under HKEY_LOCAL_MACHINE; an empty name is the key's default
+// value.
+struct RegistryEntry {
+    const char* key;
+    const char* name;
+    std::string data;
+};
+
+// The entries in the order they are written. displayName is the product's name
+// from the string table; homePage the maker's home page.
+std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
+                                               const std::string& displayName,
+                                               const std::string& homePage);
+
+// "%d.%02d.%02d" of major, minor and build: 6.30.2.0 shows as 6.30.02.
+std::string DisplayVersion(const ProductVersion& version);
+
+}  // namespace qs

@@ -1,0 +1,51 @@
+#include "install/core/registration.h"
+
+#include <gtest/gtest.h>
+
+namespace qs {
+namespace {
+
+TEST(DisplayVersion, ShowsMajorMinorAndBuildOnly) {
+    EXPECT_EQ(DisplayVersion({6, 30, 2, 0}), "6.30.02");
+    EXPECT_EQ(DisplayVersion({6, 1, 0, 5}), "6.01.00");
+    EXPECT_EQ(DisplayVersion({6, 1, 123, 0}), "6.01.123");
+}
+
+TEST(RegistrationEntries, AreWrittenInThisOrderWithTheUninstallerQuoted) {
+    SetupContext setup;
+    setup.installFolder = "C:\\Program Files (x86)\\Quillshot 6";
+    setup.allUsers = true;
+    setup.productVersion = {6, 30, 2, 0};
+    std::vector<RegistryEntry> entries =
+        RegistrationEntries(setup, "Quillshot 6", "https://www.brackenfold.com");
+    struct Expected {
+        const char* key;
+        const char* name;
+        const char* data;
+    };
+    const Expected expected[] = {
+        {kProductKey, "AllUsers", "B"},
+        {kProductKey, "Path", "C:\\Program Files (x86)\\Quillshot 6"},
+        {kAppPathsKey, "", "C:\\Program Files (x86)\\Quillshot 6\\Qshot6.exe"},
+        {kUninstallKey, "Contact", "Support"},
+        {kUninstallKey, "DisplayName", "Quillshot 6"},
+        {kUninstallKey, "DisplayVersion", "6.30.02"},
+        {kUninstallKey, "Publisher", "Brackenfold Technology LLC"},
+        {kUninstallKey, "UninstallString", "\"C:\\Program Files (x86)\\Quillshot 6\\QshUnInst.exe\""},
+        {kUninstallKey, "URLInfoAbout", "https://www.brackenfold.com"},
+    };
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_STREQ(entries[i].key, expected[i].key) << i;
+        EXPECT_STREQ(entries[i].name, expected[i].name) << i;
+        EXPECT_EQ(entries[i].data, expected[i].data) << i;
+    }
+    setup.allUsers = false;
+    EXPECT_EQ(RegistrationEntries(setup, "", "").front().data, "A");
+    // A drive root chosen in the folder browser keeps its backslash.
+    setup.installFolder = "D:\\";
+    EXPECT_EQ(RegistrationEntries(setup, "", "")[2].data, "D:\\Qshot6.exe");
+}
+
+}  // namespace
+}  // namespace qs

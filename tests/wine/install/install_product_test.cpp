@@ -1,0 +1,188 @@
+// One installation from start to end, in a registry sandbox, from a small
+// package in a scratch folder into another.
+#include "install/win32/install_product.h"
+
+#include <gtest/gtest.h>
+
+#include "app/win32/setup_globals.h"
+#include "support/registry_sandbox.h"
+#include "support/wine_test.h"
+#include "ui/win32/message_box.h"
+
+namespace qs::test {
+namespace {
+
+const char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kProductKey[] = "SOFTWARE\\Brackenfold\\Quillshot 6";
+const char kAppPaths[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Qshot6.exe";
+const char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillshot 6";
+
+const char kScript[] =
+    "File Copy: Qshot6.exe\r\n"
+    "File Copy: setup.exe > QshUnInst.exe\r\n"
+    "File Copy: readme.txt\r\n"
+    "Make Dir: help\r\n"
+    "File Copy: help\\*.htm\r\n"
+    "File Del: QsOld.dll | gone in 6.30\r\n";
+
+class InstallProductTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* folder : {"package", "package\\help", "Program Files", "user",
+                                   "user\\Programs", "user\\Desktop", "user\\Startup"}) {
+            CreateDirectoryA((scratch / folder).c_str(), nullptr);
+        }
+        for (const char* name : {"Programs", "Desktop", "Startup"}) {
+            SetRegString(HKEY_CURRENT_USER, kShellFolders, name, User(name));
+        }
+        WriteFile(Package("QshUnInst.log"), kScript);
+        CopyFileA(StandInPath().c_str(), Package("Qshot6.exe").c_str(), FALSE);
+        for (const char* name :
+             {"setup.exe", "readme.txt", "help\\index.htm", "help\\editing.htm"}) {
+            WriteFile(Package(name), name);
+        }
+        g_setup = SetupContext{};
+        g_setup.sourceFolder = scratch / "package";
+        g_setup.installFolder = scratch / "Program Files\\Quillshot 6";
+        g_setup.freshInstall = true;
+        g_setup.programGroup = "Quillshot 6";
+        g_setup.productVersion = {6, 30, 2, 0};
+        SetMessageBoxHandlerForTesting([](const MessageBoxRequest& request) {
+            ADD_FAILURE() << "unexpected message: " << request.text;
+            return IDOK;
+        });
+    }
+    void TearDown() override { SetMessageBoxHandlerForTesting(nullptr); }
+
+    std::string Package(const std::string& name) const { return scratch / ("package\\" + name); }
+    std::string Installed(const std::string& name) const {
+        return g_setup.installFolder + "\\" + name;
+    }
+    std::string User(const std::string& name) const { return scratch / ("user\\" + name); }
+    std::string Log() const { return ReadFile(Installed("QshUnInst.log")); }
+
+    ScratchFolder scratch;
+    RegistrySandbox sandbox;
+};
+
+TEST_F(InstallProductTest, FreshInstallationPlacesFilesStartsTheLogAndRegisters) {
+    EXPECT_EQ(InstallProduct(), 0);
+
+    for (const char* name :
+         {"Qshot6.exe", "QshUnInst.exe", "readme.txt", "help\\index.htm", "help\\editing.htm"}) {
+        EXPECT_TRUE(FileExists(Installed(name))) << name;
+    }
+    std::string group = User("Programs\\Quillshot 6");
+    EXPECT_EQ(Log(), std::string(kScript) + "\r\n" + "Made Dir: " + group + "\r\n" +
+                         "Shell Link: " + group + "\\Quillshot 6.lnk\r\n" + "Shell Link: " + group +
+                         "\\Quillshot 6 Help.lnk\r\n" + "Shell Link: " + group +
+                         "\\Read about Quillshot 6.lnk\r\n" + "Shell Link: " + group +
+                         "\\Uninstall Quillshot 6.lnk\r\n" +
+                         "Shell Link: " + User("Desktop\\Quillshot 6.lnk") + "\r\n");
+
+    struct Value {
+        const char* key;
+        const char* name;
+        std::string data;
+    };
+    const Value values[] = {
+        {kProductKey, "AllUsers", "A"},
+        {kProductKey, "Path", g_setup.installFolder},
+        {kAppPaths, "", Installed("Qshot6.exe")},
+        {kUninstall, "Contact", "Support"},
+        {kUninstall, "DisplayName", "Quillshot 6"},
+        {kUninstall, "DisplayVersion", "6.30.02"},
+        {kUninstall, "Publisher", "Brackenfold Technology LLC"},
+        {kUninstall, "UninstallString", "\"" + Installed("QshUnInst.exe") + "\""},
+        {kUninstall, "URLInfoAbout", "https://www.brackenfold.com"},
+    };
+    for (const Value& v : values) {
+        EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, v.key, v.name), v.data)
+            << v.key << " " << v.name;
+    }
+}
+
+TEST_F(InstallProductTest, RunningAgainWithTheSameChoicesChangesNothing) {
+    (void)InstallProduct();
+    std::string log = Log();
+    std::string path = *GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path");
+
+    g_setup.freshInstall = false;  // the second setup finds the first installation
+    (void)InstallProduct();
+
+    EXPECT_EQ(Log(), log) << "each shortcut and folder is listed once";
+    EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path"), path);
+    EXPECT_TRUE(FileExists(User("Programs\\Quillshot 6\\Uninstall Quillshot 6.lnk")));
+    EXPECT_TRUE(FileExists(User("Desktop\\Quillshot 6.lnk")));
+}
+
+TEST_F(InstallProductTest, AnUpgradeRemovesWhatTheEarlierLogsRecordedAndWhatTheScriptDrops) {
+    // An earlier version, with its log under the old name and another group.
+    std::string oldGroup = User("Programs\\Quillshot 5");
+    CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
+    CreateDirectoryA(oldGroup.c_str(), nullptr);
+    WriteFile(oldGroup + "\\Quillshot 5.lnk", "x");
+    WriteFile(Installed("QsOld.dll"), "x");
+    WriteFile(Installed("install.log"),
+              "File Copy: QsOld.dll\r\n"
+              "Made Dir: " +
+                  oldGroup +
+                  "\r\n"
+                  "Shell Link: " +
+                  oldGroup + "\\Quillshot 5.lnk\r\n");
+    g_setup.freshInstall = false;
+
+    (void)InstallProduct();
+
+    EXPECT_FALSE(FileExists(oldGroup));
+    EXPECT_FALSE(FileExists(Installed("QsOld.dll"))) << "the script's File Del: line";
+    EXPECT_TRUE(FileExists(Installed("install.log"))) << "nothing removes the old log itself";
+    EXPECT_TRUE(FileExists(User("Programs\\Quillshot 6\\Quillshot 6.lnk")));
+}
+
+TEST_F(InstallProductTest, AFreshInstallationReadsNoEarlierLogAndDeletesNothing) {
+    std::string oldGroup = User("Programs\\Quillshot 5");
+    CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
+    CreateDirectoryA(oldGroup.c_str(), nullptr);
+    WriteFile(Installed("QsOld.dll"), "x");
+    WriteFile(Installed("install.log"), "Made Dir: " + oldGroup + "\r\n");
+    (void)InstallProduct();
+    EXPECT_TRUE(FileExists(oldGroup));
+    EXPECT_TRUE(FileExists(Installed("QsOld.dll")));
+}
+
+TEST_F(InstallProductTest, ARenamedGroupLeavesOnlyTheNewOne) {
+    (void)InstallProduct();
+    g_setup.freshInstall = false;
+    g_setup.programGroup = "Graphics/Quillshot";
+    (void)InstallProduct();
+    EXPECT_FALSE(FileExists(User("Programs\\Quillshot 6")));
+    EXPECT_TRUE(FileExists(User("Programs\\Graphics\\Quillshot\\Quillshot 6.lnk")));
+    EXPECT_EQ(Log().find("Programs\\Quillshot 6"), std::string::npos);
+}
+
+TEST_F(InstallProductTest, AllUsersWithoutTheirFoldersIsRecordedAsCurrentUser) {
+    g_setup.allUsers = true;
+    (void)InstallProduct();
+    EXPECT_FALSE(g_setup.allUsers);
+    EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers"), "A");
+}
+
+TEST_F(InstallProductTest, SettingsBesideASelfExtractingPackageAreCarriedOver) {
+    CreateDirectoryA((scratch / "downloads").c_str(), nullptr);
+    WriteFile(scratch / "downloads\\Qshot6.reg", "settings");
+    {
+        ScopedEnvironment sfx("sfxname", scratch / "downloads\\Quillshot6Setup.exe");
+        (void)InstallProduct();
+    }
+    EXPECT_EQ(ReadFile(Installed("Qshot6.reg")), "settings");
+    EXPECT_FALSE(FileExists(Installed("Qshot6.ini")));
+
+    DeleteFileA(Installed("Qshot6.reg").c_str());
+    (void)InstallProduct();  // no sfxname: nothing carried over
+    EXPECT_FALSE(FileExists(Installed("Qshot6.reg")));
+}
+
+}  // namespace
+}  // namespace qs::test
