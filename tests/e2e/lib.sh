@@ -1,6 +1,6 @@
 # What the end-to-end tests share. Each test runs the real program in a Wine
-# prefix of its own: a clone of the build's test prefix, made for the test and
-# removed after it (kept when the test fails, for a look inside).
+# prefix of its own, cloned for the test from the build's test prefix as it was
+# made, and removed after it (kept when the test fails, for a look inside).
 #
 # A test script sources this file, then calls the functions below; `fail`
 # ends it. ctest passes QS_BUILD_DIR and QS_SOURCE_DIR.
@@ -52,19 +52,10 @@ finish() {
 }
 trap finish EXIT
 
-# A prefix of the test's own, cloned from the build's test prefix: hard links
-# for the system's files, real copies of what Wine rewrites in place.
+# A prefix of the test's own, in the state the build's test prefix had when it
+# was made, with its own wineserver kept up for the test.
 new_prefix() {
-    local template=$build/wineprefix
-    [[ -f "$template/.qs-ready" ]] || "$source_dir/tools/wine-prefix" up "$template"
-    WINEPREFIX=$template wineserver -w 2>/dev/null || true
-    rm -rf "$prefix"
-    mkdir -p "$(dirname "$prefix")"
-    cp -al "$template" "$prefix"
-    local file
-    for file in "$prefix"/*.reg "$prefix"/drive_c/windows/*.ini; do
-        [[ -e "$file" ]] && cp --remove-destination "$(realpath "$file")" "$file"
-    done
+    "$source_dir/tools/wine-prefix" clone "$build/wineprefix" "$prefix"
     wineserver -p </dev/null >/dev/null 2>&1 || true
     "$wine" wineboot </dev/null >/dev/null 2>&1
 }
@@ -97,3 +88,61 @@ lnk_field() {
 
 # The entries of Wine's own Add/Remove Programs list.
 installed_programs() { "$wine" uninstaller --list 2>/dev/null | tr -d '\r'; }
+
+# Linux processes of this prefix whose command line matches the pattern.
+prefix_processes() {
+    local pattern=$1 pid
+    for pid in $(pgrep -f "$pattern" 2>/dev/null); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix"; then
+            echo "$pid"
+        fi
+    done
+}
+
+# Waits until no program of this prefix matching the pattern runs (60 s at most).
+wait_for_programs() {
+    local pattern=$1
+    for _ in $(seq 600); do
+        [[ -z "$(prefix_processes "$pattern")" ]] && return 0
+        sleep 0.1
+    done
+    fail "still running after 60 s: $pattern"
+}
+
+# Answers the next message box that a program of this prefix shows, and prints
+# its caption and text (a line each).
+answer_box() {
+    run "$build/fixtures/answerbox.exe" "$1" "${2:-30}" | tr -d '\r'
+}
+
+# The files of the prefix's C: drive below a folder, one relative path a line.
+list_files() {
+    (cd "$1" && find . -mindepth 1 | sed 's|^\./||' | sort)
+}
+
+install_folder() { echo "$(drive_c)/Program Files (x86)/Quillshot 6"; }
+common_programs() { echo "$(drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs"; }
+common_desktop() { echo "$(drive_c)/users/Public/Desktop"; }
+
+# The folder of temporary files of the prefix's user, as a Unix path.
+temp_folder() { unixpath "$(run cmd /c echo %TEMP% | tr -d '\r')"; }
+
+# Expects that nothing of the product is left: files, shortcuts, registry.
+expect_nothing_left() {
+    expect "the installation folder is gone" test ! -e "$(install_folder)"
+    expect "the program group is gone" test ! -e "$(common_programs)/Quillshot 6"
+    expect "the desktop shortcut is gone" test ! -e "$(common_desktop)/Quillshot 6.lnk"
+    local key
+    for key in 'HKLM\Software\Brackenfold' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe' \
+        'HKCU\Software\Brackenfold'; do
+        expect "$key is gone" bash -c "! $(declare -f reg32_key_exists); wine=$wine; ! reg32_key_exists '$key'"
+    done
+    expect "Add/Remove Programs no longer lists the product" \
+        bash -c "! grep -q 'Quillshot' <<<\"\$1\"" _ "$(installed_programs)"
+}
+
+# The uninstaller hands over to a copy of itself in the temporary folder, which
+# does the work; both are done when this returns.
+wait_for_removal() { wait_for_programs 'QshUnInst\.exe|uni[0-9A-Fa-f]*\.tmp'; }
