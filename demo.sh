@@ -1,64 +1,130 @@
 #!/usr/bin/env bash
-# The main job, shown under a private Wine prefix: the setup program starts
-# while two copies of Quillshot are running, joins the shared running-instance
-# list, and closes the copies before it goes on.
+# The main job, under a private Wine prefix: setup installs the demo package
+# silently while a copy of the product runs, and the report shows what it did;
+# then the installed uninstaller removes it all again.
+#
+#   ./demo.sh            install, report, remove, report
+#   ./demo.sh --keep     install and report, and leave the installation in place
+#   ./demo.sh --wizard   run the setup wizard on a virtual screen and save a
+#                        screenshot of every page in build/screenshots/
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")"
 tools/ensure-packages
+
+mode=${1:-}
+if [[ "$mode" == --wizard ]]; then
+    exec tools/wizard-screenshots
+fi
 
 echo "== Building the program (64-bit, the build that runs here under Wine)"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 >/dev/null
 
-prefix=build/win64/demo-prefix
+build=build/win64
+prefix=$(realpath -m $build/demo-prefix)
 echo "== A private Wine prefix: $prefix"
-tools/wine-prefix up "$prefix"
-trap 'tools/wine-prefix down "$prefix"' EXIT
-run() { tools/wine-run "$prefix" "$@"; }
+rm -rf "$prefix"
+tools/wine-prefix clone $build/wineprefix "$prefix"
+export WINEPREFIX=$prefix WINEDEBUG=-all
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver -p </dev/null >/dev/null 2>&1 || true
+"$wine" wineboot </dev/null >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true' EXIT
+run() { "$wine" "$@"; }
 winpath() { echo "Z:${1//\//\\}"; }
-
-work=$(realpath -m build/win64/demo-work)
-rm -rf "$work" && mkdir -p "$work"
-cp build/win64/setup.exe "$work/"
+drive_c=$prefix/drive_c
+folder="$drive_c/Program Files (x86)/Quillshot 6"
+programs="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+desktop="$drive_c/users/Public/Desktop"
+indent() { sed 's/^/   /'; }
+reg32() { run reg query "$1" /reg:32 2>/dev/null | tr -d '\r' | sed -n 's/^    \(.*\)    REG_SZ    \(.*\)$/\1 = \2/p'; }
 
 echo
-echo "== Two copies of Quillshot are running (the test stand-in of the product):"
-for copy in 1 2; do
-    run build/win64/fixtures/Qshot6-6.30.2.0/Qshot6.exe --ignore-close \
-        --record "$(winpath "$work/copy$copy.txt")" --title "Quillshot 6 - copy $copy" &
-done
+echo "== The demo package ($build/package):"
+(cd $build/package && find . -type f | sed 's|^\./||' | sort) | indent
+
+echo
+echo "== A copy of Quillshot is running (an older one, in another folder):"
+run $build/fixtures/Qshot6-6.30.2.0/Qshot6.exe --title "Quillshot 6 - holiday.png" &
 for _ in $(seq 100); do
-    run build/win64/fixtures/listinstances.exe | grep -q '2 listed' && break
+    run $build/fixtures/listinstances.exe | grep -q '1 listed' && break
     sleep 0.1
 done
-run build/win64/fixtures/listinstances.exe | sed 's/^/   /'
+run $build/fixtures/listinstances.exe | tr -d '\r' | indent
 
 echo
-echo "== setup.exe -install -s   (silent: closes the copies without asking)"
-set +e
-run "$work/setup.exe" -install -s
-status=$?
-set -e
-echo "   setup.exe ended with exit status $status"
-wait
+echo "== setup.exe -install -s   (silent: no wizard, closes running copies without asking,"
+echo "   installs for all users; -s alone would still ask about the running copy)"
+run "$build/package/setup.exe" -install -s
+echo "   ended with exit status $?"
+wait || true
+run $build/fixtures/listinstances.exe | tr -d '\r' | indent
 
-describe() {
-    case "$1" in
-        1946) echo "WM_INSTANCE_ADDED   (process $3 joined the list)" ;;
-        1947) echo "WM_INSTANCE_REMOVED (process $3 left the list)" ;;
-        16) echo "WM_CLOSE with wParam $2 (setup asks the copy to close)" ;;
-        *) echo "message $1 ($2, $3)" ;;
-    esac
-}
 echo
-echo "== What each copy received before setup terminated it:"
-for copy in 1 2; do
-    echo "   copy $copy:"
-    while read -r message wparam lparam; do
-        echo "     $(describe "$message" "$wparam" "$lparam")"
-    done <"$work/copy$copy.txt"
+echo "== Files placed in C:\\Program Files (x86)\\Quillshot 6:"
+(cd "$folder" && find . -type f -printf '%P  (%s bytes)\n' | sort) | indent
+
+echo
+echo "== The uninstall log, QshUnInst.log (the script, then what setup made):"
+tr -d '\r' <"$folder/QshUnInst.log" | indent
+
+echo
+echo "== Shortcuts, read back with lnkinfo:"
+for link in "$programs/Quillshot 6"/*.lnk "$desktop/Quillshot 6.lnk"; do
+    target=$(lnkinfo "$link" | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p')
+    directory=$(lnkinfo "$link" | sed -n 's/^[[:space:]]*Working directory[[:space:]]*: //p')
+    echo "   ${link#"$drive_c"/}"
+    echo "      -> $target${directory:+   (in $directory)}"
 done
 
 echo
-echo "== The running-instance list afterwards:"
-run build/win64/fixtures/listinstances.exe | sed 's/^/   /'
+echo "== Registry entries (32-bit view), read back with reg:"
+for key in 'HKLM\Software\Brackenfold\Quillshot 6' \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe' \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'; do
+    echo "   $key"
+    reg32 "$key" | sed 's/^(Default)/(default)/' | indent | indent
+done
+
+echo
+echo "== Add/Remove Programs, as Wine's uninstaller lists it:"
+run uninstaller --list | tr -d '\r' | indent
+
+if [[ "$mode" == --keep ]]; then
+    echo
+    echo "The installation stays in $prefix."
+    exit 0
+fi
+
+echo
+echo "== Removal: the installed QshUnInst.exe -s"
+run "$(winpath "$folder/QshUnInst.exe")" -s
+echo "   ended with exit status $?; its temporary copy removes the installation"
+for _ in $(seq 300); do
+    pgrep -f 'uni[0-9A-Fa-f]*\.tmp' >/dev/null || break
+    sleep 0.1
+done
+
+echo
+echo "== What is left:"
+left=0
+check() {
+    if eval "$2"; then
+        echo "   still there: $1"
+        left=1
+    fi
+}
+check "the installation folder" '[[ -e "$folder" ]]'
+check "the program group" '[[ -e "$programs/Quillshot 6" ]]'
+check "the desktop shortcut" '[[ -e "$desktop/Quillshot 6.lnk" ]]'
+for key in 'HKLM\Software\Brackenfold' \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe' \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'; do
+    check "$key" 'run reg query "$key" /reg:32 >/dev/null 2>&1'
+done
+check "the Add/Remove Programs entry" 'run uninstaller --list | grep -q Quillshot'
+temp=$(run winepath -u "$(run cmd /c echo %TEMP% | tr -d '\r')" | tr -d '\r')
+copy=$(ls "$temp" | grep '^uni.*\.tmp$' || true)
+[[ $left -eq 0 ]] && echo "   nothing of Quillshot 6"
+[[ -n "$copy" ]] && echo "   (the uninstaller's temporary copy $copy goes at the next restart of Windows)"
+exit $left
