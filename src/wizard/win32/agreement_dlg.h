@@ -13,11 +13,13 @@ namespace qs {
 // started from.
 constexpr char kAgreementFile[] = "agreement.txt";
 
-// An agreement is a few hundred kilobytes at most. A file beyond this is not
-// one (a damaged or mistaken package): the page shows it up to here, so that
-// setup neither runs out of memory nor stops responding while the text box
-// lays out the rest.
-constexpr size_t kMaxAgreementBytes = 4 * 1024 * 1024;
+// An agreement is a few hundred kilobytes at most. A larger file is a damaged
+// or mistaken package: the page shows its first mebibyte, because the text box
+// lays out what it is given before the page can be used (under Wine about
+// 2.5 s for a mebibyte, 20 s for 4 MiB and four minutes for 50 MB, with the
+// wizard not responding), and reading it whole could run a 32-bit process out
+// of memory.
+constexpr size_t kMaxAgreementBytes = 1024 * 1024;
 
 // The file's bytes as they are, up to kMaxAgreementBytes; empty when it cannot
 // be read.
