@@ -227,6 +227,70 @@ TEST_F(FolderPageTest, NeverHintsAtAPreviousCopyOnAFreshInstallation) {
     EXPECT_EQ(Text(PageItem(IDC_FOLDER_HINT)), kHint);
 }
 
+// The shell's own browser, driven through its window: the Browse button's
+// command runs in the frame's thread, which the browser's dialog then holds.
+class RealBrowserTest : public FolderPageTest {
+  protected:
+    // Presses Browse and waits for the browser.
+    HWND OpenBrowser() {
+        PostMessageA(PageItem(IDC_BROWSE), BM_CLICK, 0, 0);
+        HWND browser = nullptr;
+        Eventually([&] {
+            browser = FindWindowA("#32770", "Browse for Folder");
+            return browser != nullptr && IsWindowVisible(browser);
+        });
+        return browser;
+    }
+    static HWND FolderEntry(HWND browser) {
+        return FindWindowExA(browser, nullptr, "Edit", nullptr);
+    }
+    static bool ShowsText(HWND browser, const std::string& text) {
+        for (HWND child = GetWindow(browser, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            if (Text(child) == text && IsWindowVisible(child))
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(RealBrowserTest, PreselectsTheDestinationAndReturnsTheChosenFolder) {
+    // A folder with things in it, among them a folder: this Wine's browser
+    // selects a folder only where its tree shows it with children.
+    const std::string chosen = Folder("Apps", {"readme.txt"});
+    Folder("Apps\\Plugins");
+    g_setup.installFolder = chosen;
+    OpenFolderPage();
+    HWND browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(ShowsText(browser, "Select the folder where where Quillshot should be installed."));
+    HWND entry = FolderEntry(browser);
+    ASSERT_NE(entry, nullptr) << "the browser has its edit box";
+    EXPECT_EQ(Text(entry), "Apps") << "the destination is pre-selected";
+
+    PostMessageA(browser, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Eventually([&] { return !IsWindow(browser); }));
+    EXPECT_EQ(Step(), CSetupDlg::kFolderStep);
+    EXPECT_EQ(g_setup.installFolder, chosen + "\\Quillshot 6");
+    EXPECT_EQ(Text(PageItem(IDC_FOLDER)), chosen + "\\Quillshot 6");
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(RealBrowserTest, CancelChangesNothingAndRemovesTheFolderMadeForIt) {
+    const std::string before = g_setup.installFolder;
+    ASSERT_FALSE(FileExists(before));
+    OpenFolderPage();
+    HWND browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(FileExists(before)) << "made so that the browser can select it";
+    PostMessageA(browser, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Eventually([&] { return !IsWindow(browser); }));
+    EXPECT_EQ(Step(), CSetupDlg::kFolderStep);
+    EXPECT_EQ(g_setup.installFolder, before);
+    EXPECT_FALSE(FileExists(before));
+    EXPECT_TRUE(Shown().empty());
+}
+
 // A window that keeps the messages the callback sends it.
 struct BrowserStandIn {
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

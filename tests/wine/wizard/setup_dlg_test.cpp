@@ -2,6 +2,8 @@
 // finishing steps, Cancel, and the keyboard.
 #include "wizard/win32/setup_dlg.h"
 
+#include <cstdlib>
+
 #include "wizard/win32/folder_dlg.h"
 
 #include "app/win32/setup_globals.h"
@@ -76,6 +78,18 @@ TEST_F(SetupDlgTest, WalksTheStepsForwardAndBack) {
     // Each page object lives as long as its step: only one page window exists.
     EXPECT_EQ(FindWindowExA(Frame(), Page(), "#32770", nullptr), nullptr);
     EXPECT_EQ(installs_, 0);
+}
+
+TEST_F(SetupDlgTest, OpensInTheMiddleOfTheScreen) {
+    Start();
+    RECT frame;
+    GetWindowRect(Frame(), &frame);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(Frame(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& area = monitor.rcWork;
+    EXPECT_LE(std::abs((frame.left - area.left) - (area.right - frame.right)), 1);
+    EXPECT_LE(std::abs((frame.top - area.top) - (area.bottom - frame.bottom)), 1);
 }
 
 TEST_F(SetupDlgTest, PlacesPagesBesideThePictureAndTheAgreementInItsPlace) {
