@@ -256,9 +256,17 @@ class RealBrowserTest : public FolderPageTest {
 
 TEST_F(RealBrowserTest, PreselectsTheDestinationAndReturnsTheChosenFolder) {
     // A folder with things in it, among them a folder: this Wine's browser
-    // selects a folder only where its tree shows it with children.
-    const std::string chosen = Folder("Apps", {"readme.txt"});
-    Folder("Apps\\Plugins");
+    // selects a folder only where its tree shows it with children. It sits at
+    // the top of drive C:, since this browser does not always reach into the
+    // temporary folder while other test programs work in it.
+    const std::string chosen = "C:\\qs-browse-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(chosen.c_str(), nullptr);
+    CreateDirectoryA((chosen + "\\Plugins").c_str(), nullptr);
+    WriteFile(chosen + "\\readme.txt", "x");
+    struct Remove {
+        std::string path;
+        ~Remove() { RemoveTree(path); }
+    } remove{chosen};
     g_setup.installFolder = chosen;
     OpenFolderPage();
     HWND browser = OpenBrowser();
@@ -266,7 +274,7 @@ TEST_F(RealBrowserTest, PreselectsTheDestinationAndReturnsTheChosenFolder) {
     EXPECT_TRUE(ShowsText(browser, "Select the folder where where Quillshot should be installed."));
     HWND entry = FolderEntry(browser);
     ASSERT_NE(entry, nullptr) << "the browser has its edit box";
-    EXPECT_EQ(Text(entry), "Apps") << "the destination is pre-selected";
+    EXPECT_EQ(Text(entry), chosen.substr(3)) << "the destination is pre-selected";
 
     PostMessageA(browser, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(Eventually([&] { return !IsWindow(browser); }));
