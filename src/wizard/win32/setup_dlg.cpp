@@ -178,10 +178,10 @@ void CSetupDlg::Install() {
     // should see while it runs has to be painted now.
     RedrawWindow(page, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    m_btnBack.Enable(false);
-    m_btnNext.Enable(false);
-    m_btnCancel.Enable(false);
-    RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (const CWnd* button : {&m_btnBack, &m_btnNext, &m_btnCancel}) {
+        button->Enable(false);
+        RedrawWindow(button->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 
     m_bInstalling = true;

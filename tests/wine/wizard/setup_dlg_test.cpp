@@ -127,6 +127,7 @@ TEST_F(SetupDlgTest, InstallsWithTheButtonsDisabledThenOffersFinishAndRunQuillsh
     EXPECT_TRUE(duringInstall_.pleaseWaitShown);
     EXPECT_FALSE(duringInstall_.readyTextsShown);
     EXPECT_TRUE(duringInstall_.waitCursor);
+    EXPECT_TRUE(duringInstall_.painted);
 
     EXPECT_EQ(Step(), CSetupDlg::kInstallStep);
     EXPECT_EQ(Page(), page) << "the ready page stays";

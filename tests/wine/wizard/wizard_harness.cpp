@@ -76,6 +76,14 @@ void WizardTest::SetUp() {
         duringInstall_.readyTextsShown =
             Visible(GetDlgItem(page, IDC_READY)) || Visible(GetDlgItem(page, IDC_READY_HINT));
         duringInstall_.waitCursor = GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
+        // No message is handled while the procedure runs: what is not painted
+        // by now stays unpainted until it returns.
+        duringInstall_.painted = true;
+        for (HWND window : {page, GetDlgItem(page, IDC_PLEASE_WAIT), FrameItem(IDC_BACK),
+                            FrameItem(IDOK), FrameItem(IDCANCEL)}) {
+            if (GetUpdateRect(window, nullptr, FALSE))
+                duringInstall_.painted = false;
+        }
     });
     frame_.emplace();
 }

@@ -32,6 +32,7 @@ struct DuringInstall {
     bool pleaseWaitShown = false;
     bool readyTextsShown = true;
     bool waitCursor = false;
+    bool painted = false;  // nothing of the page or the buttons waits to be painted
 };
 
 class WizardTest : public testing::Test {
