@@ -1,0 +1,190 @@
+#include "wizard/win32/folder_dlg.h"
+
+#include "app/core/paths.h"
+#include "app/core/string_ids.h"
+#include "app/win32/handles.h"
+#include "app/win32/setup_globals.h"
+#include "ui/win32/message_box.h"
+#include "ui/win32/string_table.h"
+#include "wizard/core/wizard_ids.h"
+#include "wizard/core/wizard_rules.h"
+
+namespace qs {
+namespace {
+
+// BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE.
+constexpr UINT kBrowseFlags = 0x71;
+
+FolderBrowser& FolderBrowserForTesting() {
+    static FolderBrowser browser;
+    return browser;
+}
+
+PIDLIST_ABSOLUTE RunFolderBrowser(BROWSEINFOA* request) {
+    if (FolderBrowserForTesting())
+        return FolderBrowserForTesting()(request);
+    return SHBrowseForFolderA(request);
+}
+
+bool PathExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Removes a folder when it is empty. RemoveDirectory would also remove a
+// junction or a mount point whatever lies behind it, so a folder that is a
+// link is never removed here.
+void RemoveFolderIfEmpty(const std::string& folder) {
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return;
+    }
+    (void)RemoveDirectoryA(folder.c_str());
+}
+
+// COM for the browser's new-style dialog, for as long as it runs.
+class ComScope {
+  public:
+    ComScope() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComScope() {
+        if (initialized_)
+            CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+  private:
+    bool initialized_;
+};
+
+// The item the browser returns, freed with the shell's allocator.
+class BrowsedItem {
+  public:
+    explicit BrowsedItem(PIDLIST_ABSOLUTE item) : item_(item) {}
+    ~BrowsedItem() { CoTaskMemFree(item_); }
+    BrowsedItem(const BrowsedItem&) = delete;
+    BrowsedItem& operator=(const BrowsedItem&) = delete;
+    PIDLIST_ABSOLUTE Get() const { return item_; }
+
+  private:
+    PIDLIST_ABSOLUTE item_;
+};
+
+}  // namespace
+
+void SetFolderBrowserForTesting(FolderBrowser browser) {
+    FolderBrowserForTesting() = std::move(browser);
+}
+
+CFolderDlg::CFolderDlg() : CDialog(IDD_FOLDER) {}
+
+void CFolderDlg::DoDataExchange(CDataExchange& dx) {
+    dx.Control(IDC_FOLDER, m_wndFolder);
+    dx.Radio(IDC_CURRENT_USER, m_nInstallMode);
+}
+
+bool CFolderDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_strInfo = CWnd{Item(IDC_FOLDER_HINT)}.GetText();
+    UpdateFolderHint();
+    m_wndFolder.SetText(g_setup.installFolder);
+    m_nInstallMode = g_setup.allUsers ? 1 : 0;
+    UpdateData(false);
+    return true;
+}
+
+bool CFolderDlg::OnCommand(int id, int code) {
+    if (id == IDC_BROWSE) {
+        OnBrowse();
+        return true;
+    }
+    return CDialog::OnCommand(id, code);
+}
+
+bool CFolderDlg::DestroyWindow() {
+    (void)UpdateData(true);
+    g_setup.allUsers = m_nInstallMode == 1;
+    return CDialog::DestroyWindow();
+}
+
+void CFolderDlg::UpdateFolderHint() {
+    bool holdsProduct = PathExists(JoinPath(g_setup.installFolder, kProductExe));
+    SetDlgItemTextA(m_hWnd, IDC_FOLDER_HINT,
+                    ShowsPreviousCopyHint(g_setup.freshInstall, holdsProduct)
+                        ? LoadResString(IDS_PREVIOUS_COPY_HINT).c_str()
+                        : m_strInfo.c_str());
+}
+
+void CFolderDlg::OnBrowse() {
+    const std::string title = LoadResString(IDS_BROWSE_TITLE);
+    char displayName[MAX_PATH] = {};
+    BROWSEINFOA request = {};
+    request.hwndOwner = m_hWnd;
+    request.pidlRoot = nullptr;
+    request.pszDisplayName = displayName;
+    request.lpszTitle = title.c_str();
+    request.ulFlags = kBrowseFlags;
+    request.lpfn = BrowseCallback;
+    request.lParam = 0;
+
+    // The browser can select only a folder that exists: the destination is
+    // made for as long as it runs, and goes again unless something is in it.
+    ComScope com;
+    (void)CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
+    BrowsedItem item(RunFolderBrowser(&request));
+    RemoveFolderIfEmpty(g_setup.installFolder);
+    if (item.Get() == nullptr)
+        return;  // cancelled
+
+    char path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListA(item.Get(), path))
+        return;  // not a folder of the file system
+    const std::string chosen = path;
+    // A folder just made in the browser goes again; the installation makes it.
+    RemoveFolderIfEmpty(chosen);
+
+    ChosenFolderFacts facts;
+    facts.holdsOldVersion = PathExists(JoinPath(chosen, kOldProductExe)) ||
+                            PathExists(JoinPath(chosen, kOldProduct5Exe));
+    facts.holdsProduct = PathExists(JoinPath(chosen, kProductExe));
+    facts.entries = CountFolderEntries(chosen);
+    FolderVerdict verdict = JudgeChosenFolder(facts);
+    if (verdict == FolderVerdict::RefuseOldVersion) {
+        (void)AfxMessageBox(IDS_OLD_VERSION_FOLDER, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    g_setup.installFolder = DestinationFor(chosen, verdict);
+    m_wndFolder.SetText(g_setup.installFolder);
+    UpdateFolderHint();
+}
+
+size_t CFolderDlg::CountFolderEntries(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    UniqueFind search(FindFirstFileA(JoinPath(folder, "*").c_str(), &entry));
+    if (!search)
+        return 0;
+    size_t count = 0;
+    do {
+        std::string name = entry.cFileName;
+        if (name != "." && name != "..")
+            ++count;
+    } while (FindNextFileA(search.Get(), &entry));
+    return count;
+}
+
+int CALLBACK CFolderDlg::BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM) {
+    switch (message) {
+        case BFFM_INITIALIZED:
+            SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
+                         reinterpret_cast<LPARAM>(g_setup.installFolder.c_str()));
+            return 0;
+        case BFFM_VALIDATEFAILEDA:
+        case BFFM_VALIDATEFAILEDW:
+            (void)AfxMessageBox(IDS_INVALID_FOLDER, MB_OK | MB_ICONEXCLAMATION);
+            return 1;  // the browser stays open
+        default:
+            return 0;
+    }
+}
+
+}  // namespace qs

@@ -1,0 +1,208 @@
+#include "wizard/win32/setup_dlg.h"
+
+#include "app/core/string_ids.h"
+#include "app/win32/setup_globals.h"
+#include "install/win32/install_product.h"
+#include "ui/win32/message_box.h"
+#include "ui/win32/string_table.h"
+#include "ui/win32/win_app.h"
+#include "wizard/core/wizard_ids.h"
+#include "wizard/win32/agreement_dlg.h"
+#include "wizard/win32/folder_dlg.h"
+#include "wizard/win32/group_dlg.h"
+#include "wizard/win32/into_dlg.h"
+
+namespace qs {
+namespace {
+
+// The gap between the side picture and the page, in pixels.
+constexpr int kPageGap = 4;
+
+std::function<void()>& InstallProcedureForTesting() {
+    static std::function<void()> procedure;
+    return procedure;
+}
+
+void RunInstallProcedure() {
+    if (InstallProcedureForTesting())
+        InstallProcedureForTesting()();
+    else
+        (void)InstallProduct();
+}
+
+void ShowItem(HWND dialog, int id, bool show) {
+    ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
+}
+
+}  // namespace
+
+void SetInstallProcedureForTesting(std::function<void()> procedure) {
+    InstallProcedureForTesting() = std::move(procedure);
+}
+
+CStartDlg::CStartDlg() : CDialog(IDD_START) {}
+
+CSetupDlg::CSetupDlg(CWinApp* app) : CDialog(IDD_SETUP), m_pApp(app) {}
+
+CSetupDlg::~CSetupDlg() {
+    if (m_pApp != nullptr && m_pApp->m_hMainWnd != nullptr && !IsWindow(m_pApp->m_hMainWnd))
+        m_pApp->m_hMainWnd = nullptr;
+}
+
+void CSetupDlg::DoDataExchange(CDataExchange& dx) {
+    dx.Control(IDCANCEL, m_btnCancel);
+    dx.Control(IDC_PICTURE, m_wndPicture);
+    dx.Control(IDC_BACK, m_btnBack);
+    dx.Control(IDOK, m_btnNext);
+}
+
+bool CSetupDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (m_pApp != nullptr)
+        m_pApp->m_hMainWnd = m_hWnd;
+    g_setup.nextButtonText = m_btnNext.GetText();
+    g_setup.cancelButtonText = m_btnCancel.GetText();
+    OnOK();        // the welcome page
+    return false;  // Next has the focus
+}
+
+bool CSetupDlg::OnCommand(int id, int code) {
+    if (id == IDC_BACK) {
+        OnBack();
+        return true;
+    }
+    return CDialog::OnCommand(id, code);
+}
+
+void CSetupDlg::OnOK() {
+    // Once Finish has ended the run, a second press has nothing to finish.
+    if (m_nPage < kInstallStep)
+        MoveToPage(m_nPage + 1);
+    else if (m_nPage == kInstallStep && !m_bInstalling)
+        MoveToPage(kFinishStep);
+}
+
+void CSetupDlg::OnBack() {
+    // Back exists on the agreement, folder, group and ready steps only.
+    if (m_nPage >= kAgreementStep && m_nPage <= kReadyStep)
+        MoveToPage(m_nPage - 1);
+}
+
+void CSetupDlg::OnCancel() {
+    // Only a message box inside the install procedure could let a Cancel
+    // through while it runs; the frame then has nothing to cancel yet.
+    if (m_bInstalling)
+        return;
+    if (AfxMessageBox(IDS_CONFIRM_CANCEL, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        EndDialog(IDCANCEL);
+}
+
+void CSetupDlg::MoveToPage(int target) {
+    // Leaving the ready page forward keeps it: installing and finishing work on it.
+    if (m_pPage != nullptr && target <= kReadyStep) {
+        if (!m_pPage->DestroyWindow())
+            return;  // the page has said why; everything stays as it is
+        m_pPage.reset();
+    }
+    m_nPage = target;
+    if (m_strTitle.empty())
+        m_strTitle = GetText();
+    if (target != kAgreementStep) {
+        m_btnNext.SetText(g_setup.nextButtonText);
+        m_btnCancel.SetText(g_setup.cancelButtonText);
+    }
+    switch (target) {
+        case kWelcomeStep:
+            CreatePage(std::make_unique<CIntoDlg>());
+            m_btnBack.Show(false);
+            ShowCommonPage();
+            break;
+        case kAgreementStep:
+            m_btnNext.SetText(LoadResString(IDS_YES));
+            m_btnCancel.SetText(LoadResString(IDS_NO));
+            m_btnBack.Show(true);
+            m_wndPicture.Show(false);
+            CreatePage(std::make_unique<CAgreementDlg>());  // places and shows itself
+            SetText(LoadResString(IDS_ACCEPT_AGREEMENT));
+            // The page takes no focus; one that was on the page just left goes
+            // to the default button, so that the keyboard still works.
+            if (GetFocus() == nullptr)
+                GotoDlgCtrl(m_btnNext.m_hWnd);
+            break;
+        case kFolderStep:
+            CreatePage(std::make_unique<CFolderDlg>());
+            ShowCommonPage();
+            break;
+        case kGroupStep:
+            CreatePage(std::make_unique<CGroupDlg>());
+            ShowCommonPage();
+            break;
+        case kReadyStep:
+            CreatePage(std::make_unique<CStartDlg>());
+            ShowCommonPage();
+            break;
+        case kInstallStep:
+            Install();
+            break;
+        case kFinishStep:
+            Finish();
+            break;
+        default:
+            break;
+    }
+}
+
+void CSetupDlg::CreatePage(std::unique_ptr<CDialog> page) {
+    m_pPage = std::move(page);
+    (void)m_pPage->Create(m_hWnd);
+}
+
+void CSetupDlg::ShowCommonPage() {
+    SetText(m_strTitle);
+    m_wndPicture.Show(true);
+    m_btnNext.Enable(true);
+    GotoDlgCtrl(m_btnNext.m_hWnd);
+    RECT picture;
+    GetWindowRect(m_wndPicture.m_hWnd, &picture);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&picture), 2);
+    SetWindowPos(m_pPage->m_hWnd, HWND_TOP, picture.right + kPageGap, picture.top, 0, 0,
+                 SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+void CSetupDlg::Install() {
+    HWND page = m_pPage->m_hWnd;
+    ShowItem(page, IDC_READY, false);
+    ShowItem(page, IDC_READY_HINT, false);
+    ShowItem(page, IDC_PLEASE_WAIT, true);
+    // No message is handled until the installation is over: what the user
+    // should see while it runs has to be painted now.
+    RedrawWindow(page, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    for (const CWnd* button : {&m_btnBack, &m_btnNext, &m_btnCancel}) {
+        button->Enable(false);
+        RedrawWindow(button->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+
+    m_bInstalling = true;
+    RunInstallProcedure();
+    m_bInstalling = false;
+
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    m_btnNext.Enable(true);
+    m_btnNext.SetText(LoadResString(IDS_FINISH));
+    ShowItem(page, IDC_PLEASE_WAIT, false);
+    ShowItem(page, IDC_RUN_AFTER, true);
+    SetDlgItemTextA(page, IDC_READY, LoadResString(IDS_INSTALLED).c_str());
+    SetDlgItemTextA(page, IDC_READY_HINT, LoadResString(IDS_PRESS_FINISH).c_str());
+    ShowItem(page, IDC_READY, true);
+    ShowItem(page, IDC_READY_HINT, true);
+    GotoDlgCtrl(m_btnNext.m_hWnd);
+}
+
+void CSetupDlg::Finish() {
+    g_setup.runAfter = IsDlgButtonChecked(m_pPage->m_hWnd, IDC_RUN_AFTER) == BST_CHECKED;
+    CDialog::OnOK();
+}
+
+}  // namespace qs

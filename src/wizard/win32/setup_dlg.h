@@ -1,0 +1,72 @@
+// The wizard frame: a modal dialog that shows one page at a time beside its
+// side picture, moves between the pages with Back and Next, runs the
+// installation from its ready page and closes with OK on Finish.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/win32/dialog.h"
+
+namespace qs {
+
+class CWinApp;
+
+// The ready page. The frame drives all of its controls: it shows the ready
+// texts, then "please wait", then the completion texts and "Run Quillshot".
+class CStartDlg : public CDialog {
+  public:
+    CStartDlg();
+};
+
+class CSetupDlg : public CDialog {
+  public:
+    // The steps, by value of m_nPage.
+    static constexpr int kWelcomeStep = 0;
+    static constexpr int kAgreementStep = 1;
+    static constexpr int kFolderStep = 2;
+    static constexpr int kGroupStep = 3;
+    static constexpr int kReadyStep = 4;
+    static constexpr int kInstallStep = 5;
+    static constexpr int kFinishStep = 6;
+
+    // `app`, when given, has the frame as its main window while it runs.
+    explicit CSetupDlg(CWinApp* app = nullptr);
+    ~CSetupDlg() override;
+
+    CWnd m_btnCancel;
+    CWnd m_wndPicture;
+    CWnd m_btnBack;
+    CWnd m_btnNext;
+    int m_nPage = -1;
+    std::unique_ptr<CDialog> m_pPage;  // the page shown now; the frame owns it
+    std::string m_strTitle;
+
+    // Goes to a step: leaves the current page (which may refuse), then shows
+    // the next one or runs the installing or finishing step.
+    void MoveToPage(int target);
+
+  protected:
+    void DoDataExchange(CDataExchange& dx) override;
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int code) override;
+    void OnOK() override;  // Next
+    void OnCancel() override;
+
+  private:
+    void OnBack();
+    void CreatePage(std::unique_ptr<CDialog> page);
+    void ShowCommonPage();
+    void Install();
+    void Finish();
+
+    CWinApp* m_pApp;
+    bool m_bInstalling = false;
+};
+
+// Tests put a stand-in of the install procedure here; empty restores the
+// real InstallProduct.
+void SetInstallProcedureForTesting(std::function<void()> procedure);
+
+}  // namespace qs

@@ -1,0 +1,293 @@
+// The wizard frame: its steps, buttons and captions, the installing and
+// finishing steps, Cancel, and the keyboard.
+#include "wizard/win32/setup_dlg.h"
+
+#include <cstdlib>
+
+#include "wizard/win32/folder_dlg.h"
+
+#include "app/win32/setup_globals.h"
+#include "ui/win32/win_app.h"
+#include "wizard/core/wizard_ids.h"
+#include "wizard/wizard_harness.h"
+
+namespace qs::test {
+namespace {
+
+// What a person sees of the frame.
+struct FrameLook {
+    int step;
+    const char* page;
+    bool backShown;
+    const char* next;
+    const char* cancel;
+    const char* caption;
+    bool pictureShown;
+};
+
+void ExpectLook(HWND frame, const FrameLook& look, int step, const std::string& page) {
+    SCOPED_TRACE("step " + std::to_string(look.step));
+    EXPECT_EQ(step, look.step);
+    EXPECT_EQ(page, look.page);
+    EXPECT_EQ(Visible(GetDlgItem(frame, IDC_BACK)), look.backShown);
+    EXPECT_EQ(Text(GetDlgItem(frame, IDOK)), look.next);
+    EXPECT_EQ(Text(GetDlgItem(frame, IDCANCEL)), look.cancel);
+    EXPECT_EQ(Text(frame), look.caption);
+    EXPECT_EQ(Visible(GetDlgItem(frame, IDC_PICTURE)), look.pictureShown);
+    EXPECT_TRUE(Enabled(GetDlgItem(frame, IDOK)));
+    EXPECT_TRUE(Enabled(GetDlgItem(frame, IDCANCEL)));
+}
+
+const FrameLook kWelcome = {0, "welcome", false, "&Next >", "Cancel", "Quillshot Setup", true};
+const FrameLook kAgreement = {
+    1, "agreement", true, "Yes", "No", "Please accept the License Agreement", false};
+const FrameLook kFolder = {2, "folder", true, "&Next >", "Cancel", "Quillshot Setup", true};
+const FrameLook kGroup = {3, "group", true, "&Next >", "Cancel", "Quillshot Setup", true};
+const FrameLook kReady = {4, "ready", true, "&Next >", "Cancel", "Quillshot Setup", true};
+
+class SetupDlgTest : public WizardTest {
+  protected:
+    void Expect(const FrameLook& look) { ExpectLook(Frame(), look, Step(), PageName()); }
+
+    // From the welcome page to the ready page.
+    void GoToReady() {
+        for (int i = 0; i < 4; ++i)
+            Click(IDOK);
+        ASSERT_EQ(PageName(), "ready");
+    }
+};
+
+TEST_F(SetupDlgTest, WalksTheStepsForwardAndBack) {
+    Start();
+    Expect(kWelcome);
+    EXPECT_EQ(Focus(), FrameItem(IDOK)) << "Next has the focus on the first page";
+
+    struct Move {
+        int button;
+        const FrameLook& after;
+    };
+    const Move moves[] = {
+        {IDOK, kAgreement},     {IDC_BACK, kWelcome}, {IDOK, kAgreement}, {IDOK, kFolder},
+        {IDC_BACK, kAgreement}, {IDOK, kFolder},      {IDOK, kGroup},     {IDOK, kReady},
+        {IDC_BACK, kGroup},     {IDOK, kReady},
+    };
+    for (const Move& move : moves) {
+        Click(move.button);
+        Expect(move.after);
+    }
+    // Each page object lives as long as its step: only one page window exists.
+    EXPECT_EQ(FindWindowExA(Frame(), Page(), "#32770", nullptr), nullptr);
+    EXPECT_EQ(installs_, 0);
+}
+
+TEST_F(SetupDlgTest, OpensInTheMiddleOfTheScreen) {
+    Start();
+    RECT frame;
+    GetWindowRect(Frame(), &frame);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(Frame(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& area = monitor.rcWork;
+    EXPECT_LE(std::abs((frame.left - area.left) - (area.right - frame.right)), 1);
+    EXPECT_LE(std::abs((frame.top - area.top) - (area.bottom - frame.bottom)), 1);
+}
+
+TEST_F(SetupDlgTest, PlacesPagesBesideThePictureAndTheAgreementInItsPlace) {
+    Start();
+    RECT picture;
+    GetWindowRect(FrameItem(IDC_PICTURE), &picture);
+    MapWindowPoints(nullptr, Frame(), reinterpret_cast<POINT*>(&picture), 2);
+    POINT welcome = PlaceInParent(Page());
+    EXPECT_EQ(welcome.x, picture.right + 4);
+    EXPECT_EQ(welcome.y, picture.top);
+    // The page is first in the sibling order, so its controls come first on Tab.
+    EXPECT_EQ(GetWindow(Frame(), GW_CHILD), Page());
+
+    Click(IDOK);
+    POINT agreement = PlaceInParent(Page());
+    EXPECT_EQ(agreement.x, 4);
+    EXPECT_EQ(agreement.y, 4);
+    EXPECT_EQ(GetWindow(Frame(), GW_CHILD), Page());
+}
+
+TEST_F(SetupDlgTest, InstallsWithTheButtonsDisabledThenOffersFinishAndRunQuillshot) {
+    Start();
+    GoToReady();
+    HWND page = Page();
+    EXPECT_TRUE(Visible(PageItem(IDC_READY)));
+    EXPECT_TRUE(Visible(PageItem(IDC_READY_HINT)));
+    EXPECT_FALSE(Visible(PageItem(IDC_PLEASE_WAIT)));
+    EXPECT_FALSE(Visible(PageItem(IDC_RUN_AFTER)));
+
+    Click(IDOK);
+    EXPECT_EQ(installs_, 1);
+    EXPECT_FALSE(duringInstall_.backEnabled);
+    EXPECT_FALSE(duringInstall_.nextEnabled);
+    EXPECT_FALSE(duringInstall_.cancelEnabled);
+    EXPECT_TRUE(duringInstall_.pleaseWaitShown);
+    EXPECT_FALSE(duringInstall_.readyTextsShown);
+    EXPECT_TRUE(duringInstall_.waitCursor);
+    EXPECT_TRUE(duringInstall_.painted);
+
+    EXPECT_EQ(Step(), CSetupDlg::kInstallStep);
+    EXPECT_EQ(Page(), page) << "the ready page stays";
+    EXPECT_EQ(Text(FrameItem(IDOK)), "&Finish >");
+    EXPECT_TRUE(Enabled(FrameItem(IDOK)));
+    EXPECT_EQ(Focus(), FrameItem(IDOK));
+    EXPECT_FALSE(Enabled(FrameItem(IDC_BACK)));
+    EXPECT_FALSE(Enabled(FrameItem(IDCANCEL)));
+    EXPECT_EQ(Text(FrameItem(IDCANCEL)), "Cancel");
+    EXPECT_EQ(Text(Frame()), "Quillshot Setup");
+    EXPECT_TRUE(Visible(FrameItem(IDC_PICTURE)));
+    EXPECT_FALSE(Visible(PageItem(IDC_PLEASE_WAIT)));
+    EXPECT_EQ(Text(PageItem(IDC_READY)), "Quillshot 6 has been successfully installed.");
+    EXPECT_EQ(Text(PageItem(IDC_READY_HINT)), "Press the Finish button to exit this installation.");
+    EXPECT_TRUE(Visible(PageItem(IDC_RUN_AFTER)));
+    EXPECT_EQ(SendMessageA(PageItem(IDC_RUN_AFTER), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+class FinishTest : public SetupDlgTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FinishTest, StoresRunQuillshotWhateverTheCommandLineSet) {
+    const bool ticked = GetParam();
+    g_setup.runAfter = !ticked;
+    Start();
+    GoToReady();
+    Click(IDOK);
+    SetPageCheck(IDC_RUN_AFTER, ticked);
+    Click(IDOK);
+    EXPECT_EQ(WaitForEnd(), IDOK);
+    EXPECT_EQ(g_setup.runAfter, ticked);
+    EXPECT_EQ(installs_, 1);
+    EXPECT_TRUE(Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RunQuillshot, FinishTest, testing::Bool());
+
+// Cancel on each step: through the Cancel button (which reads "No" on the
+// agreement), and after the installation, where that button is disabled,
+// through Esc.
+class CancelTest : public SetupDlgTest, public testing::WithParamInterface<int> {
+  protected:
+    void PressCancel() {
+        size_t before = Shown().size();
+        if (GetParam() == CSetupDlg::kInstallStep)
+            Press(VK_ESCAPE, [&] { return Shown().size() > before; });
+        else
+            Click(IDCANCEL);
+    }
+};
+
+TEST_P(CancelTest, AsksAndNoLeavesEverythingAsItWas) {
+    const int step = GetParam();
+    Start();
+    for (int i = 0; i < step; ++i)
+        Click(IDOK);
+    if (step == CSetupDlg::kGroupStep)
+        SetPageText(IDC_GROUP, "My own group");
+    const std::string page = PageName();
+    const std::string next = Text(FrameItem(IDOK));
+
+    PressCancel();
+    auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Do you really want to cancel Quillshot setup?");
+    EXPECT_EQ(shown[0].caption, "Quillshot Setup");
+    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    EXPECT_EQ(Step(), step);
+    EXPECT_EQ(PageName(), page);
+    EXPECT_EQ(Text(FrameItem(IDOK)), next);
+    if (step == CSetupDlg::kGroupStep) {
+        EXPECT_EQ(Text(PageItem(IDC_GROUP)), "My own group");
+    }
+
+    Answer(IDYES);
+    PressCancel();
+    EXPECT_EQ(WaitForEnd(), IDCANCEL);
+    EXPECT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(installs_, step == CSetupDlg::kInstallStep ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, CancelTest, testing::Range(0, CSetupDlg::kInstallStep + 1));
+
+TEST_F(SetupDlgTest, IsTheApplicationsMainWindowWhileItRuns) {
+    struct App : CWinApp {
+        void InitInstance() override {}
+    } app;
+    frame_.emplace(&app);
+    Start();
+    EXPECT_EQ(app.m_hMainWnd, Frame());
+    Answer(IDYES);
+    Click(IDCANCEL);
+    EXPECT_EQ(WaitForEnd(), IDCANCEL);
+    frame_.reset();
+    EXPECT_EQ(app.m_hMainWnd, nullptr);
+}
+
+TEST_F(SetupDlgTest, KeyboardMovesAcrossFrameAndPageEnterIsNextEscCancels) {
+    Start();
+    Click(IDOK);
+    Click(IDOK);
+    Click(IDOK);
+    ASSERT_EQ(PageName(), "group");
+    // Tab from Next: Cancel, then into the page (its controls come first in
+    // the sibling order), then Back, then Next again.
+    std::vector<HWND> order = {FrameItem(IDCANCEL),        PageItem(IDC_AUTO_START),
+                               PageItem(IDC_DESKTOP_ICON), PageItem(IDC_GROUP),
+                               FrameItem(IDC_BACK),        FrameItem(IDOK)};
+    ASSERT_EQ(Focus(), FrameItem(IDOK));
+    for (HWND expected : order) {
+        HWND from = Focus();
+        Press(VK_TAB, [&] { return Focus() != from; });
+        EXPECT_EQ(Focus(), expected);
+    }
+
+    // Enter in the group's entry is Next.
+    SendMessageA(Page(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(PageItem(IDC_GROUP)), TRUE);
+    Press(VK_RETURN, [&] { return PageName() == "ready"; });
+    // Esc asks to cancel.
+    Press(VK_ESCAPE, [&] { return !Shown().empty(); });
+    EXPECT_EQ(Shown()[0].text, "Do you really want to cancel Quillshot setup?");
+    EXPECT_EQ(Step(), CSetupDlg::kReadyStep);
+}
+
+TEST_F(SetupDlgTest, TheAgreementTextLeavesTabEnterAndEscToTheFrame) {
+    WriteFile(packageFolder_ + "\\agreement.txt", "Terms\r\nMore terms\r\n");
+    Start();
+    Click(IDOK);
+    HWND text = PageItem(IDC_AGREEMENT);
+    SendMessageA(Page(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text), TRUE);
+    ASSERT_EQ(Focus(), text);
+    Press(VK_TAB, [&] { return Focus() != text; });
+    EXPECT_EQ(GetParent(Focus()), Frame()) << "Tab leaves the text for the frame's buttons";
+
+    SendMessageA(Page(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text), TRUE);
+    Press(VK_ESCAPE, [&] { return !Shown().empty(); });
+    EXPECT_EQ(Step(), CSetupDlg::kAgreementStep);
+
+    SendMessageA(Page(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text), TRUE);
+    Press(VK_RETURN, [&] { return PageName() == "folder"; });
+}
+
+TEST_F(SetupDlgTest, APageButtonWorksByItsMnemonicAndByEnter) {
+    // The dialog manager sends these commands to the frame; the frame hands
+    // them to the page that holds the button.
+    std::atomic<int> browsed{0};
+    SetFolderBrowserForTesting([&](BROWSEINFOA*) -> PIDLIST_ABSOLUTE {
+        ++browsed;
+        return nullptr;
+    });
+    Start();
+    Click(IDOK);
+    Click(IDOK);
+    ASSERT_EQ(PageName(), "folder");
+    PostMessageA(Focus(), WM_SYSCHAR, 'r', 0x20000001);  // Alt+R, "B&rowse..."
+    EXPECT_TRUE(Eventually([&] { return browsed == 1; }));
+    SendMessageA(Page(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(PageItem(IDC_BROWSE)), TRUE);
+    Press(VK_RETURN, [&] { return browsed == 2; });
+    EXPECT_EQ(Step(), CSetupDlg::kFolderStep);
+    SetFolderBrowserForTesting(nullptr);
+}
+
+}  // namespace
+}  // namespace qs::test

@@ -1,0 +1,100 @@
+// The wizard frame, run as the program runs it (a modal dialog with the
+// system's message loop) on a thread of its own, and driven from the test's
+// thread through its windows: buttons are clicked, keys go through the
+// dialog manager, texts and states are read back from the controls.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/registry_sandbox.h"
+#include "support/wine_test.h"
+#include "ui/win32/message_box.h"
+#include "wizard/win32/setup_dlg.h"
+
+namespace qs::test {
+
+// What the frame looked like while the install procedure ran.
+struct DuringInstall {
+    bool backEnabled = true;
+    bool nextEnabled = true;
+    bool cancelEnabled = true;
+    bool pleaseWaitShown = false;
+    bool readyTextsShown = true;
+    bool waitCursor = false;
+    bool painted = false;  // nothing of the page or the buttons waits to be painted
+};
+
+class WizardTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the frame and waits until it shows.
+    void Start();
+    // Waits for the end of the modal run; its result, or nothing when the
+    // frame is still open.
+    std::optional<INT_PTR> WaitForEnd();
+    bool Ended() const { return ended_; }
+
+    HWND Frame() const { return frameWindow_; }
+    HWND FrameItem(int id) const { return GetDlgItem(frameWindow_, id); }
+    // The page shown now; null when there is none.
+    HWND Page() const;
+    HWND PageItem(int id) const { return GetDlgItem(Page(), id); }
+    // Which page: "welcome", "agreement", "folder", "group", "ready" or "".
+    std::string PageName() const;
+    int Step();  // the frame's m_nPage, read after a round trip through its thread
+
+    // A person's click on a visible, enabled button of the frame or the page.
+    void Click(int id);
+    void ClickPage(int id);
+    // A key pressed where the focus is; then waits until `done` holds.
+    void Press(UINT key, const std::function<bool()>& done);
+    HWND Focus() const;  // the wizard thread's focus
+    void SetPageText(int id, const std::string& text);
+    void SetPageCheck(int id, bool checked);
+
+    // The message boxes shown so far, and the answers to give, in turn
+    // (IDNO when none is left).
+    std::vector<MessageBoxRequest> Shown();
+    void Answer(int answer);
+
+    // Waits, with a deadline, until `condition` holds.
+    static bool Eventually(const std::function<bool()>& condition);
+
+    std::string packageFolder_;  // the current folder, where agreement.txt is looked for
+    std::optional<CSetupDlg> frame_;
+    int installs_ = 0;
+    DuringInstall duringInstall_;
+
+  private:
+    ScratchFolder package_;
+    std::string previousFolder_;
+    std::thread thread_;
+    std::atomic<DWORD> threadId_{0};
+    std::atomic<bool> ended_{false};
+    INT_PTR result_ = 0;
+    HWND frameWindow_ = nullptr;
+    std::mutex mutex_;
+    std::vector<MessageBoxRequest> shown_;
+    std::deque<int> answers_;
+};
+
+std::string Text(HWND window);
+bool Visible(HWND window);
+bool Enabled(HWND window);
+// A window's top-left corner in the client area of its parent.
+POINT PlaceInParent(HWND window);
+
+}  // namespace qs::test
