@@ -17,12 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Each byte of the format gives at most one field of bounded width.
     std::string formatted = FormatVersionText(text, version);
-    if (formatted.size() > size * (kMaxFieldWidth + 12))
-        std::abort();
+    if (formatted.size() > size * (kMaxFieldWidth + 12)) std::abort();
 
     std::string trimmed = TrimBlanks(text);
-    if (trimmed.size() > text.size() || text.find(trimmed) == std::string_view::npos)
-        std::abort();
+    if (trimmed.size() > text.size() || text.find(trimmed) == std::string_view::npos) std::abort();
     auto shiftJis = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; };
     for (std::string_view part : {LastPathPart(text), LastPathPart(text, shiftJis)}) {
         if (part.size() > text.size() || part.data() + part.size() != text.data() + text.size())

@@ -31,7 +31,8 @@ TEST(RegistrationEntries, AreWrittenInThisOrderWithTheUninstallerQuoted) {
         {kUninstallKey, "DisplayName", "Quillshot 6"},
         {kUninstallKey, "DisplayVersion", "6.30.02"},
         {kUninstallKey, "Publisher", "Brackenfold Technology LLC"},
-        {kUninstallKey, "UninstallString", "\"C:\\Program Files (x86)\\Quillshot 6\\QshUnInst.exe\""},
+        {kUninstallKey, "UninstallString",
+         "\"C:\\Program Files (x86)\\Quillshot 6\\QshUnInst.exe\""},
         {kUninstallKey, "URLInfoAbout", "https://www.brackenfold.com"},
     };
     ASSERT_EQ(entries.size(), std::size(expected));

@@ -19,8 +19,7 @@ TEST(FormatVersionText, FillsTheTemplateFormatWithBetaOnlyForARevision) {
         {{65535, 65535, 65535, 65535}, "Quillshot ver. 65535.65535.65535 Beta 65535\nLine two"},
         {{0, 0, 0, 0}, "Quillshot ver. 0.00.00 \nLine two"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatVersionText(kFormat, c.version), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(FormatVersionText(kFormat, c.version), c.expected);
 }
 
 TEST(FormatVersionText, ReadsAnEditedFormatSafely) {
@@ -40,8 +39,7 @@ TEST(FormatVersionText, ReadsAnEditedFormatSafely) {
         {"%999999999999999999999d", "                               6"},
         {"trailing %0", "trailing %0"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatVersionText(c.format, v), c.expected) << c.format;
+    for (const Case& c : cases) EXPECT_EQ(FormatVersionText(c.format, v), c.expected) << c.format;
 }
 
 TEST(JudgeChosenFolder, KeepsOldVersionsOutAndNestsIntoFolderWithOtherThings) {

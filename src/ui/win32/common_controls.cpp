@@ -15,8 +15,7 @@ bool InitCommonControls() {
         // which names version 6 in the system's side-by-side store. The library
         // stays loaded: its window classes are in use until the end.
         HMODULE library = LoadLibraryA("comctl32.dll");
-        if (library == nullptr)
-            return false;
+        if (library == nullptr) return false;
         using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
         auto init = reinterpret_cast<InitFn>(
             reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx")));

@@ -10,8 +10,7 @@ constexpr char kOriginalProcProperty[] = "QsOriginalProc";
 
 std::string WindowText(HWND window) {
     int length = GetWindowTextLengthA(window);
-    if (length <= 0)
-        return {};
+    if (length <= 0) return {};
     std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
     int copied = GetWindowTextA(window, text.data(), length + 1);
     return std::string(text.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
@@ -27,8 +26,7 @@ bool StartsGroup(HWND control) {
 
 LRESULT CALLBACK DialogKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto original = reinterpret_cast<WNDPROC>(GetPropA(window, kOriginalProcProperty));
-    if (original == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
+    if (original == nullptr) return DefWindowProcA(window, message, wParam, lParam);
     if (message == WM_GETDLGCODE) {
         LRESULT code = CallWindowProcA(original, window, message, wParam, lParam);
         return code & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
@@ -68,8 +66,7 @@ bool CWnd::IsEnabled() const {
 
 HWND CDataExchange::Item(int id) {
     HWND control = GetDlgItem(m_hDialog, id);
-    if (control == nullptr)
-        m_bFailed = true;
+    if (control == nullptr) m_bFailed = true;
     return control;
 }
 
@@ -79,8 +76,7 @@ void CDataExchange::Control(int id, CWnd& control) {
 
 void CDataExchange::Text(int id, std::string& value) {
     HWND control = Item(id);
-    if (control == nullptr)
-        return;
+    if (control == nullptr) return;
     if (m_bSaveAndValidate)
         value = WindowText(control);
     else
@@ -89,8 +85,7 @@ void CDataExchange::Text(int id, std::string& value) {
 
 void CDataExchange::Check(int id, int& value) {
     HWND control = Item(id);
-    if (control == nullptr)
-        return;
+    if (control == nullptr) return;
     if (m_bSaveAndValidate)
         value = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     else
@@ -99,19 +94,14 @@ void CDataExchange::Check(int id, int& value) {
 
 void CDataExchange::Radio(int firstId, int& value) {
     HWND control = Item(firstId);
-    if (control == nullptr)
-        return;
-    if (m_bSaveAndValidate)
-        value = -1;
+    if (control == nullptr) return;
+    if (m_bSaveAndValidate) value = -1;
     int index = 0;
     for (; control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
-        if (index > 0 && StartsGroup(control))
-            break;
-        if (!IsRadioButton(control))
-            continue;
+        if (index > 0 && StartsGroup(control)) break;
+        if (!IsRadioButton(control)) continue;
         if (m_bSaveAndValidate) {
-            if (SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                value = index;
+            if (SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
         } else {
             SendMessageA(control, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
         }
@@ -143,8 +133,7 @@ bool CDialog::Create(HWND parent) {
 }
 
 bool CDialog::DestroyWindow() {
-    if (m_hWnd == nullptr)
-        return true;
+    if (m_hWnd == nullptr) return true;
     return ::DestroyWindow(m_hWnd) != FALSE;
 }
 
@@ -166,8 +155,7 @@ bool CDialog::OnInitDialog() {
 }
 
 bool CDialog::OnCommand(int id, int) {
-    if (id != IDOK && id != IDCANCEL)
-        return false;
+    if (id != IDOK && id != IDCANCEL) return false;
     HWND parent = GetParent(m_hWnd);
     if ((GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD) != 0 && parent != nullptr) {
         SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
@@ -181,8 +169,7 @@ bool CDialog::OnCommand(int id, int) {
 }
 
 void CDialog::OnOK() {
-    if (UpdateData(true))
-        EndDialog(IDOK);
+    if (UpdateData(true)) EndDialog(IDOK);
 }
 
 void CDialog::OnCancel() {
@@ -204,8 +191,7 @@ void CDialog::CenterOnScreen() const {
     GetWindowRect(m_hWnd, &window);
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor))
-        return;
+    if (!GetMonitorInfoA(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
     const RECT& area = monitor.rcWork;
     int width = window.right - window.left;
     int height = window.bottom - window.top;
@@ -273,8 +259,7 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void LeaveDialogKeysToDialog(HWND edit) {
-    if (edit == nullptr || GetPropA(edit, kOriginalProcProperty) != nullptr)
-        return;
+    if (edit == nullptr || GetPropA(edit, kOriginalProcProperty) != nullptr) return;
     auto original = reinterpret_cast<HANDLE>(GetWindowLongPtrA(edit, GWLP_WNDPROC));
     SetPropA(edit, kOriginalProcProperty, original);
     SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DialogKeysProc));

@@ -19,18 +19,15 @@ struct Conversion {
 };
 
 std::string ArgumentText(const Argument& argument) {
-    if (const auto* number = std::get_if<unsigned long>(&argument))
-        return std::to_string(*number);
+    if (const auto* number = std::get_if<unsigned long>(&argument)) return std::to_string(*number);
     return std::get<std::string>(argument);
 }
 
 std::string Pad(std::string text, const Conversion& c, bool numeric) {
     size_t width = std::min(c.width, kMaxFieldWidth);
-    if (text.size() >= width)
-        return text;
+    if (text.size() >= width) return text;
     size_t fill = width - text.size();
-    if (c.leftAlign)
-        return text + std::string(fill, ' ');
+    if (c.leftAlign) return text + std::string(fill, ' ');
     return std::string(fill, c.zeroPad && numeric ? '0' : ' ') + text;
 }
 
@@ -41,8 +38,7 @@ bool IsBlank(char c) {
 }  // namespace
 
 std::string VersionSuffix(const ProductVersion& version) {
-    if (version.revision == 0)
-        return {};
+    if (version.revision == 0) return {};
     return "Beta " + std::to_string(version.revision);
 }
 
@@ -76,8 +72,7 @@ std::string FormatVersionText(std::string_view format, const ProductVersion& ver
             continue;
         }
         ++i;
-        if (next >= std::size(arguments))
-            continue;
+        if (next >= std::size(arguments)) continue;
         // The "0" flag pads the number conversions only, whatever they are given.
         text += Pad(ArgumentText(arguments[next++]), c, type != 's');
     }
@@ -85,16 +80,13 @@ std::string FormatVersionText(std::string_view format, const ProductVersion& ver
 }
 
 FolderVerdict JudgeChosenFolder(const ChosenFolderFacts& facts) {
-    if (facts.holdsOldVersion)
-        return FolderVerdict::RefuseOldVersion;
-    if (!facts.holdsProduct && facts.entries > 0)
-        return FolderVerdict::TakeSubfolder;
+    if (facts.holdsOldVersion) return FolderVerdict::RefuseOldVersion;
+    if (!facts.holdsProduct && facts.entries > 0) return FolderVerdict::TakeSubfolder;
     return FolderVerdict::Take;
 }
 
 std::string DestinationFor(std::string_view chosen, FolderVerdict verdict) {
-    if (verdict == FolderVerdict::TakeSubfolder)
-        return JoinPath(chosen, kProductFolderName);
+    if (verdict == FolderVerdict::TakeSubfolder) return JoinPath(chosen, kProductFolderName);
     return std::string(chosen);
 }
 
@@ -104,11 +96,9 @@ bool ShowsPreviousCopyHint(bool freshInstall, bool destinationHoldsProduct) {
 
 std::string TrimBlanks(std::string_view text) {
     size_t first = 0;
-    while (first < text.size() && IsBlank(text[first]))
-        ++first;
+    while (first < text.size() && IsBlank(text[first])) ++first;
     size_t end = text.size();
-    while (end > first && IsBlank(text[end - 1]))
-        --end;
+    while (end > first && IsBlank(text[end - 1])) --end;
     return std::string(text.substr(first, end - first));
 }
 
@@ -123,8 +113,7 @@ std::string_view LastPathPart(std::string_view path, LeadBytePredicate isLeadByt
             ++i;  // the trail byte belongs to this character
             continue;
         }
-        if (path[i] == '\\')
-            partStart = i + 1;
+        if (path[i] == '\\') partStart = i + 1;
     }
     return path.substr(std::min(partStart, path.size()));
 }

@@ -18,8 +18,7 @@ std::string ReadAgreement(const char* path) {
     UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size = {};
-    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0)
-        return {};
+    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return {};
     size_t wanted = static_cast<size_t>(std::min<unsigned long long>(
         static_cast<unsigned long long>(size.QuadPart), kMaxAgreementBytes));
     std::string text(wanted, '\0');

@@ -21,8 +21,7 @@ FolderBrowser& FolderBrowserForTesting() {
 }
 
 PIDLIST_ABSOLUTE RunFolderBrowser(BROWSEINFOA* request) {
-    if (FolderBrowserForTesting())
-        return FolderBrowserForTesting()(request);
+    if (FolderBrowserForTesting()) return FolderBrowserForTesting()(request);
     return SHBrowseForFolderA(request);
 }
 
@@ -47,8 +46,7 @@ class ComScope {
   public:
     ComScope() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
     ~ComScope() {
-        if (initialized_)
-            CoUninitialize();
+        if (initialized_) CoUninitialize();
     }
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
@@ -133,12 +131,10 @@ void CFolderDlg::OnBrowse() {
     (void)CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
     BrowsedItem item(RunFolderBrowser(&request));
     RemoveFolderIfEmpty(g_setup.installFolder);
-    if (item.Get() == nullptr)
-        return;  // cancelled
+    if (item.Get() == nullptr) return;  // cancelled
 
     char path[MAX_PATH] = {};
-    if (!SHGetPathFromIDListA(item.Get(), path))
-        return;  // not a folder of the file system
+    if (!SHGetPathFromIDListA(item.Get(), path)) return;  // not a folder of the file system
     const std::string chosen = path;
     // A folder just made in the browser goes again; the installation makes it.
     RemoveFolderIfEmpty(chosen);
@@ -161,13 +157,11 @@ void CFolderDlg::OnBrowse() {
 size_t CFolderDlg::CountFolderEntries(const std::string& folder) {
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileA(JoinPath(folder, "*").c_str(), &entry));
-    if (!search)
-        return 0;
+    if (!search) return 0;
     size_t count = 0;
     do {
         std::string name = entry.cFileName;
-        if (name != "." && name != "..")
-            ++count;
+        if (name != "." && name != "..") ++count;
     } while (FindNextFileA(search.Get(), &entry));
     return count;
 }

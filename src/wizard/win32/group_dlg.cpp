@@ -31,8 +31,7 @@ bool IsAnsiLeadByte(unsigned char c) {
 // included.
 std::string LowerAnsi(std::string_view text) {
     std::string lower(text);
-    if (!lower.empty())
-        CharLowerBuffA(lower.data(), static_cast<DWORD>(lower.size()));
+    if (!lower.empty()) CharLowerBuffA(lower.data(), static_cast<DWORD>(lower.size()));
     return lower;
 }
 
@@ -57,8 +56,7 @@ bool CGroupDlg::OnInitDialog() {
 }
 
 bool CGroupDlg::DestroyWindow() {
-    if (!UpdateData(true))
-        return false;
+    if (!UpdateData(true)) return false;
     m_strGroup = TrimBlanks(m_strGroup);
     if (!IsGroupNameLongEnough(m_strGroup)) {
         (void)AfxMessageBox(IDS_GROUP_TOO_SHORT, MB_OK | MB_ICONEXCLAMATION);

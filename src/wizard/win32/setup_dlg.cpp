@@ -58,8 +58,7 @@ void CSetupDlg::DoDataExchange(CDataExchange& dx) {
 
 bool CSetupDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_pApp != nullptr)
-        m_pApp->m_hMainWnd = m_hWnd;
+    if (m_pApp != nullptr) m_pApp->m_hMainWnd = m_hWnd;
     g_setup.nextButtonText = m_btnNext.GetText();
     g_setup.cancelButtonText = m_btnCancel.GetText();
     OnOK();        // the welcome page
@@ -84,15 +83,13 @@ void CSetupDlg::OnOK() {
 
 void CSetupDlg::OnBack() {
     // Back exists on the agreement, folder, group and ready steps only.
-    if (m_nPage >= kAgreementStep && m_nPage <= kReadyStep)
-        MoveToPage(m_nPage - 1);
+    if (m_nPage >= kAgreementStep && m_nPage <= kReadyStep) MoveToPage(m_nPage - 1);
 }
 
 void CSetupDlg::OnCancel() {
     // Only a message box inside the install procedure could let a Cancel
     // through while it runs; the frame then has nothing to cancel yet.
-    if (m_bInstalling)
-        return;
+    if (m_bInstalling) return;
     if (AfxMessageBox(IDS_CONFIRM_CANCEL, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
         EndDialog(IDCANCEL);
 }
@@ -100,13 +97,11 @@ void CSetupDlg::OnCancel() {
 void CSetupDlg::MoveToPage(int target) {
     // Leaving the ready page forward keeps it: installing and finishing work on it.
     if (m_pPage != nullptr && target <= kReadyStep) {
-        if (!m_pPage->DestroyWindow())
-            return;  // the page has said why; everything stays as it is
+        if (!m_pPage->DestroyWindow()) return;  // the page has said why; everything stays as it is
         m_pPage.reset();
     }
     m_nPage = target;
-    if (m_strTitle.empty())
-        m_strTitle = GetText();
+    if (m_strTitle.empty()) m_strTitle = GetText();
     if (target != kAgreementStep) {
         m_btnNext.SetText(g_setup.nextButtonText);
         m_btnCancel.SetText(g_setup.cancelButtonText);
@@ -126,8 +121,7 @@ void CSetupDlg::MoveToPage(int target) {
             SetText(LoadResString(IDS_ACCEPT_AGREEMENT));
             // The page takes no focus; one that was on the page just left goes
             // to the default button, so that the keyboard still works.
-            if (GetFocus() == nullptr)
-                GotoDlgCtrl(m_btnNext.m_hWnd);
+            if (GetFocus() == nullptr) GotoDlgCtrl(m_btnNext.m_hWnd);
             break;
         case kFolderStep:
             CreatePage(std::make_unique<CFolderDlg>());

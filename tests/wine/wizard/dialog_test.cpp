@@ -42,8 +42,7 @@ class ExchangeDlg : public CDialog {
         dx.Check(IDC_AUTO_START, autoStart);
         dx.Check(IDC_DESKTOP_ICON, desktopIcon);
         dx.Text(IDC_GROUP, group);
-        if (missingId != 0)
-            dx.Text(missingId, group);
+        if (missingId != 0) dx.Text(missingId, group);
     }
 };
 
@@ -104,8 +103,7 @@ class ThrowingDlg : public CDialog {
   protected:
     bool OnCommand(int id, int code) override {
         ++commands;
-        if (id == 4242)
-            throw std::runtime_error("out of luck");
+        if (id == 4242) throw std::runtime_error("out of luck");
         return CDialog::OnCommand(id, code);
     }
 };

@@ -57,10 +57,8 @@ class FolderPageTest : public WizardTest {
             request_.callback = request->lpfn;
             request_.param = request->lParam;
             request_.destinationExisted = FileExists(g_setup.installFolder);
-            if (during)
-                during();
-            if (folder == "cancel")
-                return nullptr;
+            if (during) during();
+            if (folder == "cancel") return nullptr;
             PIDLIST_ABSOLUTE item = nullptr;
             if (folder == "computer")
                 SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &item);
@@ -73,8 +71,7 @@ class FolderPageTest : public WizardTest {
     std::string Folder(const std::string& name, std::vector<std::string> files = {}) {
         std::string path = packageFolder_ + "\\" + name;
         CreateDirectoryA(path.c_str(), nullptr);
-        for (const std::string& file : files)
-            WriteFile(path + "\\" + file, "x");
+        for (const std::string& file : files) WriteFile(path + "\\" + file, "x");
         return path;
     }
 
@@ -247,8 +244,7 @@ class RealBrowserTest : public FolderPageTest {
     static bool ShowsText(HWND browser, const std::string& text) {
         for (HWND child = GetWindow(browser, GW_CHILD); child != nullptr;
              child = GetWindow(child, GW_HWNDNEXT)) {
-            if (Text(child) == text && IsWindowVisible(child))
-                return true;
+            if (Text(child) == text && IsWindowVisible(child)) return true;
         }
         return false;
     }

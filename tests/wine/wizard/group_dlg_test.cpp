@@ -21,8 +21,7 @@ class GroupPageTest : public WizardTest {
   protected:
     void OpenGroupPage() {
         Start();
-        for (int i = 0; i < 3; ++i)
-            Click(IDOK);
+        for (int i = 0; i < 3; ++i) Click(IDOK);
         ASSERT_EQ(PageName(), "group");
     }
     bool Ticked(int id) { return SendMessageA(PageItem(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }

@@ -51,8 +51,7 @@ class SetupDlgTest : public WizardTest {
 
     // From the welcome page to the ready page.
     void GoToReady() {
-        for (int i = 0; i < 4; ++i)
-            Click(IDOK);
+        for (int i = 0; i < 4; ++i) Click(IDOK);
         ASSERT_EQ(PageName(), "ready");
     }
 };
@@ -181,10 +180,8 @@ class CancelTest : public SetupDlgTest, public testing::WithParamInterface<int> 
 TEST_P(CancelTest, AsksAndNoLeavesEverythingAsItWas) {
     const int step = GetParam();
     Start();
-    for (int i = 0; i < step; ++i)
-        Click(IDOK);
-    if (step == CSetupDlg::kGroupStep)
-        SetPageText(IDC_GROUP, "My own group");
+    for (int i = 0; i < step; ++i) Click(IDOK);
+    if (step == CSetupDlg::kGroupStep) SetPageText(IDC_GROUP, "My own group");
     const std::string page = PageName();
     const std::string next = Text(FrameItem(IDOK));
 

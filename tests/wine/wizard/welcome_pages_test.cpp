@@ -57,8 +57,7 @@ class AgreementTest : public WizardTest {
 
 TEST_F(AgreementTest, ShowsTheFileByteForByteFromItsFirstLineWithNothingSelected) {
     std::string content = "LICENCE AGREEMENT\r\n\r\nCaf\xE9 \xA9 2024\r\n";
-    for (int i = 0; i < 200; ++i)
-        content += "Line " + std::to_string(i) + " of the terms.\r\n";
+    for (int i = 0; i < 200; ++i) content += "Line " + std::to_string(i) + " of the terms.\r\n";
     WriteFile(Agreement(), content);
     Start();
     EXPECT_EQ(OpenAgreement(), content);
@@ -113,8 +112,7 @@ TEST_F(AgreementTest, ShowsSeveralHundredKilobytesWholeAndAnOversizedFileUpToThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         std::string content;
-        while (content.size() < c.size)
-            content += line;
+        while (content.size() < c.size) content += line;
         content.resize(c.size);
         WriteFile(Agreement(), content);
         EXPECT_EQ(ReadAgreement(Agreement().c_str()), content.substr(0, c.shown));

@@ -34,8 +34,7 @@ POINT PlaceInParent(HWND window) {
 bool WizardTest::Eventually(const std::function<bool()>& condition) {
     auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         Sleep(5);
     }
     return true;
@@ -60,8 +59,7 @@ void WizardTest::SetUp() {
     SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& request) {
         std::lock_guard<std::mutex> lock(mutex_);
         shown_.push_back(request);
-        if (answers_.empty())
-            return IDNO;
+        if (answers_.empty()) return IDNO;
         int answer = answers_.front();
         answers_.pop_front();
         return answer;
@@ -81,8 +79,7 @@ void WizardTest::SetUp() {
         duringInstall_.painted = true;
         for (HWND window : {page, GetDlgItem(page, IDC_PLEASE_WAIT), FrameItem(IDC_BACK),
                             FrameItem(IDOK), FrameItem(IDCANCEL)}) {
-            if (GetUpdateRect(window, nullptr, FALSE))
-                duringInstall_.painted = false;
+            if (GetUpdateRect(window, nullptr, FALSE)) duringInstall_.painted = false;
         }
     });
     frame_.emplace();
@@ -113,8 +110,7 @@ void WizardTest::Start() {
         ended_ = true;
     });
     ASSERT_TRUE(Eventually([this] {
-        if (threadId_ == 0)
-            return false;
+        if (threadId_ == 0) return false;
         EnumThreadWindows(
             threadId_,
             [](HWND window, LPARAM param) -> BOOL {
@@ -133,8 +129,7 @@ void WizardTest::Start() {
 }
 
 std::optional<INT_PTR> WizardTest::WaitForEnd() {
-    if (!Eventually([this] { return ended_.load(); }))
-        return std::nullopt;
+    if (!Eventually([this] { return ended_.load(); })) return std::nullopt;
     thread_.join();
     return result_;
 }
@@ -142,26 +137,19 @@ std::optional<INT_PTR> WizardTest::WaitForEnd() {
 HWND WizardTest::Page() const {
     HWND child = nullptr;
     while ((child = FindWindowExA(frameWindow_, child, "#32770", nullptr)) != nullptr) {
-        if (IsWindowVisible(child))
-            return child;
+        if (IsWindowVisible(child)) return child;
     }
     return nullptr;
 }
 
 std::string WizardTest::PageName() const {
     HWND page = Page();
-    if (page == nullptr)
-        return "";
-    if (GetDlgItem(page, IDC_VERSION) != nullptr)
-        return "welcome";
-    if (GetDlgItem(page, IDC_BROWSE) != nullptr)
-        return "folder";
-    if (GetDlgItem(page, IDC_AUTO_START) != nullptr)
-        return "group";
-    if (GetDlgItem(page, IDC_READY) != nullptr)
-        return "ready";
-    if (GetDlgItem(page, IDC_AGREEMENT) != nullptr)
-        return "agreement";
+    if (page == nullptr) return "";
+    if (GetDlgItem(page, IDC_VERSION) != nullptr) return "welcome";
+    if (GetDlgItem(page, IDC_BROWSE) != nullptr) return "folder";
+    if (GetDlgItem(page, IDC_AUTO_START) != nullptr) return "group";
+    if (GetDlgItem(page, IDC_READY) != nullptr) return "ready";
+    if (GetDlgItem(page, IDC_AGREEMENT) != nullptr) return "agreement";
     return "unknown";
 }
 
@@ -186,8 +174,7 @@ void WizardTest::ClickPage(int id) {
 HWND WizardTest::Focus() const {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(threadId_, &info))
-        return nullptr;
+    if (!GetGUIThreadInfo(threadId_, &info)) return nullptr;
     return info.hwndFocus;
 }
 
@@ -202,8 +189,7 @@ void WizardTest::SetPageText(int id, const std::string& text) {
 }
 
 void WizardTest::SetPageCheck(int id, bool checked) {
-    if ((SendMessageA(PageItem(id), BM_GETCHECK, 0, 0) == BST_CHECKED) != checked)
-        ClickPage(id);
+    if ((SendMessageA(PageItem(id), BM_GETCHECK, 0, 0) == BST_CHECKED) != checked) ClickPage(id);
 }
 
 std::vector<MessageBoxRequest> WizardTest::Shown() {
