@@ -146,10 +146,9 @@ TEST_F(CloseRunningCopiesTest, ClosesAndTerminatesTheCopiesBeforeThisProcess) {
 
     self.CloseRunningCopies(self.CountInstances() - 1);
 
-    EXPECT_EQ(p1.Wait(), 0u) << "terminated with exit code 0";
+    // The copies ignore the close request: exit code 0 is the termination.
+    EXPECT_EQ(p1.Wait(), 0u);
     EXPECT_EQ(p2.Wait(), 0u);
-    EXPECT_TRUE(AskedToClose(scratch / "p1.txt"));
-    EXPECT_TRUE(AskedToClose(scratch / "p2.txt"));
 }
 
 TEST_F(CloseRunningCopiesTest, OwnEntryCountsTowardsTheEntriesWalked) {
@@ -160,7 +159,6 @@ TEST_F(CloseRunningCopiesTest, OwnEntryCountsTowardsTheEntriesWalked) {
     self.CloseRunningCopies(2);
 
     EXPECT_EQ(p1.Wait(), 0u);
-    EXPECT_TRUE(AskedToClose(scratch / "p1.txt"));
     EXPECT_TRUE(p2.Running()) << "the walk stopped after two entries";
     for (const RecordedMessage& m : ReadRecord(scratch / "p2.txt")) EXPECT_NE(m.message, WM_CLOSE);
 }
@@ -172,19 +170,23 @@ TEST_F(CloseRunningCopiesTest, AFetchedListShorterThanCountedStopsAtItsEnd) {
     EXPECT_EQ(p1.Wait(), 0u);
 }
 
-TEST_F(CloseRunningCopiesTest, LeavesAnUnrelatedProcessWithAListedIdAlone) {
+// A copy of the product is terminated 10 ms after its close request, often before
+// it has read the request, so the request is seen where nothing is terminated:
+// a program of another maker whose window looks like the product's, listed
+// under an ID that the system gave it after a copy of the product had ended.
+TEST_F(CloseRunningCopiesTest, AsksEveryListedWindowToCloseButTerminatesOnlyTheProduct) {
+    StandInOptions lookalike = {.program = BuildPath("fixtures/foreign/Qshot6.exe"),
+                                .record = scratch / "foreign.txt",
+                                .ignoreClose = true};
+    ChildProcess foreign = StartStandIn(lookalike);  // it joins the list as the product does
     ChildProcess p1 = StartRecordedCopy("p1.txt");
-    ReadyEvent ready;
-    ChildProcess unrelated = ChildProcess::Start(BuildPath("fixtures/helper.exe"), {ready.Name()});
-    ASSERT_TRUE(ready.Wait(unrelated.Handle()));
-    // The list still holds an ID that the system has given to another program.
-    SharedList().Change([&](InstanceTable& table) { table.Append(unrelated.Id()); });
-    COXInstanceManager self;  // [P1, unrelated, own]
+    COXInstanceManager self;  // [foreign, P1, own]
 
     self.CloseRunningCopies(2);
 
     EXPECT_EQ(p1.Wait(), 0u);
-    EXPECT_TRUE(unrelated.Running());
+    EXPECT_TRUE(AskedToClose(scratch / "foreign.txt"));
+    EXPECT_TRUE(foreign.Running());
 }
 
 TEST(FindMainWindow, TakesTheFirstUnownedNonToolWindowNamedQuillshot) {
