@@ -146,3 +146,40 @@ expect_nothing_left() {
 # The uninstaller hands over to a copy of itself in the temporary folder, which
 # does the work; both are done when this returns.
 wait_for_removal() { wait_for_programs 'QshUnInst\.exe|uni[0-9A-Fa-f]*\.tmp'; }
+
+# Addresses that setup opens go to the recorder, not to a browser: it writes
+# how it was started into the file given.
+record_opened_pages() {
+    local record=$1 scheme
+    export QS_RECORD_FILE
+    QS_RECORD_FILE=$(winpath "$record")
+    for scheme in http https; do
+        run reg add "HKCR\\$scheme\\shell\\open\\command" /ve /f \
+            /d "\"$(winpath "$build/fixtures/recorder.exe")\" \"%1\"" >/dev/null
+    done
+}
+
+# Drives the wizard's windows: pilot wait CAPTION [ID [TEXT]], pilot click ID.
+pilot() { run "$build/fixtures/pilot.exe" "$@" | tr -d '\r'; }
+
+# What an installation left, in a form two installations can be compared by:
+# the files, the uninstall log, the shortcuts as lnkinfo reads them, and the
+# registry entries.
+installation_state() {
+    echo "files:"
+    list_files "$(install_folder)"
+    echo "log:"
+    tr -d '\r' <"$(install_folder)/QshUnInst.log"
+    echo "shortcuts:"
+    local link
+    for link in "$(common_programs)/Quillshot 6"/*.lnk "$(common_desktop)/Quillshot 6.lnk"; do
+        echo "${link#"$(drive_c)"/} -> $(lnk_field "$link" 'Local path') in $(lnk_field "$link" 'Working directory')"
+    done
+    echo "registry:"
+    local key
+    for key in 'HKLM\Software\Brackenfold\Quillshot 6' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'; do
+        "$wine" reg query "$key" /reg:32 2>/dev/null | tr -d '\r' | grep REG_
+    done
+}

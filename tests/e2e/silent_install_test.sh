@@ -10,7 +10,8 @@ run "$package/setup.exe" -s || fail "setup.exe -s ended with $?"
 
 folder=$(install_folder)
 expect_eq "installed files" "$(list_files "$folder")" "$(printf '%s\n' \
-    Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log help help/editing.htm \
+    HomePage.url Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log help \
+    help/editing.htm \
     help/index.htm readme.txt | sort)"
 expect "the uninstaller is this program" cmp -s "$folder/QshUnInst.exe" "$package/setup.exe"
 

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# An interactive installation: the wizard is clicked through from the welcome
+# page to Finish, choosing all users and keeping every other choice. It leaves
+# exactly what a silent installation leaves, and then opens the maker's page
+# with the query of the installed HomePage.url.
+source "$(dirname "$0")/lib.sh"
+IDOK=1 ALL_USERS=1002 BROWSE=1005 AUTO_START=1008 READY=1010
+
+new_prefix
+run "$package/setup.exe" -s || fail "setup.exe -s ended with $?"
+silent=$(installation_state)
+
+# The same package into a second prefix, through the wizard.
+test_name=${test_name}_wizard
+prefix=$build/e2e/$test_name
+export WINEPREFIX=$prefix
+new_prefix
+pages=$prefix/pages.txt
+record_opened_pages "$pages"
+# The wizard reads agreement.txt from the current folder: the package's.
+(cd "$package" && run setup.exe) &
+setup=$!
+
+pilot wait "Quillshot Setup" $IDOK "&Next >" || fail "no welcome page"
+pilot click $IDOK
+pilot wait "Please accept the License Agreement" $IDOK "Yes" || fail "no agreement page"
+pilot click $IDOK
+pilot wait "Quillshot Setup" $BROWSE || fail "no folder page"
+pilot click $ALL_USERS
+pilot click $IDOK
+pilot wait "Quillshot Setup" $AUTO_START || fail "no program group page"
+pilot click $IDOK
+pilot wait "Quillshot Setup" $READY "You are now ready to install Quillshot." || fail "no ready page"
+pilot click $IDOK
+pilot wait "Quillshot Setup" $IDOK "&Finish >" || fail "the installation did not finish"
+pilot click $IDOK
+wait "$setup" || fail "setup ended with $?"
+
+expect_eq "what the wizard's installation left" "$(installation_state)" "$silent"
+expect_eq "the page opened after installing" "$(sed -n 's/^arg //p' "$pages" | tr -d '\r')" \
+    "https://www.brackenfold.com/qspro/InstScript.asp?src=demo&lang=en"
