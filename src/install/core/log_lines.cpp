@@ -5,9 +5,6 @@
 namespace qs {
 namespace {
 
-constexpr int kEndOfFile = -1;
-constexpr char kCtrlZ = 0x1A;  // text mode ends the file here
-
 struct KindPrefix {
     LineKind kind;
     std::string_view prefix;
@@ -23,55 +20,15 @@ constexpr KindPrefix kKinds[] = {
 
 }  // namespace
 
-LineReader::LineReader(Source source) : source_(std::move(source)) {}
-
-int LineReader::GetRawByte() {
-    if (ended_) return kEndOfFile;
-    if (position_ == size_) {
-        size_ = source_(buffer_, sizeof buffer_);
-        position_ = 0;
-        if (size_ == 0) {
-            ended_ = true;
-            return kEndOfFile;
-        }
-    }
-    char c = buffer_[position_++];
-    if (c == kCtrlZ) {
-        ended_ = true;
-        return kEndOfFile;
-    }
-    return static_cast<unsigned char>(c);
-}
-
-int LineReader::GetChar() {
-    int c;
-    if (pending_ != -1) {
-        c = pending_;
-        pending_ = -1;
-    } else {
-        c = GetRawByte();
-    }
-    if (c != '\r') return c;
-    int next = GetRawByte();
-    if (next == '\n') return '\n';
-    pending_ = next;  // a lone CR stays in the text
-    return '\r';
-}
+LineReader::LineReader(Source source) : text_(std::move(source), kMaxLinePiece) {}
 
 std::optional<std::string> LineReader::Next() {
-    std::string piece;
-    while (piece.size() < kMaxLinePiece) {
-        int c = GetChar();
-        if (c == kEndOfFile) break;
-        piece.push_back(static_cast<char>(c));
-        if (c == '\n') break;
-    }
-    if (piece.empty()) return std::nullopt;
-
+    std::optional<std::string> piece = text_.NextPiece();
+    if (!piece) return std::nullopt;
     // The line is a C string: it ends at its first NUL byte.
-    size_t length = strnlen(piece.data(), piece.size());
-    while (length > 1 && static_cast<unsigned char>(piece[length - 1]) <= 32) --length;
-    piece.resize(length);
+    size_t length = strnlen(piece->data(), piece->size());
+    while (length > 1 && static_cast<unsigned char>((*piece)[length - 1]) <= 32) --length;
+    piece->resize(length);
     return piece;
 }
 

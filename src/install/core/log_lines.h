@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "app/core/text_reader.h"
 
 namespace qs {
 
@@ -23,8 +24,7 @@ constexpr size_t kMaxLinePiece = 511;
 // line's first byte, which is never stripped. Bytes of 128 and above are text.
 class LineReader {
   public:
-    // Fills the buffer with up to `capacity` bytes of the file; 0 at its end.
-    using Source = std::function<size_t(char* buffer, size_t capacity)>;
+    using Source = ByteSource;
 
     explicit LineReader(Source source);
 
@@ -32,15 +32,7 @@ class LineReader {
     std::optional<std::string> Next();
 
   private:
-    int GetChar();  // the next byte after CR LF translation, or -1 at the end
-    int GetRawByte();
-
-    Source source_;
-    char buffer_[4096];
-    size_t size_ = 0;
-    size_t position_ = 0;
-    int pending_ = -1;  // a byte read ahead after a lone CR
-    bool ended_ = false;
+    TextReader text_;
 };
 
 // The kinds of lines. Every other line belongs to no kind and is skipped.

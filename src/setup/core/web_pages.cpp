@@ -1,60 +1,13 @@
 #include "setup/core/web_pages.h"
 
 #include <cstring>
-#include <utility>
+#include <optional>
 
 #include "app/core/maker_site.h"
 #include "app/core/text.h"
 
 namespace qs {
 namespace {
-
-constexpr int kEndOfFile = -1;
-constexpr char kCtrlZ = 0x1A;  // text mode ends the file here
-
-// The bytes of a file as the C runtime's text mode hands them out: CR LF
-// becomes LF, a lone CR stays, Ctrl-Z ends the file.
-class TextModeBytes {
-  public:
-    explicit TextModeBytes(const ByteSource& read) : read_(read) {}
-
-    int Next() {
-        int c = pending_ != kNone ? std::exchange(pending_, kNone) : Raw();
-        if (c != '\r') return c;
-        int next = Raw();
-        if (next == '\n') return '\n';
-        pending_ = next;
-        return '\r';
-    }
-
-  private:
-    static constexpr int kNone = -2;
-
-    int Raw() {
-        if (ended_) return kEndOfFile;
-        if (position_ == size_) {
-            size_ = read_(buffer_, sizeof buffer_);
-            position_ = 0;
-            if (size_ == 0 || size_ > sizeof buffer_) {
-                ended_ = true;
-                return kEndOfFile;
-            }
-        }
-        char c = buffer_[position_++];
-        if (c == kCtrlZ) {
-            ended_ = true;
-            return kEndOfFile;
-        }
-        return static_cast<unsigned char>(c);
-    }
-
-    const ByteSource& read_;
-    char buffer_[1024];
-    size_t size_ = 0;
-    size_t position_ = 0;
-    int pending_ = kNone;
-    bool ended_ = false;
-};
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -69,22 +22,16 @@ bool StaysInQuery(char c) {
 }  // namespace
 
 std::string HomePageQuery(const ByteSource& read) {
-    TextModeBytes bytes(read);
-    for (;;) {
-        std::string piece;
-        int c = kEndOfFile;
-        while (piece.size() < kMaxHomePageLine && (c = bytes.Next()) != kEndOfFile) {
-            piece.push_back(static_cast<char>(c));
-            if (c == '\n') break;
-        }
-        if (piece.empty()) return {};
-        std::string_view line(piece.data(), strnlen(piece.data(), piece.size()));
+    TextReader text(read, kMaxHomePageLine);
+    while (std::optional<std::string> piece = text.NextPiece()) {
+        std::string_view line(piece->data(), strnlen(piece->data(), piece->size()));
         if (!StartsWith(line, "URL=http://")) continue;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         size_t question = line.find('?');
         return question == std::string_view::npos ? std::string()
                                                   : std::string(line.substr(question));
     }
+    return {};
 }
 
 std::string EncodeQuery(std::string_view query) {

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "app/core/text_reader.h"
 
 namespace qs {
 
@@ -13,9 +14,6 @@ namespace qs {
 // buffer of 260 bytes holds them; a longer line arrives as several pieces, and
 // each is looked at as a line of its own.
 constexpr size_t kMaxHomePageLine = 259;
-
-// Fills the buffer with up to `capacity` bytes of the file; 0 at its end.
-using ByteSource = std::function<size_t(char* buffer, size_t capacity)>;
 
 // The query of the first line that begins with "URL=http://": the text from its
 // first "?" (included) to the end of the line, without the line end. Empty when
