@@ -21,20 +21,6 @@ class PlacementTest : public ::testing::Test {
     }
 
     // The names in a folder, sorted.
-    std::vector<std::string> Names(const std::string& folder) {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA entry;
-        UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &entry));
-        if (search) {
-            do {
-                std::string name = entry.cFileName;
-                if (name != "." && name != "..") names.push_back(name);
-            } while (FindNextFileA(search.Get(), &entry));
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     ScratchFolder scratch;
     const std::string source = scratch / "package";
     const std::string destination = scratch / "Quillshot 6";
@@ -83,7 +69,7 @@ TEST_F(PlacementTest, ATargetThatIsAFolderIsNeverMovedOrDeleted) {
     // An empty target name names the destination folder itself.
     EXPECT_FALSE(PlaceFile("a.dll", source, destination, ""));
     EXPECT_EQ(ReadFile(folder + "\\inside.txt"), "kept");
-    EXPECT_EQ(Names(destination), std::vector<std::string>{"a.dll"});
+    EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"a.dll"});
 }
 
 TEST_F(PlacementTest, TheSameFolderWithoutATargetNameIsAlreadyDone) {
@@ -98,7 +84,7 @@ TEST_F(PlacementTest, TheSameFolderWithoutATargetNameIsAlreadyDone) {
     EXPECT_TRUE(PlaceFile("a.dll", source, source + "/"));
     EXPECT_TRUE(PlaceFile("a.dll", source, destination + "\\..\\package"));
     EXPECT_EQ(ReadFile(source + "\\a.dll"), "new a");
-    EXPECT_EQ(Names(source), std::vector<std::string>{"a.dll"});
+    EXPECT_EQ(ListFolder(source), std::vector<std::string>{"a.dll"});
 }
 
 TEST_F(PlacementTest, InTheSameFolderATargetNameRenamesACopy) {
@@ -118,7 +104,7 @@ TEST_F(PlacementTest, InTheSameFolderATargetNameRenamesACopy) {
     EXPECT_TRUE(PlaceFile("a.dll", source, source, "c.dll"));
     user.Kill();
     EXPECT_EQ(ReadFile(source + "\\c.dll"), "old c");
-    EXPECT_EQ(Names(source), (std::vector<std::string>{"a.dll", "b.dll", "c.dll"}));
+    EXPECT_EQ(ListFolder(source), (std::vector<std::string>{"a.dll", "b.dll", "c.dll"}));
 }
 
 TEST_F(PlacementTest, APatternThatMatchesNothingMakesNoFolder) {
@@ -132,11 +118,11 @@ TEST_F(PlacementTest, APatternThatMatchesMakesTheWholeMissingPath) {
     WriteFile(source + "\\readme.txt", "text");
     const std::string missing = scratch / "Program Files\\Brackenfold/Quillshot 6\\";
     EXPECT_EQ(CopyMatchingFiles("*.dll", missing, source), 2);
-    EXPECT_EQ(Names(scratch / "Program Files\\Brackenfold\\Quillshot 6"),
+    EXPECT_EQ(ListFolder(scratch / "Program Files\\Brackenfold\\Quillshot 6"),
               (std::vector<std::string>{"a.dll", "b.dll"}));
     // Without a wildcard, one file.
     EXPECT_EQ(CopyMatchingFiles("readme.txt", destination, source), 1);
-    EXPECT_EQ(Names(destination), std::vector<std::string>{"readme.txt"});
+    EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"readme.txt"});
 }
 
 TEST_F(PlacementTest, APatternWithAFolderPartPlacesIntoThatExistingFolder) {
@@ -149,9 +135,9 @@ TEST_F(PlacementTest, APatternWithAFolderPartPlacesIntoThatExistingFolder) {
 
     ASSERT_TRUE(CreateDirectoryA((destination + "\\Help").c_str(), nullptr));
     EXPECT_EQ(CopyMatchingFiles("Help\\*.chm", destination, source), 2);
-    EXPECT_EQ(Names(destination + "\\Help"),
+    EXPECT_EQ(ListFolder(destination + "\\Help"),
               (std::vector<std::string>{"Qshot6Man.chm", "Qshot6Tips.chm"}));
-    EXPECT_EQ(Names(destination), std::vector<std::string>{"Help"});
+    EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"Help"});
 }
 
 TEST_F(PlacementTest, AMatchingFolderIsPassedOverAndItsNamesakeLeftAlone) {
@@ -162,8 +148,8 @@ TEST_F(PlacementTest, AMatchingFolderIsPassedOverAndItsNamesakeLeftAlone) {
     WriteFile(destination + "\\x.dll\\kept.txt", "kept");
 
     EXPECT_EQ(CopyMatchingFiles("*.dll", destination, source), 2);
-    EXPECT_EQ(Names(destination), (std::vector<std::string>{"a.dll", "b.dll", "x.dll"}));
-    EXPECT_EQ(Names(destination + "\\x.dll"), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(ListFolder(destination), (std::vector<std::string>{"a.dll", "b.dll", "x.dll"}));
+    EXPECT_EQ(ListFolder(destination + "\\x.dll"), std::vector<std::string>{"kept.txt"});
 }
 
 TEST_F(PlacementTest, TheFirstFailedPlacementEndsTheLoop) {
@@ -195,7 +181,7 @@ TEST_F(PlacementTest, ANetworkDestinationMakesNothingOutsideItsPath) {
     ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
     EXPECT_EQ(CopyMatchingFiles("a.dll", "\\\\qs-no-server\\share\\Apps\\Quillshot 6", source), 0);
     SetCurrentDirectoryA(previous);
-    EXPECT_EQ(Names(current), std::vector<std::string>{});
+    EXPECT_EQ(ListFolder(current), std::vector<std::string>{});
 }
 
 }  // namespace

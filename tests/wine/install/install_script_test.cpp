@@ -25,26 +25,6 @@ class InstallScriptTest : public ::testing::Test {
     }
 
     // Every file and folder below the folder, relative to it, sorted.
-    std::vector<std::string> Tree(const std::string& folder, const std::string& prefix = {}) {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA entry;
-        UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &entry));
-        if (search) {
-            do {
-                std::string name = entry.cFileName;
-                if (name == "." || name == "..") continue;
-                names.push_back(prefix + name);
-                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    std::vector<std::string> below =
-                        Tree(folder + "\\" + name, prefix + name + "\\");
-                    names.insert(names.end(), below.begin(), below.end());
-                }
-            } while (FindNextFileA(search.Get(), &entry));
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     ScratchFolder scratch;
     const std::string source = scratch / "package";
     const std::string install = scratch / "Quillshot 6";
@@ -86,9 +66,10 @@ TEST_F(InstallScriptTest, CopiesFilesAndMakesFoldersLineByLine) {
         "File Copy: " +
         std::string(600, 'x') + "\r\n");
 
-    EXPECT_EQ(Tree(install), (std::vector<std::string>{
-                                 "Fixture.dll", "Help", "Help\\En", "Help\\Qshot6Man.chm",
-                                 "QshUnInst.exe", "Qshot6.exe", "readme-first.txt", "x64.dll"}));
+    EXPECT_EQ(
+        ListFolder(install, true),
+        (std::vector<std::string>{"Fixture.dll", "Help", "Help\\En", "Help\\Qshot6Man.chm",
+                                  "QshUnInst.exe", "Qshot6.exe", "readme-first.txt", "x64.dll"}));
     EXPECT_EQ(ReadFile(install + "\\readme-first.txt"), "readme.txt");
     EXPECT_FALSE(FileExists(scratch / "Group"));
 }
@@ -116,7 +97,8 @@ TEST_F(InstallScriptTest, TheLibraryProbeRunsNothingFromTheSourceOrCurrentFolder
 
     EXPECT_TRUE(FileExists(install + "\\QsFixture.dll")) << "the system lacks it: copied";
     EXPECT_EQ(WaitForSingleObject(ran.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_EQ(Tree(source), (std::vector<std::string>{"QsFixture.dll", "QshUnInst.log"}));
+    EXPECT_EQ(ListFolder(source, true),
+              (std::vector<std::string>{"QsFixture.dll", "QshUnInst.log"}));
 
     // Control: loading it does run its code.
     UniqueLibrary loaded(LoadLibraryA(library.c_str()));
@@ -154,9 +136,9 @@ TEST_F(InstallScriptTest, NamesOutsideTheFoldersAreRefused) {
         "Make Dir: Lang\\..\\Docs\r\n");
 
     EXPECT_EQ(ReadFile(scratch / "victim.txt"), "precious");
-    EXPECT_EQ(Tree(install), (std::vector<std::string>{"Docs", "inside.txt"}));
+    EXPECT_EQ(ListFolder(install, true), (std::vector<std::string>{"Docs", "inside.txt"}));
     EXPECT_EQ(
-        Tree(scratch.Path()),
+        ListFolder(scratch.Path(), true),
         (std::vector<std::string>{"Quillshot 6", "Quillshot 6\\Docs", "Quillshot 6\\inside.txt",
                                   "outside.dll", "outside.txt", "package", "package\\QshUnInst.log",
                                   "package\\a.txt", "victim.txt"}));

@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -313,6 +314,32 @@ void RemoveTree(const std::string& path) {
     }
     find.Reset();
     RemoveDirectoryA(path.c_str());
+}
+
+namespace {
+
+void AddEntries(const std::string& folder, const std::string& prefix, bool recursive,
+                std::vector<std::string>& names) {
+    WIN32_FIND_DATAA entry;
+    UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &entry));
+    if (!search) return;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..") continue;
+        names.push_back(prefix + name);
+        if (recursive && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            AddEntries(folder + "\\" + name, prefix + name + "\\", true, names);
+        }
+    } while (FindNextFileA(search.Get(), &entry));
+}
+
+}  // namespace
+
+std::vector<std::string> ListFolder(const std::string& folder, bool recursive) {
+    std::vector<std::string> names;
+    AddEntries(folder, "", recursive, names);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool FileExists(const std::string& path) {

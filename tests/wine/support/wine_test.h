@@ -149,6 +149,9 @@ class ScratchFolder {
 };
 
 void RemoveTree(const std::string& path);
+// The names in a folder, sorted, without "." and ".."; with `recursive`, the
+// contents of its sub-folders too, as relative paths ("help\\index.htm").
+std::vector<std::string> ListFolder(const std::string& folder, bool recursive = false);
 bool FileExists(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
