@@ -146,3 +146,17 @@ expect_nothing_left() {
 # The uninstaller hands over to a copy of itself in the temporary folder, which
 # does the work; both are done when this returns.
 wait_for_removal() { wait_for_programs 'QshUnInst\.exe|uni[0-9A-Fa-f]*\.tmp'; }
+
+# What a folder tree holds, one line per entry: its path, its kind, and for a
+# file its size and time of last change. Entries whose path (relative to the
+# root) matches the pattern are left out: what a run may change.
+tree_state() {
+    local root=$1 allowed=${2:-^$}
+    (cd "$root" && find . -mindepth 1 \( -type f -printf '%P\tf\t%s\t%T@\n' \) -o \
+        \( ! -type f -printf '%P\t%y\n' \)) | grep -Ev "$allowed" | LC_ALL=C sort
+}
+
+# The paths below the prefix's C: drive that installing and removing the product
+# may change: its folder, program group and shortcuts, the registry's and Wine's
+# own files, and the temporary folders.
+product_paths='^(Program Files \(x86\)/Quillshot 6|ProgramData/Microsoft/Windows/Start Menu/Programs/Quillshot 6|users/Public/Desktop/Quillshot 6\.lnk|users/[^/]+/(AppData/Local/)?Temp|users/[^/]+/Temp|windows/temp|windows/Installer)(/|	|$)'
