@@ -49,7 +49,7 @@ after=$(tree_state "$c" "$product_paths")
 # The control: the one thing outside that a line may delete is a shortcut, and
 # the comparison sees it go.
 expect "the comparison sees the control shortcut" grep -q '^sentinel/victim\.lnk' <<<"$before"
-expect_eq "nothing outside the installation changed (removal) but the control shortcut" \
+expect_same_tree "nothing outside the installation changed (removal) but the control shortcut" \
     "$after" "$(grep -v '^sentinel/victim\.lnk' <<<"$before")"
 expect "a line that stays inside still deletes" test ! -e "$folder/inside.txt"
 expect "the product's files went" test ! -e "$folder/Qshot6.exe"
@@ -65,7 +65,7 @@ python3 "$hostile/logs.py" removal >"$folder/install.log"
 before=$(tree_state "$c" "$product_paths")
 run "$(winpath "$evil/setup.exe")" -s || fail "the hostile package's setup.exe -s ended with $?"
 after=$(tree_state "$c" "$product_paths")
-expect_eq "nothing outside the installation changed (hostile script)" "$after" "$before"
+expect_same_tree "nothing outside the installation changed (hostile script)" "$after" "$before"
 expect "the script's lines that stay inside still copy" test -f "$folder/Qshot6.exe"
 expect "nothing is read from outside the package" test ! -e "$folder/stolen.ini"
 rm -rf "$evil"

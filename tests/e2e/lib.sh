@@ -160,3 +160,13 @@ tree_state() {
 # may change: its folder, program group and shortcuts, the registry's and Wine's
 # own files, and the temporary folders.
 product_paths='^(Program Files \(x86\)/Quillshot 6|ProgramData/Microsoft/Windows/Start Menu/Programs/Quillshot 6|users/Public/Desktop/Quillshot 6\.lnk|users/[^/]+/(AppData/Local/)?Temp|users/[^/]+/Temp|windows/temp|windows/Installer)(/|	|$)'
+
+# Expects two tree states to be the same, and shows only what differs.
+expect_same_tree() {
+    local what=$1 actual=$2 expected=$3
+    if [[ "$actual" != "$expected" ]]; then
+        echo "FAIL: $what (< expected, > actual)" >&2
+        diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' | head -n 40 >&2
+        failures=$((failures + 1))
+    fi
+}

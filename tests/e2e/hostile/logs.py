@@ -111,9 +111,6 @@ def hostile_lines(kind):
     for prefix in WRONG_CASE:
         lines.append(prefix + rb"C:\sentinel\keep.txt")
         lines.append(prefix + rb"..\Other\keep.exe")
-    noise = random.Random(6302)
-    for _ in range(64):
-        lines.append(bytes(noise.randrange(256) for _ in range(noise.randrange(1, 600))))
     if kind == "script":
         lines += [
             rb"File Copy: ..\..\..\..\windows\win.ini > stolen.ini",
@@ -123,6 +120,12 @@ def hostile_lines(kind):
             rb"Make Dir: C:\sentinel\new",
         ]
     return lines
+
+
+# Binary noise, last: a Ctrl-Z byte in it ends the file for every reader.
+def noise_lines():
+    noise = random.Random(6302)
+    return [bytes(noise.randrange(256) for _ in range(noise.randrange(1, 600))) for _ in range(64)]
 
 
 ORDINARY = {
@@ -140,14 +143,15 @@ ORDINARY = {
 
 def main():
     if sys.argv[1] == "count":
-        print(len(hostile_lines(sys.argv[2])))
+        print(len(hostile_lines(sys.argv[2])) + len(noise_lines()) + 1)
         return
     kind = sys.argv[1]
-    lines = ORDINARY[kind][:3] + hostile_lines(kind) + ORDINARY[kind][3:]
+    lines = ORDINARY[kind][:3] + hostile_lines(kind) + ORDINARY[kind][3:] + noise_lines()
     out = sys.stdout.buffer
     # Mixed line ends, and no line end after the last line.
     for i, line in enumerate(lines):
         out.write(line + (b"\r\n" if i % 2 else b"\n"))
+    out.write(b"\x1a\r\nShell Link: C:\\sentinel\\victim.lnk\r\n")
     out.write(rb"File Del: ..\..\keep-at-root.txt")
 
 
