@@ -24,7 +24,8 @@ loaded_names() {
 }
 # The DLLs that a run loaded from the planted folder.
 loaded_from_plant() {
-    grep -i 'Loaded L"' "$1" | grep -iF "$(winpath "$planted" | sed 's/\\/\\\\/g')" || true
+    grep -i 'Loaded L"' "$1" | grep -iF "$(winpath "$planted" | sed 's/\\/\\\\/g')" |
+        grep -viF 'setup.exe"' || true
 }
 
 # Setup's wizard: started, left until its first page shows (the DLLs of the
@@ -50,9 +51,30 @@ names=$( (loaded_names "$trace.silent"; loaded_names "$trace.wizard"
         dbghelp.dll wininet.dll sspicli.dll secur32.dll riched20.dll oleacc.dll apphelp.dll \
         msftedit.dll textshaping.dll wintrust.dll crypt32.dll imm32.dll shlwapi.dll \
         comdlg32.dll oleaut32.dll rpcrt4.dll) | sort -u)
-# The loader's own core cannot be replaced by any DLL beside a program, on
-# Windows or under Wine.
-names=$(grep -vxE 'ntdll\.dll|kernel32\.dll|kernelbase\.dll|wow64.*\.dll' <<<"$names")
+# Windows takes its known DLLs, and what they import, from the system folder
+# whatever lies beside a program: the program imports only such DLLs
+# (tools/check-pe). Wine has no known DLLs, so an override for them would test
+# Wine, not this program: they are not planted.
+known='ntdll|kernel32|kernelbase|advapi32|clbcatq|combase|comdlg32|coml2|difxapi|gdi32|gdi32full|gdiplus|imagehlp|imm32|msctf|msvcrt|normaliz|nsi|ole32|oleaut32|psapi|rpcrt4|sechost|setupapi|shcore|shell32|shlwapi|user32|wldap32|ws2_32|win32u|ucrtbase|msvcp_win|bcryptprimitives|cfgmgr32|wow64.*|_wow64.*'
+names=$(grep -vxiE "($known)\.dll" <<<"$names")
+# Wine's own system DLLs load a few DLLs that Windows' never do, in a way that
+# no program can influence: its user32 imports version.dll and zlib1.dll,
+# resolved when the process starts, before any code of the program runs; its
+# uxtheme delay-loads msimg32.dll looking beside the program, where Windows'
+# loader keeps to the folders that the program allowed. Planting these would
+# test Wine, not this program: they are left out, each only while Wine's DLL
+# still names it.
+builtins=$(dirname "$(find /usr/lib -path '*x86_64-windows/user32.dll' -print -quit)")
+imported_by_wine=""
+for pair in user32:version user32:zlib1 uxtheme:msimg32; do
+    if (x86_64-w64-mingw32-objdump -p "$builtins/${pair%%:*}.dll" | sed -n 's/.*DLL Name: //p'
+        strings -a "$builtins/${pair%%:*}.dll") | grep -ix "${pair#*:}\.dll" >/dev/null; then
+        imported_by_wine+="${pair#*:}.dll"$'\n'
+    fi
+done
+imported_by_wine=$(sort -u <<<"${imported_by_wine%$'\n'}")
+echo "not planted, loaded by Wine's own system DLLs before or beside the program's choice:" $imported_by_wine
+names=$(comm -23 <(echo "$names") <(echo "$imported_by_wine"))
 overrides=""
 for name in $names; do
     cp "$build/fixtures/QsFixture.dll" "$planted/$name"
@@ -71,7 +93,7 @@ expect_eq "DLLs that the wizard loaded from the package" "$(loaded_from_plant "$
 # The control: a program that loads a DLL by name, in the same folder and with
 # the same overrides, gets the planted one.
 cp "$build/fixtures/helper.exe" "$planted/naive.exe"
-for name in version.dll uxtheme.dll; do
+for name in uxtheme.dll comctl32.dll; do
     WINEDEBUG=+loaddll "$wine" "$planted/naive.exe" ready --load "$name" 2>"$trace.control" &
     pid=$!
     for _ in $(seq 100); do
