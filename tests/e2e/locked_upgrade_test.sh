@@ -44,12 +44,24 @@ for _ in $(seq 100); do
     run "$build/fixtures/listinstances.exe" | grep -q '1 listed' && break
     sleep 0.1
 done
-# Taking hold is quick; the files show it when another program cannot delete them.
+# The helpers have taken hold once the libraries are mapped in them and the
+# readme can no longer be read by anyone else.
+for file in QsThumb64.dll QsThumb64.dll.old; do
+    held=0
+    for _ in $(seq 100); do
+        for pid in $(prefix_processes 'helper\.exe'); do
+            grep -qF "$folder/$file" "/proc/$pid/maps" 2>/dev/null && held=1
+        done
+        [[ $held -eq 1 ]] && break
+        sleep 0.1
+    done
+    expect "$file is loaded by a helper" test $held -eq 1
+done
 for _ in $(seq 100); do
-    (run cmd /c del "$(winpath "$folder/readme.txt")" 2>&1; run cmd /c del \
-        "$(winpath "$folder/QsThumb64.dll.old")" 2>&1) | grep -qi 'denied\|used\|sharing' && break
+    run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null 2>&1 || break
     sleep 0.1
 done
+expect "readme.txt is held" bash -c "! $wine cmd /c type '$(winpath "$folder/readme.txt")' >/dev/null 2>&1"
 expect "the product runs" kill -0 "$product"
 
 # The upgrade, silent, closing the running copy without asking.
@@ -62,7 +74,7 @@ expect "the held readme waits as .new" cmp -s "$folder/readme.txt.new" "$package
 expect "the held readme is still the old one" grep -q '^old readme.txt$' "$folder/readme.txt"
 
 # The programs that held the files end, and Windows restarts.
-for pid in "${holders[@]}"; do kill "$pid" 2>/dev/null || true; done
+kill $(prefix_processes 'helper\.exe') 2>/dev/null || true
 wait_for_programs 'helper\.exe'
 run wineboot -r </dev/null >/dev/null 2>&1 || fail "wineboot -r ended with $?"
 
