@@ -34,8 +34,9 @@ class PrivateFolderSecurity {
         ACL* acl = reinterpret_cast<ACL*>(acl_.data());
         if (!InitializeAcl(acl, aclSize, ACL_REVISION)) return;
         for (std::vector<BYTE>& sid : sids_) {
-            if (!AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                                       GENERIC_ALL, sid.data())) {
+            if (!AddAccessAllowedAceEx(acl, ACL_REVISION,
+                                       OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, GENERIC_ALL,
+                                       sid.data())) {
                 return;
             }
         }
@@ -103,7 +104,8 @@ std::string NewPrivateFolder() {
     // a file when the number is given; it starts where this process's ID and the
     // clock point, so that two uninstallers seldom try the same names.
     UINT number = (GetCurrentProcessId() ^ GetTickCount()) & 0xFFFF;
-    for (int attempt = 0; attempt < kFolderNameAttempts; ++attempt, number = (number + 1) & 0xFFFF) {
+    for (int attempt = 0; attempt < kFolderNameAttempts;
+         ++attempt, number = (number + 1) & 0xFFFF) {
         if (number == 0) number = 1;  // 0 would make a file
         char path[MAX_PATH];
         if (GetTempFileNameA(temporary, prefix.c_str(), number, path) == 0) return {};

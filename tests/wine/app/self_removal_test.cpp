@@ -107,7 +107,8 @@ class RemovalCopyTest : public ::testing::Test {
     // The copy: the one file in the one folder that the uninstaller made in the
     // temporary folder, which holds nothing else.
     static std::string CopyIn(const std::string& temp) {
-        EXPECT_TRUE(EntriesOf(temp, false).empty()) << "nothing lies in the temporary folder itself";
+        EXPECT_TRUE(EntriesOf(temp, false).empty())
+            << "nothing lies in the temporary folder itself";
         std::vector<std::string> folders = EntriesOf(temp, true);
         EXPECT_EQ(folders.size(), 1u);
         if (folders.size() != 1) return {};
