@@ -183,3 +183,27 @@ installation_state() {
         "$wine" reg query "$key" /reg:32 2>/dev/null | tr -d '\r' | grep REG_
     done
 }
+
+# What a folder tree holds, one line per entry: its path, its kind, and for a
+# file its size and time of last change. Entries whose path (relative to the
+# root) matches the pattern are left out: what a run may change.
+tree_state() {
+    local root=$1 allowed=${2:-^$}
+    (cd "$root" && find . -mindepth 1 \( -type f -printf '%P\tf\t%s\t%T@\n' \) -o \
+        \( ! -type f -printf '%P\t%y\n' \)) | grep -Ev "$allowed" | LC_ALL=C sort
+}
+
+# The paths below the prefix's C: drive that installing and removing the product
+# may change: its folder, program group and shortcuts, the registry's and Wine's
+# own files, and the temporary folders.
+product_paths='^(Program Files \(x86\)/Quillshot 6|ProgramData/Microsoft/Windows/Start Menu/Programs/Quillshot 6|users/Public/Desktop/Quillshot 6\.lnk|users/[^/]+/(AppData/Local/)?Temp|users/[^/]+/Temp|windows/temp|windows/Installer)(/|	|$)'
+
+# Expects two tree states to be the same, and shows only what differs.
+expect_same_tree() {
+    local what=$1 actual=$2 expected=$3
+    if [[ "$actual" != "$expected" ]]; then
+        echo "FAIL: $what (< expected, > actual)" >&2
+        diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' | head -n 40 >&2
+        failures=$((failures + 1))
+    fi
+}

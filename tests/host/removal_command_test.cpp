@@ -31,5 +31,31 @@ TEST(RemovalCommandLine, NamesTheCopyThenDelselfAndTheUninstaller) {
         EXPECT_EQ(RemovalCommandLine(c.copy, c.uninstaller, c.silent), c.line) << c.line;
 }
 
+// Only the folder that the uninstaller made for the copy is the copy's to
+// remove at the restart; a copy anywhere else leaves its folder alone.
+TEST(OwnRemovalFolder, IsAPrefixedFolderRightInsideTheTemporaryFolder) {
+    struct Case {
+        const char* copy;
+        const char* temp;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"C:\\Temp\\uni1A2B.tmp\\uni3C.tmp", "C:\\Temp\\", "C:\\Temp\\uni1A2B.tmp"},
+        {"C:\\Temp\\UNI1A2B.TMP\\uni3C.tmp", "c:\\temp", "C:\\Temp\\UNI1A2B.TMP"},
+        {"C:\\Users\\A B\\Temp\\uni7.tmp\\uni8.tmp", "C:\\Users\\A B\\Temp\\",
+         "C:\\Users\\A B\\Temp\\uni7.tmp"},
+        // A copy of an earlier uninstaller lies in the temporary folder itself.
+        {"C:\\Temp\\uni3C.tmp", "C:\\Temp\\", ""},
+        // Deeper, beside, or named otherwise: not the copy's own.
+        {"C:\\Temp\\uni1.tmp\\sub\\uni3C.tmp", "C:\\Temp\\", ""},
+        {"C:\\Other\\uni1.tmp\\uni3C.tmp", "C:\\Temp\\", ""},
+        {"C:\\Temp\\Quillshot\\uni3C.tmp", "C:\\Temp\\", ""},
+        {"C:\\Temp\\uni\\uni3C.tmp", "C:\\Temp\\", ""},
+        {"uni3C.tmp", "", ""},
+        {"\\uni1.tmp\\uni3C.tmp", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OwnRemovalFolder(c.copy, c.temp), c.folder) << c.copy;
+}
+
 }  // namespace
 }  // namespace qs

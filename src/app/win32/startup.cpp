@@ -13,7 +13,6 @@
 #include "setup/win32/install_driver.h"
 #include "ui/win32/message_box.h"
 #include "ui/win32/string_table.h"
-#include "uninstall/win32/restart_operations.h"
 #include "uninstall/win32/self_removal.h"
 #include "uninstall/win32/uninstall_driver.h"
 
@@ -29,7 +28,7 @@ constexpr DWORD kUninstallerExitWaitMs = 1000;
 
 [[noreturn]] void RunTemporaryCopy(const Arguments& args) {
     Sleep(kUninstallerExitWaitMs);
-    (void)DeleteAtRestart(GetModulePath());
+    DeleteRemovalCopyAtRestart();
     const std::string& uninstaller = args[2];
     std::string installFolder = DriveAndDirectory(uninstaller);
     (void)DeleteFileA(uninstaller.c_str());

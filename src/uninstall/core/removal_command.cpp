@@ -1,6 +1,28 @@
 #include "uninstall/core/removal_command.h"
 
+#include "app/core/paths.h"
+
 namespace qs {
+namespace {
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+std::string_view WithoutTrailingSeparator(std::string_view path) {
+    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
+    return path;
+}
+
+}  // namespace
 
 std::string QuoteArgument(std::string_view argument) {
     if (argument.find_first_of(" \t") == std::string_view::npos) return std::string(argument);
@@ -17,6 +39,23 @@ std::string RemovalCommandLine(std::string_view copyPath, std::string_view unins
     line += QuoteArgument(uninstallerPath);
     if (silent) line += " -s";
     return line;
+}
+
+std::string OwnRemovalFolder(std::string_view copyPath, std::string_view temporaryFolder) {
+    const std::string folderWithSeparator = DriveAndDirectory(copyPath);
+    const std::string_view folder = WithoutTrailingSeparator(folderWithSeparator);
+    const size_t nameStart = folder.find_last_of("\\/");
+    if (nameStart == std::string_view::npos) return {};
+    const std::string_view name = folder.substr(nameStart + 1);
+    const std::string_view parent = folder.substr(0, nameStart);
+    if (name.size() <= kRemovalPrefix.size() ||
+        !SameTextIgnoringCase(name.substr(0, kRemovalPrefix.size()), kRemovalPrefix) ||
+        !SameTextIgnoringCase(WithoutTrailingSeparator(parent),
+                              WithoutTrailingSeparator(temporaryFolder)) ||
+        WithoutTrailingSeparator(temporaryFolder).empty()) {
+        return {};
+    }
+    return std::string(folder);
 }
 
 }  // namespace qs

@@ -1,6 +1,10 @@
 // The uninstaller's hand-over to its copy in the temporary folder, run as the
 // real program: the copy, its command line, and what the copy then does.
+#include <aclapi.h>
+#include <sddl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "support/shared_list.h"
 #include "support/wine_test.h"
@@ -11,6 +15,63 @@ namespace {
 const char kConfirmUninstall[] =
     "This will completely uninstall Quillshot 6.\nDo you want to continue?";
 const char kUninstalled[] = "Quillshot 6 has been completely uninstalled from this computer.";
+
+// The SIDs that the folder's DACL lets in, as text; "no DACL" when it has none,
+// which lets everyone in.
+std::vector<std::string> AllowedSids(const std::string& folder) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return {"unreadable"};
+    }
+    std::vector<std::string> sids;
+    if (dacl == nullptr) sids.push_back("no DACL");
+    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            sids.push_back("ace type " + std::to_string(header->AceType));
+            continue;
+        }
+        auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+        char* text = nullptr;
+        if (ConvertSidToStringSidA(&ace->SidStart, &text)) {
+            sids.push_back(text);
+            LocalFree(text);
+        }
+    }
+    LocalFree(descriptor);
+    return sids;
+}
+
+// This process's user, SYSTEM and the Administrators.
+std::vector<std::string> UserSystemAndAdministrators() {
+    std::vector<std::string> sids = {"S-1-5-18", "S-1-5-32-544"};
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        UniqueHandle owner(token);
+        BYTE buffer[256];
+        DWORD size = sizeof buffer;
+        char* text = nullptr;
+        if (GetTokenInformation(token, TokenUser, buffer, size, &size) &&
+            ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+            sids.push_back(text);
+            LocalFree(text);
+        }
+    }
+    return sids;
+}
+
+// The SIDs of the list that are not in the other list.
+std::vector<std::string> Others(const std::vector<std::string>& sids,
+                                const std::vector<std::string>& allowed) {
+    std::vector<std::string> others;
+    for (const std::string& sid : sids) {
+        if (std::find(allowed.begin(), allowed.end(), sid) == allowed.end()) others.push_back(sid);
+    }
+    return others;
+}
 
 class RemovalCopyTest : public ::testing::Test {
   protected:
@@ -27,19 +88,37 @@ class RemovalCopyTest : public ::testing::Test {
         return ChildProcess::Start(uninstaller, args, installFolder);
     }
 
-    // The one file in the folder.
-    std::string OnlyFileIn(const std::string& folder) {
+    // The names of the files, or of the folders, right inside a folder.
+    static std::vector<std::string> EntriesOf(const std::string& folder, bool folders) {
         std::vector<std::string> names;
         WIN32_FIND_DATAA entry;
         UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &entry));
         if (search) {
             do {
-                if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    names.push_back(entry.cFileName);
+                std::string name = entry.cFileName;
+                if (name == "." || name == "..") continue;
+                if (((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folders)
+                    names.push_back(name);
             } while (FindNextFileA(search.Get(), &entry));
         }
-        EXPECT_EQ(names.size(), 1u);
-        return names.empty() ? std::string() : folder + "\\" + names[0];
+        return names;
+    }
+
+    // The copy: the one file in the one folder that the uninstaller made in the
+    // temporary folder, which holds nothing else.
+    static std::string CopyIn(const std::string& temp) {
+        EXPECT_TRUE(EntriesOf(temp, false).empty())
+            << "nothing lies in the temporary folder itself";
+        std::vector<std::string> folders = EntriesOf(temp, true);
+        EXPECT_EQ(folders.size(), 1u);
+        if (folders.size() != 1) return {};
+        EXPECT_EQ(folders[0].substr(0, 3), "uni");
+        const std::string folder = temp + "\\" + folders[0];
+        std::vector<std::string> files = EntriesOf(folder, false);
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1) return {};
+        EXPECT_EQ(files[0].substr(0, 3), "uni");
+        return folder + "\\" + files[0];
     }
 
     ScratchFolder scratch;
@@ -56,14 +135,36 @@ TEST_F(RemovalCopyTest, TheSilentCopyGetsTheQuotedUninstallerAndTheSilentSwitch)
     const std::string commandLine = CommandLineOf(copy);
     EXPECT_EQ(running.Wait(), 0u);
 
-    const std::string copyPath = OnlyFileIn(temp);
-    EXPECT_EQ(copyPath.substr(temp.size() + 1, 3), "uni");
+    const std::string copyPath = CopyIn(temp);
     EXPECT_EQ(commandLine, copyPath + " -delself \"" + uninstaller + "\" -s");
     EXPECT_EQ(ReadFile(copyPath), ReadFile(BuildPath("setup.exe")));
 
     EXPECT_EQ(copy.Wait(), 0u);
     EXPECT_FALSE(FileExists(uninstaller));
     EXPECT_TRUE(FileExists(copyPath)) << "its own file goes at the next restart";
+}
+
+// The temporary folder may be one that others can write to; the copy's folder is
+// made fresh by the uninstaller, and only this user, SYSTEM and the
+// Administrators are let in. (Wine keeps a folder's rights as Unix permissions,
+// so it reads back fewer entries than Windows does, never more.)
+TEST_F(RemovalCopyTest, TheCopyRunsFromAFolderThatOnlyTheUserSystemAndAdministratorsCanWrite) {
+    const std::string temp = scratch / "Temp";
+    ChildProcess running = StartUninstaller(temp, {"-s"});
+    ChildProcess copy = WaitForChildOf(running);
+    ASSERT_TRUE(copy.Started());
+    EXPECT_EQ(running.Wait(), 0u);
+    const std::string copyPath = CopyIn(temp);
+    const std::string folder = copyPath.substr(0, copyPath.rfind('\\'));
+    const std::vector<std::string> sids = AllowedSids(folder);
+    EXPECT_FALSE(sids.empty());
+    EXPECT_EQ(Others(sids, UserSystemAndAdministrators()), std::vector<std::string>{});
+    EXPECT_EQ(copy.Wait(), 0u);
+    // The control: a folder made the ordinary way lets others in too.
+    const std::string plain = temp + "\\plain";
+    ASSERT_TRUE(CreateDirectoryA(plain.c_str(), nullptr));
+    EXPECT_NE(Others(AllowedSids(plain), UserSystemAndAdministrators()),
+              std::vector<std::string>{});
 }
 
 TEST_F(RemovalCopyTest, ATemporaryFolderWithABlankIsQuotedAndTheCopyReports) {
@@ -78,7 +179,7 @@ TEST_F(RemovalCopyTest, ATemporaryFolderWithABlankIsQuotedAndTheCopyReports) {
     ASSERT_TRUE(copy.Started());
     const std::string commandLine = CommandLineOf(copy);
     EXPECT_EQ(running.Wait(), 0u);
-    EXPECT_EQ(commandLine, "\"" + OnlyFileIn(temp) + "\" -delself \"" + uninstaller + "\"");
+    EXPECT_EQ(commandLine, "\"" + CopyIn(temp) + "\" -delself \"" + uninstaller + "\"");
 
     std::optional<ShownMessageBox> done = WaitForMessageBox(copy);
     ASSERT_TRUE(done);
