@@ -10,7 +10,7 @@ namespace qs {
 
 struct SetupSwitches {
     // The folder named by the last "-instdir", without one trailing "\" or "/";
-    // empty when there is none or the last one names nothing that exists.
+    // empty when there is none or the last one names no folder that exists.
     std::string installFolder;
     bool runAfter = false;       // "-runafter"
     bool allUsers = false;       // "-allusers"
@@ -18,7 +18,7 @@ struct SetupSwitches {
     bool noDesktopIcon = false;  // "-nodeskico"
 };
 
-// Tells whether a file or folder of that name exists.
+// Tells whether a folder of that name exists.
 using ExistsFunction = std::function<bool(const std::string& name)>;
 
 // Reads arguments 1 to the last, each once in its turn. "-instdir" is compared

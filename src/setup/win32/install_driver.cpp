@@ -56,8 +56,11 @@ bool CallSetupWizard() {
     return TestSteps().runWizard ? TestSteps().runWizard() : RunSetupWizard();
 }
 
-bool NameExists(const std::string& name) {
-    return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+// "-instdir" takes a folder. A file of that name is no place to install to:
+// taking it would register an installation that holds nothing.
+bool FolderExists(const std::string& name) {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 ProductVersion VersionOfProductIn(const std::string& folder) {
@@ -167,7 +170,7 @@ void RunSetup(const Arguments& args) {
         setup.freshInstall = true;
     }
 
-    const SetupSwitches switches = ReadSetupSwitches(args, NameExists);
+    const SetupSwitches switches = ReadSetupSwitches(args, FolderExists);
     if (switches.runAfter) setup.runAfter = true;
     if (switches.allUsers) setup.allUsers = true;
     if (switches.autoStart) setup.autoStart = true;

@@ -344,7 +344,9 @@ TEST_F(RunSetupTest, SwitchesSetTheirFlags) {
 TEST_F(RunSetupTest, InstallFolderSwitch) {
     const std::string target = scratch / "Target";
     const std::string missing = scratch / "Missing";
+    const std::string file = scratch / "Target.txt";
     CreateDirectoryA(target.c_str(), nullptr);
+    WriteFile(file, "not a folder");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -354,6 +356,7 @@ TEST_F(RunSetupTest, InstallFolderSwitch) {
         {"an existing folder", {"-instdir", target}, target},
         {"one trailing backslash goes", {"-instdir", target + "\\"}, target},
         {"a missing folder is ignored", {"-instdir", missing}, freshFolder},
+        {"a file is no folder", {"-instdir", file}, freshFolder},
         {"capitals are not the switch", {"-INSTDIR", target}, freshFolder},
         {"a later unusable one cancels", {"-instdir", target, "-instdir", missing}, freshFolder},
         {"last argument", {"-runafter", "-instdir"}, freshFolder},
