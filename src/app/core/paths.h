@@ -12,6 +12,12 @@ namespace qs {
 // bytes with the terminating zero).
 constexpr size_t kMaxPathLength = 259;
 
+// A path longer than that is refused rather than shortened: a shortened path
+// would name another file.
+inline bool FitsPathBuffer(std::string_view path) {
+    return path.size() <= kMaxPathLength;
+}
+
 // The drive and folder part of a path, as the C runtime's _splitpath splits it,
 // with its trailing separator: C:\Program Files\Quillshot 6\QshUnInst.exe gives
 // C:\Program Files\Quillshot 6\ .

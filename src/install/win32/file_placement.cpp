@@ -46,11 +46,13 @@ bool SameFile(const std::string& a, const std::string& b) {
 // name it now has, or nothing when it could not be moved.
 std::optional<std::string> MoveAside(const std::string& target) {
     std::string old = target + std::string(kOldSuffix);
+    if (!FitsPathBuffer(old)) return std::nullopt;
     DWORD oldAttributes = GetFileAttributesA(old.c_str());
     if (Exists(oldAttributes) && !DeleteFileA(old.c_str())) {
         // The ".old" of an earlier installation is still in use itself.
         if (!IsFolder(oldAttributes)) (void)DeleteAtRestart(old);
         old = target + std::string(kOld2Suffix);
+        if (!FitsPathBuffer(old)) return std::nullopt;
         (void)DeleteFileA(old.c_str());
     }
     if (!MoveFileA(target.c_str(), old.c_str())) return std::nullopt;
@@ -63,6 +65,7 @@ std::optional<std::string> MoveAside(const std::string& target) {
 // is scheduled, so the restart never leaves the product without the old file.
 void ReplaceAtRestart(const std::string& source, const std::string& target) {
     std::string fresh = target + std::string(kNewSuffix);
+    if (!FitsPathBuffer(fresh)) return;
     (void)DeleteFileA(fresh.c_str());
     if (!CopyFileA(source.c_str(), fresh.c_str(), FALSE)) return;
     // Carried out in this order: the delayed rename does not replace a file.
@@ -89,6 +92,7 @@ bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
     const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
     if (!Exists(sourceAttributes) || IsFolder(sourceAttributes)) return false;
     const std::string target = destinationWithSeparator + (targetName ? *targetName : sourceName);
+    if (!FitsPathBuffer(source) || !FitsPathBuffer(target)) return false;
 
     std::optional<std::string> movedAside;
     const DWORD targetAttributes = GetFileAttributesA(target.c_str());
@@ -120,8 +124,10 @@ bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
 
 int CopyMatchingFiles(const std::string& pattern, const std::string& destinationFolder,
                       const std::string& sourceFolder) {
+    const std::string searchPath = JoinPath(sourceFolder, pattern);
+    if (!FitsPathBuffer(searchPath)) return 0;
     WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileA(JoinPath(sourceFolder, pattern).c_str(), &entry));
+    UniqueFind search(FindFirstFileA(searchPath.c_str(), &entry));
     if (!search) return 0;  // nothing matches, and no folder is made
     if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);
 

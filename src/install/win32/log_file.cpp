@@ -2,15 +2,25 @@
 
 #include <windows.h>
 
+#include "app/core/paths.h"
+
 namespace qs {
+
+namespace {
 
 // A log may name itself as a file to remove: it can be deleted while it is read,
 // and goes when the reader closes it.
+HANDLE OpenForReading(const std::string& path) {
+    if (!FitsPathBuffer(path)) return INVALID_HANDLE_VALUE;
+    return CreateFileA(path.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+}  // namespace
+
 LogFileReader::LogFileReader(const std::string& path)
-    : file_(CreateFileA(path.c_str(), GENERIC_READ,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)),
-      reader_(NewReader()) {}
+    : file_(OpenForReading(path)), reader_(NewReader()) {}
 
 LineReader LogFileReader::NewReader() {
     return LineReader([this](char* buffer, size_t capacity) -> size_t {
@@ -33,6 +43,7 @@ void LogFileReader::Rewind() {
 }
 
 void AppendLogLine(const std::string& path, const std::string& text) {
+    if (!FitsPathBuffer(path)) return;
     UniqueFile file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
