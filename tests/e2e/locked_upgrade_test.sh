@@ -79,7 +79,7 @@ wait_for_programs 'helper\.exe'
 run wineboot -r </dev/null >/dev/null 2>&1 || fail "wineboot -r ended with $?"
 
 expect_eq "installed files after the restart" "$(list_files "$folder")" "$(printf '%s\n' \
-    Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log help help/editing.htm \
+    HomePage.url Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log help help/editing.htm \
     help/index.htm readme.txt | sort)"
 for file in Qshot6.exe Qshot6Man.chm readme.txt help/index.htm help/editing.htm; do
     expect "$file is the new one after the restart" cmp -s "$folder/$file" "$package/$file"
