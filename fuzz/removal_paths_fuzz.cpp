@@ -1,6 +1,7 @@
 // Any bytes as an uninstall log, its first line taken as the installation
 // folder: no path that removal builds from a line may leave that folder, grow
-// past a path buffer, or walk up forever.
+// past a path buffer, or walk up forever, and a name looked up directly names
+// the path that its search would.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,6 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (std::optional<std::string_view> name = SafeRemovalName(*line, kind)) {
                     CheckInside(folder, MatchSearchPath(folder, *name));
                     CheckInside(folder, MatchEntryPath(folder, *name, payload));
+                    // A name looked up rather than searched for is deleted where
+                    // the search would have looked.
+                    if (NamesOneEntry(*name)) {
+                        std::optional<std::string> entry =
+                            MatchEntryPath(folder, *name, LastComponent(*name));
+                        if (entry && MatchSearchPath(folder, *name) != entry) std::abort();
+                    }
                 }
                 break;
         }

@@ -45,6 +45,27 @@ TEST(MatchEntryPath, PutsTheEntryWhereTheSearchFoundIt) {
         EXPECT_EQ(MatchEntryPath("C:\\Q", "*", name), std::nullopt) << name;
 }
 
+TEST(NamesOneEntry, TellsNamesFromPatternsAndNamesThatASearchReadsOtherwise) {
+    struct Case {
+        const char* name;
+        bool one;
+    };
+    const Case cases[] = {
+        {"readme.txt", true},  {"help\\en\\a.chm", true},
+        {"help/a.chm", true},  {"QSHUNI~1.EXE", true},  // a short name spells one entry too
+        {"*.chm", false},      {"help\\a?.chm", false},
+        {"a<b", false},        {"a>b", false},
+        {"a\"b", false},       {"a.chm:stream", false},
+        {"readme.", false},    {"readme.txt ", false},
+        {"help\\", false},     {"", false},
+        {"he*p\\a.chm", true},  // only the last component is matched against entries
+    };
+    for (const Case& c : cases) EXPECT_EQ(NamesOneEntry(c.name), c.one) << c.name;
+    EXPECT_EQ(LastComponent("help\\en/a.chm"), "a.chm");
+    EXPECT_EQ(LastComponent("a.chm"), "a.chm");
+    EXPECT_EQ(LastComponent("help\\"), "");
+}
+
 TEST(SafeRemovalName, GivesTheTargetNameOnlyWhenItStaysInside) {
     struct Case {
         const char* line;

@@ -23,22 +23,51 @@ bool IsFolder(DWORD attributes) {
     return Exists(attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Whether two paths name the very same file, however they are spelled (letter
-// case, short names, a folder reached another way): deleting the target would
-// then delete the source.
-bool SameFile(const std::string& a, const std::string& b) {
-    auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        // No access to the contents, so a file held without sharing opens too.
-        UniqueFile file(CreateFileA(path.c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-        return file && GetFileInformationByHandle(file.Get(), &info);
+// The file's index on its volume, as GetFileInformationByHandle reports it, but
+// without asking the volume for its serial number too: that question goes to
+// the volume's driver, and under Wine to its mount manager in another process,
+// which costs more than copying a small file.
+std::optional<ULONGLONG> FileIndex(HANDLE file) {
+    struct IoStatus {
+        ULONG_PTR status;
+        ULONG_PTR information;
     };
-    BY_HANDLE_FILE_INFORMATION first, second;
-    return identity(a, first) && identity(b, second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh &&
-           first.nFileIndexLow == second.nFileIndexLow;
+    using QueryInformationFile = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, ULONG);
+    constexpr ULONG kFileInternalInformation = 6;  // FILE_INTERNAL_INFORMATION: the index
+    static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+    IoStatus status = {};
+    ULONGLONG index = 0;
+    if (query == nullptr ||
+        query(file, &status, &index, sizeof index, kFileInternalInformation) < 0)
+        return std::nullopt;
+    return index;
+}
+
+// Whether two paths name the very same file, however they are spelled (letter
+// case, short names, a folder reached another way, a second hard link):
+// deleting the target would then delete the source.
+bool SameFile(const std::string& a, const std::string& b) {
+    auto open = [](const std::string& path) {
+        // No access to the contents, so a file held without sharing opens too.
+        return UniqueFile(CreateFileA(path.c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+    };
+    UniqueFile first = open(a);
+    if (!first) return false;
+    UniqueFile second = open(b);
+    if (!second) return false;
+    // Different indexes are different files, whatever the volumes.
+    std::optional<ULONGLONG> firstIndex = FileIndex(first.Get());
+    std::optional<ULONGLONG> secondIndex = FileIndex(second.Get());
+    if (firstIndex && secondIndex && *firstIndex != *secondIndex) return false;
+    BY_HANDLE_FILE_INFORMATION firstInfo, secondInfo;
+    return GetFileInformationByHandle(first.Get(), &firstInfo) &&
+           GetFileInformationByHandle(second.Get(), &secondInfo) &&
+           firstInfo.dwVolumeSerialNumber == secondInfo.dwVolumeSerialNumber &&
+           firstInfo.nFileIndexHigh == secondInfo.nFileIndexHigh &&
+           firstInfo.nFileIndexLow == secondInfo.nFileIndexLow;
 }
 
 // Moves a locked target out of the way of the new file: a program that has it
@@ -106,8 +135,13 @@ bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
             // is as good as done.
             if (!DeleteFileA(target.c_str())) return true;
         } else {
-            (void)SetFileAttributesA(target.c_str(),
-                                     targetAttributes & ~kAttributesClearedForDeletion);
+            // Attributes that would stop the deletion are cleared; a target
+            // without them is left as it is (writing them back unchanged would
+            // only cost a call per file).
+            if (targetAttributes & kAttributesClearedForDeletion) {
+                (void)SetFileAttributesA(target.c_str(),
+                                         targetAttributes & ~kAttributesClearedForDeletion);
+            }
             if (!DeleteFileA(target.c_str())) {
                 movedAside = MoveAside(target);
                 if (!movedAside) ReplaceAtRestart(source, target);

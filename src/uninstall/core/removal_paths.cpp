@@ -50,6 +50,17 @@ std::optional<std::string> MatchEntryPath(std::string_view folder, std::string_v
     return WithinPathBuffer(std::move(path));
 }
 
+std::string_view LastComponent(std::string_view name) {
+    size_t lastSeparator = name.find_last_of("\\/");
+    return lastSeparator == std::string_view::npos ? name : name.substr(lastSeparator + 1);
+}
+
+bool NamesOneEntry(std::string_view name) {
+    std::string_view last = LastComponent(name);
+    return !last.empty() && last.find_first_of("*?<>\":") == std::string_view::npos &&
+           last.back() != '.' && last.back() != ' ';
+}
+
 std::optional<std::string_view> SafeRemovalName(std::string_view line, LineKind kind) {
     std::string_view name = RemovalName(line, kind);
     if (!StaysInsideFolder(name)) return std::nullopt;

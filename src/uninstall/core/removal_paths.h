@@ -27,6 +27,18 @@ std::optional<std::string> MatchSearchPath(std::string_view folder, std::string_
 std::optional<std::string> MatchEntryPath(std::string_view folder, std::string_view pattern,
                                           std::string_view entryName);
 
+// Whether a name can match no entry but the one it spells, so that it can be
+// looked up by its path rather than searched for: its last component holds no
+// wildcard (* and ?, nor <, > and ", which the file system's matching takes as
+// wildcards too) and no ":" (a path would name a stream of a file where a
+// search finds nothing), and does not end in a dot or a blank (a path drops
+// them, a search does not). The entry's path is MatchEntryPath with the last
+// component as the entry's name.
+bool NamesOneEntry(std::string_view name);
+
+// The last component of a name: what follows its last "\" or "/".
+std::string_view LastComponent(std::string_view name);
+
 // The name that a file line gives the removal pass (see RemovalName), when it
 // stays inside the folder that the names are relative to. A log that names an
 // absolute path, a drive or a climb with ".." gets nothing deleted for it.

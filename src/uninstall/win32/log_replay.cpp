@@ -29,6 +29,22 @@ void RemoveFolderAndEmptyParents(std::string folder) {
     while (!folder.empty() && RemoveDirectoryA(folder.c_str())) folder = NextFolderUp(folder);
 }
 
+// Deletes one entry that a search or a lookup found, with its attributes as
+// found. Sub-folders, "." and ".." among them, are never deleted, nor are their
+// attributes changed. A read-only or hidden file has those attributes cleared
+// first, and back if it cannot be deleted: a file in use stays as it was found.
+bool DeleteEntry(const std::string& path, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    bool cleared = (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) != 0;
+    if (cleared) {
+        DWORD writable = attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+        (void)SetFileAttributesA(path.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
+    }
+    if (DeleteFileA(path.c_str())) return true;
+    if (cleared) (void)SetFileAttributesA(path.c_str(), attributes);
+    return false;
+}
+
 }  // namespace
 
 void ReplayLinksAndFolders(const std::string& logPath) {
@@ -72,6 +88,16 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
 }
 
 int32_t DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
+    if (NamesOneEntry(pattern)) {
+        // A name without wildcards can match only the entry it spells: asking
+        // for that entry's attributes finds it as the search would, in one call
+        // instead of three.
+        std::optional<std::string> path = MatchEntryPath(folder, pattern, LastComponent(pattern));
+        if (!path) return 0;
+        DWORD attributes = GetFileAttributesA(path->c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+        return DeleteEntry(*path, attributes) ? 1 : 0;
+    }
     std::optional<std::string> searchPath = MatchSearchPath(folder, pattern);
     if (!searchPath) return 0;
     WIN32_FIND_DATAA entry;
@@ -79,24 +105,9 @@ int32_t DeleteMatchingFiles(const std::string& pattern, const std::string& folde
     if (!search) return 0;
     int32_t deleted = 0;
     do {
-        // Sub-folders, "." and ".." among them, are never deleted, nor are
-        // their attributes changed.
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::optional<std::string> path = MatchEntryPath(folder, pattern, entry.cFileName);
-        if (!path) continue;
-        DWORD attributes = GetFileAttributesA(path->c_str());
-        bool cleared = attributes != INVALID_FILE_ATTRIBUTES &&
-                       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-        if (cleared) {
-            DWORD writable = attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-            (void)SetFileAttributesA(path->c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
-        }
-        if (DeleteFileA(path->c_str())) {
-            ++deleted;
-        } else if (cleared) {
-            // A file in use stays as it was found.
-            (void)SetFileAttributesA(path->c_str(), attributes);
-        }
+        // The search has read the entry's attributes already.
+        if (path && DeleteEntry(*path, entry.dwFileAttributes)) ++deleted;
     } while (FindNextFileA(search.Get(), &entry));
     return deleted;
 }

@@ -87,6 +87,43 @@ TEST_F(PlacementTest, TheSameFolderWithoutATargetNameIsAlreadyDone) {
     EXPECT_EQ(ListFolder(source), std::vector<std::string>{"a.dll"});
 }
 
+// The number of names (hard links) that a file has.
+DWORD LinkCount(const std::string& path) {
+    UniqueFile file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    return file && GetFileInformationByHandle(file.Get(), &info) ? info.nNumberOfLinks : 0;
+}
+
+// A second hard link of the source is the source itself, and stays as it is.
+// Deleting it would have lost nothing, but the source is never taken apart from
+// itself. The control: a file that looks like the source from outside (size,
+// times) without being it is replaced.
+TEST_F(PlacementTest, AHardLinkOfTheSourceStaysAndALookAlikeIsReplaced) {
+    const std::string sourceFile = source + "\\a.dll";
+    const std::string target = destination + "\\a.dll";
+    ASSERT_TRUE(CreateHardLinkA(target.c_str(), sourceFile.c_str(), nullptr));
+    ASSERT_EQ(LinkCount(sourceFile), 2u);
+    EXPECT_TRUE(PlaceFile("a.dll", source, destination));
+    EXPECT_EQ(LinkCount(sourceFile), 2u) << "the target is still a name of the source";
+    EXPECT_EQ(ReadFile(sourceFile), "new a");
+
+    ASSERT_TRUE(DeleteFileA(target.c_str()));
+    WriteFile(target, "old a");  // as long as the source's contents
+    FILETIME created, accessed, written;
+    {
+        UniqueFile from(CreateFileA(sourceFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(GetFileTime(from.Get(), &created, &accessed, &written));
+        UniqueFile to(CreateFileA(target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                  0, nullptr));
+        ASSERT_TRUE(SetFileTime(to.Get(), &created, &accessed, &written));
+    }
+    EXPECT_TRUE(PlaceFile("a.dll", source, destination));
+    EXPECT_EQ(ReadFile(target), "new a");
+    EXPECT_EQ(LinkCount(sourceFile), 1u);
+}
+
 TEST_F(PlacementTest, InTheSameFolderATargetNameRenamesACopy) {
     WriteFile(source + "\\b.dll", "old b");
     EXPECT_TRUE(PlaceFile("a.dll", source, source, "b.dll"));
