@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string_view>
+#include <unordered_map>
 
 #include "app/core/paths.h"
 #include "app/win32/handles.h"
@@ -44,15 +45,18 @@ std::optional<ULONGLONG> FileIndex(HANDLE file) {
     return index;
 }
 
-// Whether two paths name the very same file, however they are spelled (letter
-// case, short names, a folder reached another way, a second hard link):
-// deleting the target would then delete the source.
-bool SameFile(const std::string& a, const std::string& b) {
-    auto open = [](const std::string& path) {
+enum class Entry { kFile, kFolder };
+
+// Whether two paths name the very same file or folder, however they are spelled
+// (letter case, short names, a folder reached another way, a second hard link
+// of a file): deleting a target there would then delete the source. Two that
+// cannot both be opened are not the same.
+bool SameEntry(const std::string& a, const std::string& b, Entry kind) {
+    auto open = [kind](const std::string& path) {
         // No access to the contents, so a file held without sharing opens too.
-        return UniqueFile(CreateFileA(path.c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        return UniqueFile(CreateFileA(
+            path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, kind == Entry::kFolder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr));
     };
     UniqueFile first = open(a);
     if (!first) return false;
@@ -102,33 +106,42 @@ void ReplaceAtRestart(const std::string& source, const std::string& target) {
     RenameAtRestart(fresh, target);
 }
 
-}  // namespace
+// What a caller that has just looked at the folders knows already, so that
+// placing one file need not ask the file system again.
+struct Known {
+    // The search has just returned the source as a file.
+    bool sourceIsFile = false;
+    // The source and destination folders are two different folders, so no
+    // target there can be the source itself.
+    bool distinctFolders = false;
+    // The target's attributes from a listing of its folder, INVALID_FILE_ATTRIBUTES
+    // when the listing does not hold it; nothing when the listing cannot tell.
+    std::optional<DWORD> targetAttributes;
+};
 
-void MakeFolderChain(const std::string& destination) {
-    for (const std::string& level : FolderChain(destination))
-        (void)CreateDirectoryA(level.c_str(), nullptr);  // a level that exists fails
-    (void)CreateDirectoryA(destination.c_str(), nullptr);
-}
-
-bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
-               const std::string& destinationFolder, const std::optional<std::string>& targetName) {
+bool Place(const std::string& sourceName, const std::string& sourceFolder,
+           const std::string& destinationFolder, const std::optional<std::string>& targetName,
+           const Known& known) {
     const std::string sourceWithSeparator = FolderWithSeparator(sourceFolder);
     const std::string destinationWithSeparator = FolderWithSeparator(destinationFolder);
     const bool sameFolder = SameFolderText(sourceWithSeparator, destinationWithSeparator);
     if (sameFolder && !targetName) return true;  // already where it belongs
 
     const std::string source = sourceWithSeparator + sourceName;
-    const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
-    if (!Exists(sourceAttributes) || IsFolder(sourceAttributes)) return false;
+    if (!known.sourceIsFile) {
+        const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
+        if (!Exists(sourceAttributes) || IsFolder(sourceAttributes)) return false;
+    }
     const std::string target = destinationWithSeparator + (targetName ? *targetName : sourceName);
     if (!FitsPathBuffer(source) || !FitsPathBuffer(target)) return false;
 
     std::optional<std::string> movedAside;
-    const DWORD targetAttributes = GetFileAttributesA(target.c_str());
+    const DWORD targetAttributes =
+        known.targetAttributes ? *known.targetAttributes : GetFileAttributesA(target.c_str());
     if (Exists(targetAttributes)) {
         if (IsFolder(targetAttributes))
             return false;  // never deleted or moved to make room for a file
-        if (SameFile(source, target))
+        if (!known.distinctFolders && SameEntry(source, target, Entry::kFile))
             return true;  // already where it belongs, under another spelling
         if (sameFolder) {
             // Renaming within one folder: a target that cannot go stays, and that
@@ -156,6 +169,59 @@ bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
     return false;
 }
 
+// The entries of a folder by ListingKey, with their attributes: one reading of
+// the folder answers for every file placed into it, where a question per file
+// would make the file system look the name up each time (under Wine, a name
+// that is not there means reading the whole folder).
+class FolderListing {
+  public:
+    explicit FolderListing(const std::string& folder) {
+        const std::string all = JoinPath(folder, "*");
+        if (!FitsPathBuffer(all)) return;
+        WIN32_FIND_DATAA entry;
+        UniqueFind search(FindFirstFileA(all.c_str(), &entry));
+        if (!search) {
+            // A folder that is not there holds nothing; one that cannot be read
+            // leaves every name to the file system.
+            const DWORD error = GetLastError();
+            complete_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+            return;
+        }
+        do {
+            std::optional<std::string> key = ListingKey(entry.cFileName);
+            if (key) entries_.emplace(std::move(*key), entry.dwFileAttributes);
+        } while (FindNextFileA(search.Get(), &entry));
+        complete_ = GetLastError() == ERROR_NO_MORE_FILES;
+    }
+
+    // The attributes of the named entry, INVALID_FILE_ATTRIBUTES when it is not
+    // there, or nothing when the listing cannot tell.
+    std::optional<DWORD> Attributes(std::string_view name) const {
+        if (!complete_) return std::nullopt;
+        std::optional<std::string> key = ListingKey(name);
+        if (!key) return std::nullopt;
+        auto found = entries_.find(*key);
+        return found == entries_.end() ? INVALID_FILE_ATTRIBUTES : found->second;
+    }
+
+  private:
+    std::unordered_map<std::string, DWORD> entries_;
+    bool complete_ = false;
+};
+
+}  // namespace
+
+void MakeFolderChain(const std::string& destination) {
+    for (const std::string& level : FolderChain(destination))
+        (void)CreateDirectoryA(level.c_str(), nullptr);  // a level that exists fails
+    (void)CreateDirectoryA(destination.c_str(), nullptr);
+}
+
+bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
+               const std::string& destinationFolder, const std::optional<std::string>& targetName) {
+    return Place(sourceName, sourceFolder, destinationFolder, targetName, Known{});
+}
+
 int CopyMatchingFiles(const std::string& pattern, const std::string& destinationFolder,
                       const std::string& sourceFolder) {
     const std::string searchPath = JoinPath(sourceFolder, pattern);
@@ -166,6 +232,11 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);
 
     const PatternFolders folders = FoldersForPattern(pattern, sourceFolder, destinationFolder);
+    // Every file of the search goes from one folder into one other: what the
+    // target folder holds and whether it is the source folder under another
+    // spelling are asked once, not for every file.
+    const FolderListing targets(folders.target);
+    const bool distinctFolders = !SameEntry(folders.source, folders.target, Entry::kFolder);
     int placed = 0;
     do {
         std::string_view name = entry.cFileName;
@@ -174,7 +245,10 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
         // descended into, and nothing of its name in the destination is touched.
         // It is no failure either, so the files after it are still placed.
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        if (!PlaceFile(entry.cFileName, folders.source, folders.target)) break;
+        const Known known = {.sourceIsFile = true,
+                             .distinctFolders = distinctFolders,
+                             .targetAttributes = targets.Attributes(name)};
+        if (!Place(entry.cFileName, folders.source, folders.target, std::nullopt, known)) break;
         ++placed;
     } while (FindNextFileA(search.Get(), &entry));
     return placed;

@@ -177,6 +177,39 @@ TEST_F(PlacementTest, APatternWithAFolderPartPlacesIntoThatExistingFolder) {
     EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"Help"});
 }
 
+// A pattern over a folder that holds targets already: each is replaced as a
+// single placement would replace it, whatever its letter case and attributes,
+// including names that one reading of the folder cannot vouch for.
+TEST_F(PlacementTest, APatternReplacesTheTargetsThatTheFolderHolds) {
+    const std::vector<std::string> names = {"b.dll", "PROGRA~1.dll", "caf\xe9.dll", "d.dll"};
+    for (const std::string& name : names) WriteFile(source + "\\" + name, "new " + name);
+    WriteFile(destination + "\\A.DLL", "old a");
+    WriteFile(destination + "\\b.dll", "old b");
+    ASSERT_TRUE(SetFileAttributesA((destination + "\\b.dll").c_str(),
+                                   FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    WriteFile(destination + "\\PROGRA~1.dll", "old short");
+    WriteFile(destination + "\\caf\xe9.dll", "old caf\xe9");
+    WriteFile(destination + "\\kept.txt", "kept");
+
+    EXPECT_EQ(CopyMatchingFiles("*.dll", destination, source), 5);
+    EXPECT_EQ(ReadFile(destination + "\\a.dll"), "new a");
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFile(destination + "\\" + name), "new " + name) << name;
+    EXPECT_EQ(ReadFile(destination + "\\kept.txt"), "kept");
+    EXPECT_EQ(ListFolder(destination).size(), 6u) << "no .old or .new file is left";
+}
+
+// The destination is the source folder under another spelling: every match is
+// where it belongs already, and none is deleted to make room for itself.
+TEST_F(PlacementTest, APatternIntoItsOwnFolderSpelledOtherwiseTouchesNothing) {
+    WriteFile(source + "\\b.dll", "new b");
+    for (const std::string& same : {source + "\\.", destination + "\\..\\package"}) {
+        EXPECT_EQ(CopyMatchingFiles("*.dll", same, source), 2) << same;
+        EXPECT_EQ(ReadFile(source + "\\a.dll"), "new a");
+        EXPECT_EQ(ListFolder(source), (std::vector<std::string>{"a.dll", "b.dll"}));
+    }
+}
+
 TEST_F(PlacementTest, AMatchingFolderIsPassedOverAndItsNamesakeLeftAlone) {
     ASSERT_TRUE(CreateDirectoryA((source + "\\x.dll").c_str(), nullptr));
     WriteFile(source + "\\x.dll\\in-source.txt", "not copied");
