@@ -164,8 +164,12 @@ std::optional<std::string> ReadCommandLine(HANDLE process) {
         return std::nullopt;
     }
     std::wstring wide(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
-    if (!read(parameters.CommandLine.Buffer, wide.data(), wide.size() * sizeof(wchar_t)))
+    // Under Wine the block can be read while it is still being filled in: its
+    // text is then zeros, and the next try sees the command line.
+    if (!read(parameters.CommandLine.Buffer, wide.data(), wide.size() * sizeof(wchar_t)) ||
+        wide.find(L'\0') != std::wstring::npos) {
         return std::nullopt;
+    }
     char narrow[4096];
     int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow,
                                    sizeof narrow, nullptr, nullptr);
