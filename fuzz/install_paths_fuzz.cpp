@@ -7,15 +7,14 @@
 #include <string_view>
 
 #include "setup/core/install_paths.h"
+#include "fields.h"
 
 using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-    size_t split = text.find('\0');
-    std::string_view path = text.substr(0, split);
-    std::string_view appPath =
-        split == std::string_view::npos ? std::string_view{} : text.substr(split + 1);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string_view appPath = text;
+    const std::string_view path = fuzz::NextField(appPath);
 
     std::string folder = ChooseInstalledFolder(path, appPath);
     std::string_view from = path.empty() ? appPath : path;

@@ -7,15 +7,14 @@
 #include <string_view>
 
 #include "app/core/paths.h"
+#include "fields.h"
 
 using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-    size_t split = text.find('\0');
-    std::string_view folder = text.substr(0, split);
-    std::string_view name =
-        split == std::string_view::npos ? std::string_view{} : text.substr(split + 1);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string_view name = text;
+    const std::string_view folder = fuzz::NextField(name);
 
     std::string parent = GetParentFolder(text);
     if (parent.size() >= text.size() && !text.empty()) std::abort();

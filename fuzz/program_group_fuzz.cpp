@@ -7,17 +7,14 @@
 #include <string_view>
 
 #include "setup/core/program_group.h"
+#include "fields.h"
 
 using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string_view parts[3];
-    for (std::string_view& part : parts) {
-        size_t end = text.find('\0');
-        part = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    }
+    for (std::string_view& part : parts) part = fuzz::NextField(text);
     ShortcutFolders folders = MatchingFolders(parts[0], parts[1]);
     if (folders.programs.empty() || folders.programs.back() != '\\') std::abort();
 

@@ -7,17 +7,14 @@
 #include <string_view>
 
 #include "setup/core/setup_switches.h"
+#include "fields.h"
 
 using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     Arguments args = {"setup.exe"};
-    while (!text.empty()) {
-        size_t end = text.find('\0');
-        args.emplace_back(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    }
+    while (!text.empty()) args.emplace_back(fuzz::NextField(text));
     // Names of an even length exist.
     SetupSwitches switches =
         ReadSetupSwitches(args, [](const std::string& name) { return name.size() % 2 == 0; });
