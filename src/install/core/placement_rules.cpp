@@ -1,13 +1,10 @@
 #include "install/core/placement_rules.h"
 
 #include "app/core/paths.h"
+#include "app/core/text.h"
 
 namespace qs {
 namespace {
-
-char FoldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Past `count` components of the path from `position`, each with the
 // separators before it: a doubled separator names no component.
@@ -28,8 +25,7 @@ size_t RootLength(std::string_view path) {
         return 0;  // relative, or \ of the current drive
     if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && path[3] == '\\') {
         std::string_view first = path.substr(4, SkipComponents(path, 4, 1) - 4);
-        bool unc = first.size() == 3 && FoldCase(first[0]) == 'u' && FoldCase(first[1]) == 'n' &&
-                   FoldCase(first[2]) == 'c';
+        bool unc = EqualsIgnoreCase(first, "unc");
         return SkipComponents(path, 4, unc ? 3 : 1);  // \\?\UNC\server\share or \\?\C:
     }
     return SkipComponents(path, 2, 2);  // \\server\share
@@ -42,13 +38,7 @@ std::string FolderWithSeparator(std::string_view folder) {
 }
 
 bool SameFolderText(std::string_view a, std::string_view b) {
-    std::string left = FolderWithSeparator(a);
-    std::string right = FolderWithSeparator(b);
-    if (left.size() != right.size()) return false;
-    for (size_t i = 0; i < left.size(); ++i) {
-        if (FoldCase(left[i]) != FoldCase(right[i])) return false;
-    }
-    return true;
+    return EqualsIgnoreCase(FolderWithSeparator(a), FolderWithSeparator(b));
 }
 
 PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sourceFolder,
@@ -85,7 +75,7 @@ std::optional<std::string> ListingKey(std::string_view name) {
     key.reserve(name.size());
     for (char c : name) {
         if (c == '~' || static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-        key += FoldCase(c);
+        key += AsciiToLower(c);
     }
     return key;
 }

@@ -1,21 +1,10 @@
 #include "uninstall/core/removal_command.h"
 
 #include "app/core/paths.h"
+#include "app/core/text.h"
 
 namespace qs {
 namespace {
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
 
 std::string_view WithoutTrailingSeparator(std::string_view path) {
     if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
@@ -49,9 +38,9 @@ std::string OwnRemovalFolder(std::string_view copyPath, std::string_view tempora
     const std::string_view name = folder.substr(nameStart + 1);
     const std::string_view parent = folder.substr(0, nameStart);
     if (name.size() <= kRemovalPrefix.size() ||
-        !SameTextIgnoringCase(name.substr(0, kRemovalPrefix.size()), kRemovalPrefix) ||
-        !SameTextIgnoringCase(WithoutTrailingSeparator(parent),
-                              WithoutTrailingSeparator(temporaryFolder)) ||
+        !EqualsIgnoreCase(name.substr(0, kRemovalPrefix.size()), kRemovalPrefix) ||
+        !EqualsIgnoreCase(WithoutTrailingSeparator(parent),
+                          WithoutTrailingSeparator(temporaryFolder)) ||
         WithoutTrailingSeparator(temporaryFolder).empty()) {
         return {};
     }

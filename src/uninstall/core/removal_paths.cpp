@@ -1,30 +1,21 @@
 #include "uninstall/core/removal_paths.h"
 
 #include "app/core/paths.h"
+#include "app/core/text.h"
 
 namespace qs {
 namespace {
 
 std::optional<std::string> WithinPathBuffer(std::string path) {
-    if (path.size() > kMaxPathLength) return std::nullopt;
+    if (!FitsPathBuffer(path)) return std::nullopt;
     return path;
-}
-
-bool IsFolderSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
 
 std::string FolderEntryPath(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (!path.empty() && !IsFolderSeparator(path.back())) path += '\\';
-    path += name;
-    return path;
+    // Unlike JoinPath, no folder puts no separator before the name.
+    return folder.empty() ? std::string(name) : JoinPath(folder, name);
 }
 
 std::optional<std::string> MatchSearchPath(std::string_view folder, std::string_view pattern) {
@@ -74,12 +65,8 @@ std::optional<std::string> SafeSubfolderPath(std::string_view folder, std::strin
 
 bool IsShortcutPath(std::string_view path) {
     constexpr std::string_view kExtension = ".lnk";
-    if (path.size() < kExtension.size()) return false;
-    std::string_view tail = path.substr(path.size() - kExtension.size());
-    for (size_t i = 0; i < kExtension.size(); ++i) {
-        if (AsciiLower(tail[i]) != kExtension[i]) return false;
-    }
-    return true;
+    return path.size() >= kExtension.size() &&
+           EqualsIgnoreCase(path.substr(path.size() - kExtension.size()), kExtension);
 }
 
 std::string NextFolderUp(std::string_view folder) {

@@ -74,7 +74,7 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
         // A name that leaves the folder is passed over: the log may have been
         // written by anyone who could write into the installation folder.
         if (std::optional<std::string_view> name = SafeRemovalName(*line, kind))
-            (void)DeleteMatchingFiles(std::string(*name), folder);
+            (void)DeleteMatchingFiles(*name, folder);
     }
     // Folders in file order: a logged folder that still holds a logged
     // sub-folder listed after it stays.
@@ -87,19 +87,17 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
     }
 }
 
-int32_t DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
-    if (NamesOneEntry(pattern)) {
-        // A name without wildcards can match only the entry it spells: asking
-        // for that entry's attributes finds it as the search would, in one call
-        // instead of three.
-        std::optional<std::string> path = MatchEntryPath(folder, pattern, LastComponent(pattern));
-        if (!path) return 0;
-        DWORD attributes = GetFileAttributesA(path->c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
-        return DeleteEntry(*path, attributes) ? 1 : 0;
-    }
+int32_t DeleteMatchingFiles(std::string_view pattern, std::string_view folder) {
     std::optional<std::string> searchPath = MatchSearchPath(folder, pattern);
     if (!searchPath) return 0;
+    if (NamesOneEntry(pattern)) {
+        // A name without wildcards can match only the entry it spells, whose
+        // path is the search path itself: asking for that entry's attributes
+        // finds it as the search would, in one call instead of three.
+        DWORD attributes = GetFileAttributesA(searchPath->c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+        return DeleteEntry(*searchPath, attributes) ? 1 : 0;
+    }
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileA(searchPath->c_str(), &entry));
     if (!search) return 0;

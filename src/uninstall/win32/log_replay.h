@@ -27,6 +27,6 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
 // Deletes the files in the folder that match the pattern (a file name or a
 // wildcard pattern, optionally after a relative sub-folder part), read-only and
 // hidden ones too; sub-folders stay. Returns the number of files deleted.
-int32_t DeleteMatchingFiles(const std::string& pattern, const std::string& folder);
+int32_t DeleteMatchingFiles(std::string_view pattern, std::string_view folder);
 
 }  // namespace qs
