@@ -26,14 +26,14 @@ TEST(RegistrationEntries, AreWrittenInThisOrderWithTheUninstallerQuoted) {
     const Expected expected[] = {
         {kProductKey, "AllUsers", "B"},
         {kProductKey, "Path", "C:\\Program Files (x86)\\Quillshot 6"},
-        {kAppPathsKey, "", "C:\\Program Files (x86)\\Quillshot 6\\Qshot6.exe"},
-        {kUninstallKey, "Contact", "Support"},
-        {kUninstallKey, "DisplayName", "Quillshot 6"},
-        {kUninstallKey, "DisplayVersion", "6.30.02"},
-        {kUninstallKey, "Publisher", "Brackenfold Technology LLC"},
-        {kUninstallKey, "UninstallString",
+        {kProductAppPathKey, "", "C:\\Program Files (x86)\\Quillshot 6\\Qshot6.exe"},
+        {kProductUninstallKey, "Contact", "Support"},
+        {kProductUninstallKey, "DisplayName", "Quillshot 6"},
+        {kProductUninstallKey, "DisplayVersion", "6.30.02"},
+        {kProductUninstallKey, "Publisher", "Brackenfold Technology LLC"},
+        {kProductUninstallKey, "UninstallString",
          "\"C:\\Program Files (x86)\\Quillshot 6\\QshUnInst.exe\""},
-        {kUninstallKey, "URLInfoAbout", "https://www.brackenfold.com"},
+        {kProductUninstallKey, "URLInfoAbout", "https://www.brackenfold.com"},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -19,16 +19,16 @@ std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
         {kProductKey, "AllUsers", setup.allUsers ? "B" : "A"},
         {kProductKey, "Path", setup.installFolder},
         // A path: the shell and the next setup read it as one.
-        {kAppPathsKey, "", JoinPath(setup.installFolder, "Qshot6.exe")},
-        {kUninstallKey, "Contact", "Support"},
-        {kUninstallKey, "DisplayName", displayName},
-        {kUninstallKey, "DisplayVersion", DisplayVersion(setup.productVersion)},
-        {kUninstallKey, "Publisher", "Brackenfold Technology LLC"},
+        {kProductAppPathKey, "", JoinPath(setup.installFolder, "Qshot6.exe")},
+        {kProductUninstallKey, "Contact", "Support"},
+        {kProductUninstallKey, "DisplayName", displayName},
+        {kProductUninstallKey, "DisplayVersion", DisplayVersion(setup.productVersion)},
+        {kProductUninstallKey, "Publisher", "Brackenfold Technology LLC"},
         // Windows runs this as a command line: quoted, a folder with blanks
         // cannot start a planted C:\Program.exe.
-        {kUninstallKey, "UninstallString",
+        {kProductUninstallKey, "UninstallString",
          "\"" + JoinPath(setup.installFolder, "QshUnInst.exe") + "\""},
-        {kUninstallKey, "URLInfoAbout", homePage},
+        {kProductUninstallKey, "URLInfoAbout", homePage},
     };
 }
 

@@ -4,15 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/product_keys.h"
 #include "app/core/setup_context.h"
 
 namespace qs {
-
-constexpr const char* kProductKey = "SOFTWARE\\Brackenfold\\Quillshot 6";
-constexpr const char* kAppPathsKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Qshot6.exe";
-constexpr const char* kUninstallKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillshot 6";
 
 // One string value under HKEY_LOCAL_MACHINE; an empty name is the key's default
 // value.

@@ -4,9 +4,11 @@
 #include <shlobj.h>
 
 #include "app/core/paths.h"
+#include "app/core/product_keys.h"
 #include "app/core/string_ids.h"
 #include "app/win32/registry.h"
 #include "app/win32/setup_globals.h"
+#include "install/core/log_lines.h"
 #include "install/core/shortcut_rules.h"
 #include "install/win32/file_placement.h"
 #include "install/win32/log_file.h"
@@ -16,8 +18,6 @@
 namespace qs {
 namespace {
 
-const char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kAppDataFolder[] = "%APPDATA%";  // stored unexpanded; the shell expands it
 
 bool g_comInitialised = false;
@@ -65,7 +65,7 @@ bool Exists(const std::string& path) {
 // root of the current drive.
 void CreateProductShortcutIn(const std::string& folderValue) {
     HKEY root = g_setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    std::string folder = ReadRegistryString(root, kShellFolders, folderValue);
+    std::string folder = ReadRegistryString(root, kShellFoldersKey, folderValue);
     if (folder.empty()) return;
     (void)CreateShellLink(JoinPath(g_setup.installFolder, "Qshot6.exe"),
                           JoinPath(folder, LoadResString(IDS_PRODUCT_NAME) + ".lnk"),
@@ -108,18 +108,19 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
     result = file->Save(widePath, TRUE);
     // Only a shortcut that exists is recorded, so removal never deletes one
     // that setup did not make.
-    if (SUCCEEDED(result)) AppendLogLine(LogPath(), "Shell Link: " + linkPath);
+    if (SUCCEEDED(result))
+        AppendLogLine(LogPath(), std::string(LinePrefix(LineKind::ShellLink)) + linkPath);
     return result;
 }
 
 void CreateProductShortcuts() {
     std::string programs;
     if (g_setup.allUsers) {
-        programs = ReadRegistryString(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs");
+        programs = ReadRegistryString(HKEY_LOCAL_MACHINE, kShellFoldersKey, "Common Programs");
         if (programs.size() < kMinCommonProgramsLength) g_setup.allUsers = false;
     }
     if (!g_setup.allUsers)
-        programs = ReadRegistryString(HKEY_CURRENT_USER, kShellFolders, "Programs");
+        programs = ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Programs");
 
     g_setup.programGroup = NormalizeProgramGroup(g_setup.programGroup);
 
@@ -132,7 +133,7 @@ void CreateProductShortcuts() {
         std::vector<std::string> folders = ProgramGroupFolders(programs, g_setup.programGroup);
         for (const std::string& folder : folders) (void)CreateDirectoryA(folder.c_str(), nullptr);
         const std::string& group = folders.back();
-        AppendLogLine(LogPath(), "Made Dir: " + group);
+        AppendLogLine(LogPath(), std::string(LinePrefix(LineKind::MadeDir)) + group);
         if (Exists(group)) {
             for (const GroupShortcut& shortcut : kGroupShortcuts) {
                 std::optional<std::string> workingDirectory;

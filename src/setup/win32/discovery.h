@@ -4,15 +4,9 @@
 
 #include <string>
 
-namespace qs {
+#include "app/core/product_keys.h"
 
-// The product's key under HKEY_LOCAL_MACHINE (32-bit view), with "Path" and
-// "AllUsers" of the last installation.
-constexpr char kProductKey[] = "SOFTWARE\\Brackenfold\\Quillshot 6";
-// The App Paths key of the product's executable; its default value is the
-// executable's full path.
-constexpr char kProductAppPathKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Qshot6.exe";
+namespace qs {
 
 // The folder of an earlier installation ("Path", else App Paths), without a
 // trailing backslash; empty when none is registered.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/paths.h"
+#include "app/core/product_keys.h"
 #include "app/core/string_ids.h"
 #include "app/win32/handles.h"
 #include "app/win32/registry.h"
@@ -35,9 +36,6 @@ constexpr char kScriptName[] = "QshUnInst.log";
 constexpr char kOldLogName[] = "install.log";
 // The product's Internet shortcut in the install folder.
 constexpr char kHomePageName[] = "HomePage.url";
-
-constexpr char kShellFoldersKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 SetupSteps& TestSteps() {
     static SetupSteps steps;

@@ -6,15 +6,11 @@
 #include <array>
 #include <string_view>
 
+#include "app/core/product_keys.h"
+
 namespace qs {
 
-inline constexpr char kMakerKey[] = "SOFTWARE\\Brackenfold";
-inline constexpr char kProductKey[] = "SOFTWARE\\Brackenfold\\Quillshot 6";
 inline constexpr char kDocumentType[] = "QS6.Document";  // under HKEY_CLASSES_ROOT
-inline constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-inline constexpr char kUninstallEntry[] = "Quillshot 6";
-inline constexpr char kAppPathsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
-inline constexpr char kAppPathEntry[] = "Qshot6.exe";
 
 // The user's own choices of programs for file types (HKEY_CURRENT_USER), whose
 // "Application" value the product sets; without this key the types of

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/core/product_keys.h"
 #include "app/core/string_ids.h"
 #include "app/win32/registry.h"
 #include "ui/win32/string_table.h"
@@ -10,9 +11,6 @@
 
 namespace qs {
 namespace {
-
-const char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // Registry values and key names are read into 512 bytes here; longer ones are
 // not read.
@@ -57,7 +55,7 @@ void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names) {
 }
 
 void SweepAllUsersShellFolders() {
-    UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kShellFolders, KEY_QUERY_VALUE);
+    UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kShellFoldersKey, KEY_QUERY_VALUE);
     if (key) SweepShellFolders(key.Get(), kAllUsers);
 }
 
@@ -69,7 +67,7 @@ void SweepEveryUsersShellFolders() {
          ++index) {
         UniqueKey user = OpenRegKey(HKEY_USERS, name, KEY_ALL_ACCESS);
         if (!user) continue;
-        UniqueKey shellFolders = OpenRegKey(user.Get(), kShellFolders, KEY_ALL_ACCESS);
+        UniqueKey shellFolders = OpenRegKey(user.Get(), kShellFoldersKey, KEY_ALL_ACCESS);
         if (shellFolders) SweepShellFolders(shellFolders.Get(), kOneUser);
     }
 }

@@ -1,5 +1,6 @@
 #include "wizard/win32/group_dlg.h"
 
+#include "app/core/product_keys.h"
 #include "app/core/string_ids.h"
 #include "app/win32/registry.h"
 #include "app/win32/setup_globals.h"
@@ -9,9 +10,6 @@
 
 namespace qs {
 namespace {
-
-constexpr char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // The Startup folders whose shortcuts Windows starts: the user's and everyone's.
 struct StartupFolder {
@@ -65,7 +63,7 @@ bool CGroupDlg::DestroyWindow() {
     // Shortcuts in a group named like a startup folder would start with Windows.
     const std::string lowerGroup = LowerAnsi(m_strGroup);
     for (const StartupFolder& folder : kStartupFolders) {
-        std::string path = ReadRegistryString(folder.root, kShellFolders, folder.value);
+        std::string path = ReadRegistryString(folder.root, kShellFoldersKey, folder.value);
         if (IsStartupFolderName(lowerGroup, LowerAnsi(LastPathPart(path, IsAnsiLeadByte)))) {
             (void)AfxMessageBox(IDS_GROUP_IS_STARTUP, MB_OK | MB_ICONEXCLAMATION);
             return false;
