@@ -27,16 +27,37 @@ bool DeleteRegKey(HKEY root, const std::string& path) {
 
 std::string ReadRegistryString(HKEY root, const std::string& path, const std::string& value) {
     UniqueKey key = OpenRegKey(root, path, KEY_READ);
-    if (!key) return {};
-    char buffer[kRegistryReadLimit] = {};
-    DWORD size = sizeof buffer;
-    if (RegQueryValueExA(key.Get(), value.c_str(), nullptr, nullptr,
-                         reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) {
+    return key ? QueryRegString(key.Get(), value.c_str(), kRegistryReadLimit) : std::string();
+}
+
+std::string QueryRegString(HKEY key, const char* value, DWORD capacity) {
+    std::string buffer(capacity, '\0');
+    DWORD size = capacity;
+    if (RegQueryValueExA(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()),
+                         &size) != ERROR_SUCCESS) {
         return {};
     }
     // A value that fills the whole buffer has no room left for its end.
-    size_t length = strnlen(buffer, sizeof buffer);
-    return length < sizeof buffer ? std::string(buffer, length) : std::string();
+    size_t length = strnlen(buffer.data(), capacity);
+    return length < capacity ? buffer.substr(0, length) : std::string();
+}
+
+std::optional<std::string> SubkeyName(HKEY key, DWORD index) {
+    constexpr DWORD kKeyNameBuffer = 512;  // the longest key name is 255 characters
+    char name[kKeyNameBuffer] = {};
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::string(name, strnlen(name, sizeof name));
+}
+
+void ForEachUserHive(const std::function<void(HKEY)>& visit) {
+    for (DWORD index = 0; std::optional<std::string> hive = SubkeyName(HKEY_USERS, index);
+         ++index) {
+        if (UniqueKey user = OpenRegKey(HKEY_USERS, *hive, KEY_ALL_ACCESS)) visit(user.Get());
+    }
 }
 
 bool WriteRegString(HKEY root, const std::string& path, const char* value,

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/win32/handles.h"
@@ -27,6 +29,19 @@ bool DeleteRegKey(HKEY root, const std::string& path);
 // A registry value as text, whatever its type; empty when the key or value is
 // missing, or the value holds kRegistryReadLimit bytes or more.
 std::string ReadRegistryString(HKEY root, const std::string& path, const std::string& value);
+
+// A value of an open key as text, whatever its type, read into `capacity`
+// bytes; empty when it is missing or does not fit them with its terminating
+// zero.
+std::string QueryRegString(HKEY key, const char* value, DWORD capacity);
+
+// The name of the key's sub-key at the index; nothing when enumeration ends or
+// fails there.
+std::optional<std::string> SubkeyName(HKEY key, DWORD index);
+
+// Visits every loaded user hive under HKEY_USERS (the current user's among
+// them), opened with full access; a hive that does not open is passed over.
+void ForEachUserHive(const std::function<void(HKEY)>& visit);
 
 // Sets a string value (REG_SZ, stored with its terminating zero), making the key
 // when needed. No value name sets the key's default value.

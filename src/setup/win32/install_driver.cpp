@@ -109,13 +109,12 @@ void RecoverProgramGroup(SetupContext& setup) {
     }
 }
 
-// An earlier installation was found: compare the versions, ask when this is no
+// An earlier installation was found: compare its version with the package's
+// (already in setup.productVersion), ask when this is no
 // upgrade, and take over its scope and program group. False when the user
 // declined; nothing has been changed then.
 bool TakeOverEarlierInstallation(SetupContext& setup) {
     const ProductVersion installed = VersionOfProductIn(setup.installFolder);
-    setup.productVersion = VersionOfProductIn(setup.sourceFolder);
-
     const VersionPath path = ChooseVersionPath(installed, setup.productVersion, setup.silent);
     if (path == VersionPath::Upgrade) {
         setup.upgradeFromOlder = true;
@@ -178,11 +177,8 @@ void RunSetup(const Arguments& args) {
 
     setup.programGroup = std::string(kDefaultProgramGroup);
 
-    if (!setup.freshInstall) {
-        if (!TakeOverEarlierInstallation(setup)) return;
-    } else {
-        setup.productVersion = VersionOfProductIn(setup.sourceFolder);
-    }
+    setup.productVersion = VersionOfProductIn(setup.sourceFolder);
+    if (!setup.freshInstall && !TakeOverEarlierInstallation(setup)) return;
 
     if (IsDamagedSetup(setup)) RefuseDamagedSetup();
 

@@ -11,9 +11,8 @@
 namespace qs {
 namespace {
 
-// Key names are enumerated, and values read, into buffers of this many bytes.
-// A value that does not fit reads as missing.
-constexpr DWORD kKeyNameBuffer = 512;
+// Values are read into a buffer of this many bytes. A value that does not fit
+// reads as missing.
 constexpr DWORD kValueBuffer = 512;
 
 std::function<void()> g_associationChangeNotifier;
@@ -28,18 +27,6 @@ void NotifyAssociationsChanged() {
         g_associationChangeNotifier();
     else
         SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
-}
-
-// The name of the key's sub-key at the index; nothing when enumeration ends or
-// fails there.
-std::optional<std::string> SubkeyName(HKEY key, DWORD index) {
-    char name[kKeyNameBuffer] = {};
-    DWORD length = sizeof name;
-    if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return std::string(name, strnlen(name, sizeof name));
 }
 
 // A value as text up to its first zero; nothing when it is missing or does not
@@ -103,13 +90,10 @@ void CleanProductRegistry() {
 
     // Every loaded user hive; the current user's is among them and is visited
     // a second time, without effect.
-    for (DWORD index = 0; std::optional<std::string> hive = SubkeyName(HKEY_USERS, index);
-         ++index) {
-        UniqueKey user = OpenRegKey(HKEY_USERS, *hive, KEY_ALL_ACCESS);
-        if (!user) continue;
-        (void)DeleteRegistryTree(user.Get(), kProductKey);
-        DeleteKeyIfNoSubkeys(kMakerKey, user.Get());
-    }
+    ForEachUserHive([](HKEY user) {
+        (void)DeleteRegistryTree(user, kProductKey);
+        DeleteKeyIfNoSubkeys(kMakerKey, user);
+    });
 
     (void)DeleteRegistryTree(ClassesRoot(), kDocumentType);
 

@@ -12,8 +12,7 @@
 namespace qs {
 namespace {
 
-// Registry values and key names are read into 512 bytes here; longer ones are
-// not read.
+// Registry values are read into 512 bytes here; longer ones are not read.
 constexpr DWORD kValueBuffer = 512;
 
 // The names of one scope's shell folders, in the order they are swept.
@@ -25,28 +24,16 @@ struct ShellFolderNames {
 constexpr ShellFolderNames kAllUsers = {"Common Startup", "Common Desktop", "Common Programs"};
 constexpr ShellFolderNames kOneUser = {"Startup", "Desktop", "Programs"};
 
-// A value of the key as text; empty when it is missing, empty, or too long.
-std::string QueryValue(HKEY key, const char* name) {
-    char buffer[kValueBuffer] = {};
-    DWORD size = sizeof buffer;
-    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
-        ERROR_SUCCESS) {
-        return {};
-    }
-    size_t length = strnlen(buffer, sizeof buffer);
-    return length < sizeof buffer ? std::string(buffer, length) : std::string();
-}
-
 // The product's shortcuts in one scope's shell folders: the startup and desktop
 // shortcuts named after the product, and the program group of the same name
 // with every file in it. They go whether or not a log lists them.
 void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names) {
     const std::string product = LoadResString(IDS_PRODUCT_NAME);
     for (const char* name : {names.startup, names.desktop}) {
-        std::string folder = QueryValue(shellFolders, name);
+        std::string folder = QueryRegString(shellFolders, name, kValueBuffer);
         if (!folder.empty()) (void)DeleteFileA((folder + "\\" + product + ".lnk").c_str());
     }
-    std::string programs = QueryValue(shellFolders, names.programs);
+    std::string programs = QueryRegString(shellFolders, names.programs, kValueBuffer);
     if (!programs.empty()) {
         std::string group = programs + "\\" + product + "\\";
         (void)DeleteMatchingFiles("*.*", group);
@@ -62,14 +49,10 @@ void SweepAllUsersShellFolders() {
 // Every user whose hive is loaded: a hive that does not open, or has no shell
 // folders, is passed over.
 void SweepEveryUsersShellFolders() {
-    char name[kValueBuffer];
-    for (DWORD index = 0; RegEnumKeyA(HKEY_USERS, index, name, sizeof name) == ERROR_SUCCESS;
-         ++index) {
-        UniqueKey user = OpenRegKey(HKEY_USERS, name, KEY_ALL_ACCESS);
-        if (!user) continue;
-        UniqueKey shellFolders = OpenRegKey(user.Get(), kShellFoldersKey, KEY_ALL_ACCESS);
+    ForEachUserHive([](HKEY user) {
+        UniqueKey shellFolders = OpenRegKey(user, kShellFoldersKey, KEY_ALL_ACCESS);
         if (shellFolders) SweepShellFolders(shellFolders.Get(), kOneUser);
-    }
+    });
 }
 
 }  // namespace
