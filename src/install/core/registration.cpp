@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/core/paths.h"
+#include "app/core/product_files.h"
 
 namespace qs {
 
@@ -19,7 +20,7 @@ std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
         {kProductKey, "AllUsers", setup.allUsers ? "B" : "A"},
         {kProductKey, "Path", setup.installFolder},
         // A path: the shell and the next setup read it as one.
-        {kProductAppPathKey, "", JoinPath(setup.installFolder, "Qshot6.exe")},
+        {kProductAppPathKey, "", JoinPath(setup.installFolder, kProductExeName)},
         {kProductUninstallKey, "Contact", "Support"},
         {kProductUninstallKey, "DisplayName", displayName},
         {kProductUninstallKey, "DisplayVersion", DisplayVersion(setup.productVersion)},
@@ -27,7 +28,7 @@ std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
         // Windows runs this as a command line: quoted, a folder with blanks
         // cannot start a planted C:\Program.exe.
         {kProductUninstallKey, "UninstallString",
-         "\"" + JoinPath(setup.installFolder, "QshUnInst.exe") + "\""},
+         "\"" + JoinPath(setup.installFolder, kUninstallerName) + "\""},
         {kProductUninstallKey, "URLInfoAbout", homePage},
     };
 }

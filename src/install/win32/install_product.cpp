@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/core/paths.h"
+#include "app/core/product_files.h"
 #include "app/core/string_ids.h"
 #include "app/win32/registry.h"
 #include "app/win32/setup_globals.h"
@@ -21,8 +22,8 @@ namespace {
 // What the previous installation in this folder recorded goes first: its
 // shortcuts and program group, and the files that the new script drops.
 void CleanUpBeforeUpgrade(const std::string& script) {
-    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, "install.log"));
-    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, "QshUnInst.log"));
+    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, kOldUninstallLogName));
+    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, kUninstallLogName));
     ReplayFileRemoval(script, g_setup.installFolder, LineKind::FileDel);
 }
 
@@ -43,7 +44,7 @@ void CarryOverSettings() {
 }  // namespace
 
 int InstallProduct() {
-    const std::string script = JoinPath(g_setup.sourceFolder, "QshUnInst.log");
+    const std::string script = JoinPath(g_setup.sourceFolder, kUninstallLogName);
     if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
 
     RunInstallScript(script);
@@ -51,8 +52,8 @@ int InstallProduct() {
     // The script becomes the uninstall log, replacing the previous one; this also
     // makes the installation folder if the script has not. The empty line makes
     // sure setup's own entries start on a line of their own.
-    (void)CopyMatchingFiles("QshUnInst.log", g_setup.installFolder, g_setup.sourceFolder);
-    AppendLogLine(JoinPath(g_setup.installFolder, "QshUnInst.log"), "");
+    (void)CopyMatchingFiles(kUninstallLogName, g_setup.installFolder, g_setup.sourceFolder);
+    AppendLogLine(JoinPath(g_setup.installFolder, kUninstallLogName), "");
 
     CreateProductShortcuts();
 

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "app/core/paths.h"
+#include "app/core/product_files.h"
 #include "app/core/product_keys.h"
 #include "app/core/string_ids.h"
 #include "app/win32/registry.h"
@@ -46,14 +47,14 @@ struct GroupShortcut {
 };
 // In the order they are made and logged.
 constexpr GroupShortcut kGroupShortcuts[] = {
-    {IDS_PRODUCT_NAME, "Qshot6.exe", true},
+    {IDS_PRODUCT_NAME, kProductExeName, true},
     {IDS_HELP_SHORTCUT, "Qshot6Man.chm", false},
     {IDS_README_SHORTCUT, "readme.txt", false},
-    {IDS_UNINSTALL_SHORTCUT, "QshUnInst.exe", false},
+    {IDS_UNINSTALL_SHORTCUT, kUninstallerName, false},
 };
 
 std::string LogPath() {
-    return JoinPath(g_setup.installFolder, "QshUnInst.log");
+    return JoinPath(g_setup.installFolder, kUninstallLogName);
 }
 
 bool Exists(const std::string& path) {
@@ -67,7 +68,7 @@ void CreateProductShortcutIn(const std::string& folderValue) {
     HKEY root = g_setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     std::string folder = ReadRegistryString(root, kShellFoldersKey, folderValue);
     if (folder.empty()) return;
-    (void)CreateShellLink(JoinPath(g_setup.installFolder, "Qshot6.exe"),
+    (void)CreateShellLink(JoinPath(g_setup.installFolder, kProductExeName),
                           JoinPath(folder, LoadResString(IDS_PRODUCT_NAME) + ".lnk"),
                           kAppDataFolder);
 }

@@ -5,12 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace qs {
+#include "app/core/product_files.h"
 
-// The product's executable, in the source folder and in the install folder.
-constexpr std::string_view kProductExeName = "Qshot6.exe";
-// The folder a fresh installation goes to, inside Program Files.
-constexpr std::string_view kProductFolderName = "Quillshot 6";
+namespace qs {
 
 // The text of an App Paths value before the first "\Qshot6.exe" in it, compared
 // case-sensitively; empty when the name does not occur. C:\Tools\Qshot6.exe gives

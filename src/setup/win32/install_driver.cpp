@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/paths.h"
+#include "app/core/product_files.h"
 #include "app/core/product_keys.h"
 #include "app/core/string_ids.h"
 #include "app/win32/handles.h"
@@ -30,10 +31,6 @@
 namespace qs {
 namespace {
 
-// The install script in the package, and the uninstall log in the install folder.
-constexpr char kScriptName[] = "QshUnInst.log";
-// The uninstall log of earlier versions of the product.
-constexpr char kOldLogName[] = "install.log";
 // The product's Internet shortcut in the install folder.
 constexpr char kHomePageName[] = "HomePage.url";
 
@@ -93,9 +90,9 @@ bool ConfirmVersion(VersionPath path, const ProductVersion& installed,
 // The program group of the earlier installation, from the shortcuts its log
 // records; the last one that lies in the Programs folder, outside Startup, wins.
 void RecoverProgramGroup(SetupContext& setup) {
-    auto log = std::make_unique<LogFileReader>(JoinPath(setup.installFolder, kScriptName));
+    auto log = std::make_unique<LogFileReader>(JoinPath(setup.installFolder, kUninstallLogName));
     if (!log->IsOpen())
-        log = std::make_unique<LogFileReader>(JoinPath(setup.installFolder, kOldLogName));
+        log = std::make_unique<LogFileReader>(JoinPath(setup.installFolder, kOldUninstallLogName));
     if (!log->IsOpen()) return;
 
     HKEY scope = setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -132,7 +129,7 @@ bool TakeOverEarlierInstallation(SetupContext& setup) {
 // incomplete: installing from it would leave a broken product behind.
 bool IsDamagedSetup(const SetupContext& setup) {
     return setup.productVersion.major == 0 ||
-           !LogFileReader(JoinPath(setup.sourceFolder, kScriptName)).IsOpen();
+           !LogFileReader(JoinPath(setup.sourceFolder, kUninstallLogName)).IsOpen();
 }
 
 [[noreturn]] void RefuseDamagedSetup() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/core/product_files.h"
 #include "app/core/product_keys.h"
 #include "app/core/string_ids.h"
 #include "app/win32/registry.h"
@@ -61,15 +62,15 @@ void RunUninstall(const std::string& installFolder) {
     CleanProductRegistry();
     RestoreFileAssociations();
 
-    const std::string oldLog = installFolder + "install.log";
-    const std::string log = installFolder + "QshUnInst.log";
+    const std::string oldLog = installFolder + kOldUninstallLogName;
+    const std::string log = installFolder + kUninstallLogName;
     ReplayLinksAndFolders(oldLog);
     ReplayLinksAndFolders(log);
     ReplayFileRemoval(oldLog, installFolder);
     ReplayFileRemoval(log, installFolder);
     // The log goes only now, after both passes have read it. An install.log of an
     // earlier version stays unless a log lists it.
-    (void)DeleteMatchingFiles("QshUnInst.log", installFolder);
+    (void)DeleteMatchingFiles(kUninstallLogName, installFolder);
 
     // The folder cannot be removed while it is this process's current folder.
     (void)SetCurrentDirectoryA("\\");

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/product_files.h"
 #include "app/core/setup_context.h"
 
 namespace qs {
@@ -31,8 +32,6 @@ std::string FormatVersionText(std::string_view format, const ProductVersion& ver
 
 // --- Folder page ------------------------------------------------------------
 
-constexpr char kProductFolderName[] = "Quillshot 6";
-constexpr char kProductExe[] = "Qshot6.exe";
 // The main programs of versions 4 and 5, which version 6 must not share a
 // folder with.
 constexpr char kOldProductExe[] = "Qshot.exe";

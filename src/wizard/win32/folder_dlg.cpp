@@ -1,6 +1,7 @@
 #include "wizard/win32/folder_dlg.h"
 
 #include "app/core/paths.h"
+#include "app/core/product_files.h"
 #include "app/core/string_ids.h"
 #include "app/win32/handles.h"
 #include "app/win32/setup_globals.h"
@@ -106,7 +107,7 @@ bool CFolderDlg::DestroyWindow() {
 }
 
 void CFolderDlg::UpdateFolderHint() {
-    bool holdsProduct = PathExists(JoinPath(g_setup.installFolder, kProductExe));
+    bool holdsProduct = PathExists(JoinPath(g_setup.installFolder, kProductExeName));
     SetDlgItemTextA(m_hWnd, IDC_FOLDER_HINT,
                     ShowsPreviousCopyHint(g_setup.freshInstall, holdsProduct)
                         ? LoadResString(IDS_PREVIOUS_COPY_HINT).c_str()
@@ -142,7 +143,7 @@ void CFolderDlg::OnBrowse() {
     ChosenFolderFacts facts;
     facts.holdsOldVersion = PathExists(JoinPath(chosen, kOldProductExe)) ||
                             PathExists(JoinPath(chosen, kOldProduct5Exe));
-    facts.holdsProduct = PathExists(JoinPath(chosen, kProductExe));
+    facts.holdsProduct = PathExists(JoinPath(chosen, kProductExeName));
     facts.entries = CountFolderEntries(chosen);
     FolderVerdict verdict = JudgeChosenFolder(facts);
     if (verdict == FolderVerdict::RefuseOldVersion) {

@@ -1,0 +1,19 @@
+// The names of the product's own files and folder, as setup and the
+// uninstaller find and make them.
+#pragma once
+
+namespace qs {
+
+// The folder a fresh installation goes to, inside Program Files.
+inline constexpr char kProductFolderName[] = "Quillshot 6";
+// The product's executable, in the package and in the installation folder.
+inline constexpr char kProductExeName[] = "Qshot6.exe";
+// The uninstaller in the installation folder (a copy of setup).
+inline constexpr char kUninstallerName[] = "QshUnInst.exe";
+// The install script in the package, which becomes the uninstall log in the
+// installation folder.
+inline constexpr char kUninstallLogName[] = "QshUnInst.log";
+// The uninstall log of earlier product versions.
+inline constexpr char kOldUninstallLogName[] = "install.log";
+
+}  // namespace qs
