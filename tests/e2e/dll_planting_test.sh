@@ -15,7 +15,7 @@ new_prefix
 
 planted=$build/e2e/planted_package
 rm -rf "$planted" && cp -r "$package" "$planted"
-trap 'status=$?; rm -rf "$planted"; (exit $status); finish' EXIT
+remove_at_exit "$planted"
 trace=$build/e2e/dll_planting.trace
 
 # Every DLL that a run loads, by name, from the trace.

@@ -27,17 +27,7 @@ done
 printf '[Settings]\r\nUnits=mm\r\n' >"$kill_package/Qshot6.ini"
 export sfxname
 sfxname=$(winpath "$kill_package/setup.exe")
-trap 'status=$?; rm -rf "$kill_package"; (exit $status); finish' EXIT
-
-fresh_prefix() {
-    wineserver -k 2>/dev/null || true
-    rm -rf "$prefix"
-    new_prefix
-}
-
-watched() {
-    printf -- '--watch\n%s\n' "$(drive_c)/Program Files (x86)" "$(common_programs)" "$(common_desktop)"
-}
+remove_at_exit "$kill_package"
 
 # Everything a clean installation leaves, as text.
 snapshot() {
@@ -66,7 +56,7 @@ snapshot() {
 # The reference: a clean installation, and the points it passes.
 fresh_prefix
 events=$build/e2e/kill_install.events
-mapfile -t watch < <(watched)
+watch=(--watch "$(drive_c)/Program Files (x86)" --watch "$(common_programs)" --watch "$(common_desktop)")
 "$source_dir/tools/stop-at" --events "$events" "${watch[@]}" -- "$wine" "$kill_package/setup.exe" -s ||
     fail "the reference installation failed"
 reference=$(snapshot)

@@ -15,12 +15,6 @@ source "$(dirname "$0")/lib.sh"
 campaign=${QS_CAMPAIGN:-short}
 copy_pattern='uni[0-9A-Fa-f]+\.tmp'
 
-fresh_prefix() {
-    wineserver -k 2>/dev/null || true
-    rm -rf "$prefix"
-    new_prefix
-}
-
 watch=(--watch "$(drive_c)/Program Files (x86)" --watch "$(common_programs)" --watch "$(common_desktop)")
 
 install() { run "$package/setup.exe" -s || fail "setup.exe -s ended with $?"; }

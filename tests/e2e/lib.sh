@@ -39,8 +39,14 @@ expect_eq() {
     fi
 }
 
+# Files and folders made for the test, removed when it ends, whatever its
+# outcome.
+scratch=()
+remove_at_exit() { scratch+=("$@"); }
+
 finish() {
     local status=$?
+    ((${#scratch[@]} == 0)) || rm -rf "${scratch[@]}"
     wineserver -k 2>/dev/null || true
     if [[ $status -eq 0 && $failures -eq 0 ]]; then
         rm -rf "$prefix"
@@ -59,6 +65,16 @@ new_prefix() {
     wineserver -p </dev/null >/dev/null 2>&1 || true
     "$wine" wineboot </dev/null >/dev/null 2>&1
 }
+
+# A new prefix in place of the one the test has used so far.
+fresh_prefix() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+    new_prefix
+}
+
+# A command that must fail, for `expect`.
+not() { ! "$@"; }
 
 run() { "$wine" "$@"; }
 
@@ -137,10 +153,10 @@ expect_nothing_left() {
         'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6' \
         'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe' \
         'HKCU\Software\Brackenfold'; do
-        expect "$key is gone" bash -c "! $(declare -f reg32_key_exists); wine=$wine; ! reg32_key_exists '$key'"
+        expect "$key is gone" not reg32_key_exists "$key"
     done
     expect "Add/Remove Programs no longer lists the product" \
-        bash -c "! grep -q 'Quillshot' <<<\"\$1\"" _ "$(installed_programs)"
+        not grep -q 'Quillshot' <<<"$(installed_programs)"
 }
 
 # The uninstaller hands over to a copy of itself in the temporary folder, which
@@ -206,4 +222,15 @@ expect_same_tree() {
         diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' | head -n 40 >&2
         failures=$((failures + 1))
     fi
+}
+
+# Starts the installed product holding one of its files open, as $product, and
+# waits (10 s at most) until it has joined the running-instance list.
+start_product_holding() {
+    run "$(winpath "$(install_folder)/Qshot6.exe")" --hold "$(winpath "$1")" &
+    product=$!
+    for _ in $(seq 100); do
+        run "$build/fixtures/listinstances.exe" | grep -q '1 listed' && return 0
+        sleep 0.1
+    done
 }

@@ -20,7 +20,7 @@ folder=$(install_folder)
 # The old version's package: the 6.1 product and old contents for every file.
 old=$build/e2e/old_package
 rm -rf "$old" && cp -r "$package" "$old"
-trap 'status=$?; rm -rf "$old"; (exit $status); finish' EXIT
+remove_at_exit "$old"
 cp "$build/fixtures/Qshot6-6.1.0.0/Qshot6.exe" "$old/Qshot6.exe"
 cp "$build/fixtures/QsFixture.dll" "$old/x64/QsThumb64.dll"
 for file in readme.txt Qshot6Man.chm help/index.htm help/editing.htm; do
@@ -30,20 +30,11 @@ run "$old/setup.exe" -s || fail "the old setup.exe -s ended with $?"
 expect "the old version is installed" cmp -s "$folder/Qshot6.exe" "$old/Qshot6.exe"
 cp "$build/fixtures/QsFixture.dll" "$folder/QsThumb64.dll.old"
 
-holders=()
-hold() {
-    run "$build/fixtures/helper.exe" "" "$@" &
-    holders+=($!)
-}
+hold() { run "$build/fixtures/helper.exe" "" "$@" & }
 hold --load "$(winpath "$folder/QsThumb64.dll")"
 hold --load "$(winpath "$folder/QsThumb64.dll.old")"
 hold --hold "$(winpath "$folder/readme.txt")"
-run "$(winpath "$folder/Qshot6.exe")" --hold "$(winpath "$folder/Qshot6Man.chm")" &
-product=$!
-for _ in $(seq 100); do
-    run "$build/fixtures/listinstances.exe" | grep -q '1 listed' && break
-    sleep 0.1
-done
+start_product_holding "$folder/Qshot6Man.chm"
 # The helpers have taken hold once the libraries are mapped in them and the
 # readme can no longer be read by anyone else.
 for file in QsThumb64.dll QsThumb64.dll.old; do
@@ -57,11 +48,12 @@ for file in QsThumb64.dll QsThumb64.dll.old; do
     done
     expect "$file is loaded by a helper" test $held -eq 1
 done
+readme_readable() { run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null 2>&1; }
 for _ in $(seq 100); do
-    run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null 2>&1 || break
+    readme_readable || break
     sleep 0.1
 done
-expect "readme.txt is held" bash -c "! $wine cmd /c type '$(winpath "$folder/readme.txt")' >/dev/null 2>&1"
+expect "readme.txt is held" not readme_readable
 expect "the product runs" kill -0 "$product"
 
 # The upgrade, silent, closing the running copy without asking.

@@ -6,12 +6,7 @@ new_prefix
 run "$package/setup.exe" -s || fail "setup.exe -s ended with $?"
 
 folder=$(install_folder)
-run "$(winpath "$folder/Qshot6.exe")" --hold "$(winpath "$folder/readme.txt")" &
-product=$!
-for _ in $(seq 100); do
-    run "$build/fixtures/listinstances.exe" | grep -q '1 listed' && break
-    sleep 0.1
-done
+start_product_holding "$folder/readme.txt"
 expect "the product runs" kill -0 "$product"
 
 run "$(winpath "$folder/QshUnInst.exe")" -s || fail "QshUnInst.exe -s ended with $?"
