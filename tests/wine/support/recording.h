@@ -64,8 +64,8 @@ inline std::vector<RecordedStart> WaitForStarts(const std::string& record, size_
 // starts record into `record`. The handlers that were there come back after.
 class RecordingUrlHandler {
   public:
-    explicit RecordingUrlHandler(const std::string& record) {
-        SetEnvironmentVariableA("QS_RECORD_FILE", record.c_str());
+    explicit RecordingUrlHandler(const std::string& record)
+        : recordFile_("QS_RECORD_FILE", record) {
         for (const char* scheme : {"http", "https"}) {
             Saved saved{CommandKey(scheme), std::nullopt};
             saved.command = ReadDefault(saved.key);
@@ -86,12 +86,12 @@ class RecordingUrlHandler {
                 }
             }
         }
-        SetEnvironmentVariableA("QS_RECORD_FILE", nullptr);
     }
     RecordingUrlHandler(const RecordingUrlHandler&) = delete;
     RecordingUrlHandler& operator=(const RecordingUrlHandler&) = delete;
 
   private:
+    ScopedEnvironment recordFile_;
     struct Saved {
         std::string key;
         std::optional<std::string> command;
