@@ -4,11 +4,17 @@
 
 namespace qs {
 
-HMODULE LoadSystemLibrary(const char* name) {
+std::string SystemFolder() {
     char folder[MAX_PATH];
     UINT length = GetSystemDirectoryA(folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder) return nullptr;
-    std::string path = std::string(folder, length) + "\\" + name;
+    if (length == 0 || length >= sizeof folder) return {};
+    return std::string(folder, length);
+}
+
+HMODULE LoadSystemLibrary(const char* name) {
+    const std::string folder = SystemFolder();
+    if (folder.empty()) return nullptr;
+    std::string path = folder + "\\" + name;
     return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 

@@ -2,7 +2,13 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace qs {
+
+// The Windows system folder, without a trailing separator; empty when it cannot
+// be told.
+std::string SystemFolder();
 
 // Loads a DLL from the Windows system folder by its full path, never from the
 // folder the program was started from: setup runs from download folders, where

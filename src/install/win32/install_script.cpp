@@ -5,6 +5,7 @@
 #include "app/core/paths.h"
 #include "app/win32/handles.h"
 #include "app/win32/setup_globals.h"
+#include "app/win32/system_library.h"
 #include "app/win32/wow64.h"
 #include "install/core/script_steps.h"
 #include "install/win32/file_placement.h"
@@ -45,10 +46,9 @@ void RunStep(const ScriptStep& step) {
 }  // namespace
 
 bool SystemProvidesLibrary(std::string_view name) {
-    char folder[MAX_PATH];
-    UINT length = GetSystemDirectoryA(folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder) return false;
-    std::string path = JoinPath(std::string_view(folder, length), name);
+    const std::string folder = SystemFolder();
+    if (folder.empty()) return false;
+    std::string path = JoinPath(folder, name);
     // As a data file: nothing of it runs, and nothing that it imports is loaded.
     UniqueLibrary library(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     return static_cast<bool>(library);

@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "app/win32/com_scope.h"
 #include "app/win32/handles.h"
 
 namespace qs {
@@ -19,28 +20,13 @@ ProgramStarter& TestStarter() {
     return starter;
 }
 
-// The handler of an address may be a shell extension that needs COM on this
-// thread; the thread has it for this one call unless it had it already.
-class ComForThisCall {
-  public:
-    ComForThisCall()
-        : initialized_(SUCCEEDED(
-              CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-    ~ComForThisCall() {
-        if (initialized_) CoUninitialize();
-    }
-    ComForThisCall(const ComForThisCall&) = delete;
-    ComForThisCall& operator=(const ComForThisCall&) = delete;
-
-  private:
-    bool initialized_;
-};
-
 }  // namespace
 
 bool OpenAddress(const std::string& address) {
     if (TestOpener()) return TestOpener()(address);
-    ComForThisCall com;
+    // The handler of an address may be a shell extension that needs COM on
+    // this thread.
+    ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     // ShellExecute reports success as a value above 32.
     auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));

@@ -3,6 +3,7 @@
 #include "app/core/paths.h"
 #include "app/core/product_files.h"
 #include "app/core/string_ids.h"
+#include "app/win32/com_scope.h"
 #include "app/win32/handles.h"
 #include "app/win32/setup_globals.h"
 #include "ui/win32/message_box.h"
@@ -41,20 +42,6 @@ void RemoveFolderIfEmpty(const std::string& folder) {
     }
     (void)RemoveDirectoryA(folder.c_str());
 }
-
-// COM for the browser's new-style dialog, for as long as it runs.
-class ComScope {
-  public:
-    ComScope() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope() {
-        if (initialized_) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-  private:
-    bool initialized_;
-};
 
 // The item the browser returns, freed with the shell's allocator.
 class BrowsedItem {
@@ -128,7 +115,7 @@ void CFolderDlg::OnBrowse() {
 
     // The browser can select only a folder that exists: the destination is
     // made for as long as it runs, and goes again unless something is in it.
-    ComScope com;
+    ComScope com(COINIT_APARTMENTTHREADED);  // for the browser's new-style dialog
     (void)CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
     BrowsedItem item(RunFolderBrowser(&request));
     RemoveFolderIfEmpty(g_setup.installFolder);
