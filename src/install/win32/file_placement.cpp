@@ -119,20 +119,28 @@ struct Known {
     std::optional<DWORD> targetAttributes;
 };
 
-bool Place(const std::string& sourceName, const std::string& sourceFolder,
-           const std::string& destinationFolder, const std::optional<std::string>& targetName,
-           const Known& known) {
-    const std::string sourceWithSeparator = FolderWithSeparator(sourceFolder);
-    const std::string destinationWithSeparator = FolderWithSeparator(destinationFolder);
-    const bool sameFolder = SameFolderText(sourceWithSeparator, destinationWithSeparator);
-    if (sameFolder && !targetName) return true;  // already where it belongs
+// The two folders of a placement, each ending in a separator, and whether they
+// are one folder as text: the same for every file of a pattern.
+struct PlacementFolders {
+    PlacementFolders(std::string_view sourceFolder, std::string_view destinationFolder)
+        : source(FolderWithSeparator(sourceFolder)),
+          destination(FolderWithSeparator(destinationFolder)),
+          same(SameFolderText(source, destination)) {}
+    std::string source;
+    std::string destination;
+    bool same;
+};
 
-    const std::string source = sourceWithSeparator + sourceName;
+bool Place(const std::string& sourceName, const PlacementFolders& folders,
+           const std::optional<std::string>& targetName, const Known& known) {
+    if (folders.same && !targetName) return true;  // already where it belongs
+
+    const std::string source = folders.source + sourceName;
     if (!known.sourceIsFile) {
         const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
         if (!Exists(sourceAttributes) || IsFolder(sourceAttributes)) return false;
     }
-    const std::string target = destinationWithSeparator + (targetName ? *targetName : sourceName);
+    const std::string target = folders.destination + (targetName ? *targetName : sourceName);
     if (!FitsPathBuffer(source) || !FitsPathBuffer(target)) return false;
 
     std::optional<std::string> movedAside;
@@ -143,7 +151,7 @@ bool Place(const std::string& sourceName, const std::string& sourceFolder,
             return false;  // never deleted or moved to make room for a file
         if (!known.distinctFolders && SameEntry(source, target, Entry::kFile))
             return true;  // already where it belongs, under another spelling
-        if (sameFolder) {
+        if (folders.same) {
             // Renaming within one folder: a target that cannot go stays, and that
             // is as good as done.
             if (!DeleteFileA(target.c_str())) return true;
@@ -219,7 +227,8 @@ void MakeFolderChain(const std::string& destination) {
 
 bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
                const std::string& destinationFolder, const std::optional<std::string>& targetName) {
-    return Place(sourceName, sourceFolder, destinationFolder, targetName, Known{});
+    return Place(sourceName, PlacementFolders(sourceFolder, destinationFolder), targetName,
+                 Known{});
 }
 
 int CopyMatchingFiles(const std::string& pattern, const std::string& destinationFolder,
@@ -237,6 +246,7 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     // spelling are asked once, not for every file.
     const FolderListing targets(folders.target);
     const bool distinctFolders = !SameEntry(folders.source, folders.target, Entry::kFolder);
+    const PlacementFolders placing(folders.source, folders.target);
     int placed = 0;
     do {
         std::string_view name = entry.cFileName;
@@ -248,7 +258,7 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
         const Known known = {.sourceIsFile = true,
                              .distinctFolders = distinctFolders,
                              .targetAttributes = targets.Attributes(name)};
-        if (!Place(entry.cFileName, folders.source, folders.target, std::nullopt, known)) break;
+        if (!Place(entry.cFileName, placing, std::nullopt, known)) break;
         ++placed;
     } while (FindNextFileA(search.Get(), &entry));
     return placed;
