@@ -63,8 +63,11 @@ void ForEachUserHive(const std::function<void(HKEY)>& visit) {
 bool WriteRegString(HKEY root, const std::string& path, const char* value,
                     const std::string& data) {
     UniqueKey key = CreateRegKey(root, path);
-    return key &&
-           RegSetValueExA(key.Get(), value, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+    return key && SetStringValue(key.Get(), value, data);
+}
+
+bool SetStringValue(HKEY key, const char* value, const std::string& data) {
+    return RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                           static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS;
 }
 

@@ -47,4 +47,7 @@ void ForEachUserHive(const std::function<void(HKEY)>& visit);
 // when needed. No value name sets the key's default value.
 bool WriteRegString(HKEY root, const std::string& path, const char* value, const std::string& data);
 
+// Sets a string value of an open key, as WriteRegString does.
+bool SetStringValue(HKEY key, const char* value, const std::string& data);
+
 }  // namespace qs

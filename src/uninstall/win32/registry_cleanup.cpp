@@ -49,9 +49,7 @@ bool RestoreFileType(HKEY types, const char* extension, const char* programValue
     if (!program || !IsClaimedByProduct(*program)) return false;
     std::optional<std::string> previous = QueryValueText(type.Get(), kPreviousOwnerValue);
     if (previous && !previous->empty()) {
-        (void)RegSetValueExA(type.Get(), programValue, 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(previous->c_str()),
-                             static_cast<DWORD>(previous->size() + 1));
+        (void)SetStringValue(type.Get(), programValue, *previous);
     } else {
         (void)RegDeleteValueA(type.Get(), programValue);
     }
