@@ -10,7 +10,10 @@ new_prefix
 run "$package/setup.exe" -s || fail "setup.exe -s ended with $?"
 silent=$(installation_state)
 
-# The same package into a second prefix, through the wizard.
+# The same package into a second prefix, through the wizard. The first one's
+# server would outlive the test.
+wineserver -k 2>/dev/null || true
+remove_at_exit "$prefix"
 test_name=${test_name}_wizard
 prefix=$build/e2e/$test_name
 export WINEPREFIX=$prefix
