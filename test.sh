@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")"
 tools/ensure-packages
+echo "== include floors"
+tools/check-layers
 
 fuzz_seconds=${QS_FUZZ_SECONDS:-20}
 for preset in host win32 win64; do

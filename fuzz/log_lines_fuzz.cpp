@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "install/core/log_lines.h"
+#include "log/core/log_lines.h"
 
 using namespace qs;
 

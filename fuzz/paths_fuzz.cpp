@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/paths.h"
+#include "base/core/paths.h"
 #include "fields.h"
 
 using namespace qs;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/paths.h"
+#include "base/core/paths.h"
 #include "uninstall/core/removal_paths.h"
 
 using namespace qs;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/core/paths.h"
+#include "base/core/paths.h"
 #include "install/core/script_steps.h"
 
 using namespace qs;

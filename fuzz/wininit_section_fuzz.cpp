@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "uninstall/core/wininit_section.h"
+#include "base/core/wininit_section.h"
 
 using namespace qs;
 

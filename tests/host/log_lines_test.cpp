@@ -1,4 +1,4 @@
-#include "install/core/log_lines.h"
+#include "log/core/log_lines.h"
 
 #include <gtest/gtest.h>
 

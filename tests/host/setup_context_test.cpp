@@ -1,4 +1,4 @@
-#include "app/core/setup_context.h"
+#include "base/core/setup_context.h"
 
 #include <gtest/gtest.h>
 

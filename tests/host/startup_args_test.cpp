@@ -1,4 +1,4 @@
-#include "app/core/startup_args.h"
+#include "base/core/startup_args.h"
 
 #include <gtest/gtest.h>
 

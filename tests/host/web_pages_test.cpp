@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/core/maker_site.h"
+#include "base/core/maker_site.h"
 
 namespace qs {
 namespace {

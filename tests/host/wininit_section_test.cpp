@@ -1,4 +1,4 @@
-#include "uninstall/core/wininit_section.h"
+#include "base/core/wininit_section.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include <windows.h>
 
 #include "app/win32/setup_app.h"
-#include "app/win32/setup_globals.h"
-#include "app/win32/system_library.h"
-#include "app/win32/wow64.h"
+#include "base/win32/setup_globals.h"
+#include "base/win32/system_library.h"
+#include "base/win32/wow64.h"
 #include "instances/win32/instance_manager.h"
 
 namespace qs {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/core/paths.h"
-#include "app/core/string_ids.h"
-#include "app/win32/module_path.h"
-#include "app/win32/setup_globals.h"
+#include "base/core/paths.h"
+#include "base/core/string_ids.h"
+#include "base/win32/module_path.h"
+#include "base/win32/setup_globals.h"
 #include "instances/win32/instance_manager.h"
 #include "setup/win32/install_driver.h"
 #include "ui/win32/message_box.h"

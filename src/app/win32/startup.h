@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/startup_args.h"
+#include "base/core/startup_args.h"
 
 namespace qs {
 

@@ -1,7 +1,7 @@
 #include "install/core/placement_rules.h"
 
-#include "app/core/paths.h"
-#include "app/core/text.h"
+#include "base/core/paths.h"
+#include "base/core/text.h"
 
 namespace qs {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/core/paths.h"
-#include "app/core/product_files.h"
+#include "base/core/paths.h"
+#include "base/core/product_files.h"
 
 namespace qs {
 

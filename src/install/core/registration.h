@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/product_keys.h"
-#include "app/core/setup_context.h"
+#include "base/core/product_keys.h"
+#include "base/core/setup_context.h"
 
 namespace qs {
 

@@ -1,7 +1,7 @@
 #include "install/core/script_steps.h"
 
-#include "app/core/paths.h"
-#include "install/core/log_lines.h"
+#include "base/core/paths.h"
+#include "log/core/log_lines.h"
 
 namespace qs {
 namespace {

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/core/paths.h"
-#include "app/win32/handles.h"
+#include "base/core/paths.h"
+#include "base/win32/handles.h"
 #include "install/core/placement_rules.h"
-#include "uninstall/win32/restart_operations.h"
+#include "base/win32/restart_operations.h"
 
 namespace qs {
 namespace {

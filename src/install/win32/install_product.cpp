@@ -2,17 +2,17 @@
 
 #include <windows.h>
 
-#include "app/core/paths.h"
-#include "app/core/product_files.h"
-#include "app/core/string_ids.h"
-#include "app/win32/registry.h"
-#include "app/win32/setup_globals.h"
+#include "base/core/paths.h"
+#include "base/core/product_files.h"
+#include "base/core/string_ids.h"
+#include "base/win32/registry.h"
+#include "base/win32/setup_globals.h"
 #include "install/core/registration.h"
 #include "install/win32/file_placement.h"
 #include "install/win32/install_script.h"
-#include "install/win32/log_file.h"
+#include "log/win32/log_file.h"
 #include "install/win32/shortcuts.h"
-#include "setup/core/web_pages.h"
+#include "base/core/maker_site.h"
 #include "ui/win32/string_table.h"
 #include "uninstall/win32/log_replay.h"
 
@@ -58,7 +58,7 @@ int InstallProduct() {
     CreateProductShortcuts();
 
     for (const RegistryEntry& entry :
-         RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME), MakerHomePage())) {
+         RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME), QS_MAKER_SITE)) {
         (void)WriteRegString(HKEY_LOCAL_MACHINE, entry.key, *entry.name ? entry.name : nullptr,
                              entry.data);
     }

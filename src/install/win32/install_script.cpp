@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
-#include "app/core/paths.h"
-#include "app/win32/handles.h"
-#include "app/win32/setup_globals.h"
-#include "app/win32/system_library.h"
-#include "app/win32/wow64.h"
+#include "base/core/paths.h"
+#include "base/win32/handles.h"
+#include "base/win32/setup_globals.h"
+#include "base/win32/system_library.h"
+#include "base/win32/wow64.h"
 #include "install/core/script_steps.h"
 #include "install/win32/file_placement.h"
-#include "install/win32/log_file.h"
+#include "log/win32/log_file.h"
 
 namespace qs {
 namespace {

@@ -3,16 +3,16 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "app/core/paths.h"
-#include "app/core/product_files.h"
-#include "app/core/product_keys.h"
-#include "app/core/string_ids.h"
-#include "app/win32/registry.h"
-#include "app/win32/setup_globals.h"
-#include "install/core/log_lines.h"
+#include "base/core/paths.h"
+#include "base/core/product_files.h"
+#include "base/core/product_keys.h"
+#include "base/core/string_ids.h"
+#include "base/win32/registry.h"
+#include "base/win32/setup_globals.h"
+#include "log/core/log_lines.h"
 #include "install/core/shortcut_rules.h"
 #include "install/win32/file_placement.h"
-#include "install/win32/log_file.h"
+#include "log/win32/log_file.h"
 #include "ui/win32/message_box.h"
 #include "ui/win32/string_table.h"
 

@@ -1,6 +1,6 @@
 #include "instances/core/product_family.h"
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 
 namespace qs {
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "instances/core/instance_table.h"
 #include "instances/win32/main_window_finder.h"
 #include "instances/win32/product_process.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "instances/core/product_family.h"
-#include "setup/win32/file_version.h"
+#include "base/win32/file_version.h"
 
 namespace qs {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/product_files.h"
+#include "base/core/product_files.h"
 
 namespace qs {
 

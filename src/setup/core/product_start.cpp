@@ -1,6 +1,6 @@
 #include "setup/core/product_start.h"
 
-#include "app/core/paths.h"
+#include "base/core/paths.h"
 #include "setup/core/install_paths.h"
 
 namespace qs {

@@ -1,8 +1,8 @@
 #include "setup/core/program_group.h"
 
-#include "app/core/paths.h"
-#include "app/core/text.h"
-#include "install/core/log_lines.h"
+#include "base/core/paths.h"
+#include "base/core/text.h"
+#include "log/core/log_lines.h"
 
 namespace qs {
 

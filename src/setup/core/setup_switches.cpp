@@ -1,6 +1,6 @@
 #include "setup/core/setup_switches.h"
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 
 namespace qs {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/core/startup_args.h"
+#include "base/core/startup_args.h"
 
 namespace qs {
 

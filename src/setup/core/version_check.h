@@ -1,7 +1,7 @@
 // What setup does when it finds an earlier installation, by the versions.
 #pragma once
 
-#include "app/core/setup_context.h"
+#include "base/core/setup_context.h"
 
 namespace qs {
 

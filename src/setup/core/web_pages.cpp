@@ -3,8 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "app/core/maker_site.h"
-#include "app/core/text.h"
+#include "base/core/maker_site.h"
+#include "base/core/text.h"
 
 namespace qs {
 namespace {

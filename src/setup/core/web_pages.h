@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/text_reader.h"
+#include "base/core/text_reader.h"
 
 namespace qs {
 

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "app/core/paths.h"
-#include "app/win32/module_path.h"
-#include "app/win32/registry.h"
+#include "base/core/paths.h"
+#include "base/win32/module_path.h"
+#include "base/win32/registry.h"
 #include "setup/core/install_paths.h"
 
 namespace qs {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/core/product_keys.h"
+#include "base/core/product_keys.h"
 
 namespace qs {
 

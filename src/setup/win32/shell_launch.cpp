@@ -4,8 +4,8 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "app/win32/com_scope.h"
-#include "app/win32/handles.h"
+#include "base/win32/com_scope.h"
+#include "base/win32/handles.h"
 
 namespace qs {
 namespace {

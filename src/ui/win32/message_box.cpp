@@ -1,6 +1,6 @@
 #include "ui/win32/message_box.h"
 
-#include "app/core/string_ids.h"
+#include "base/core/string_ids.h"
 #include "ui/win32/string_table.h"
 
 namespace qs {

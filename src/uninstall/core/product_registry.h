@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/core/product_keys.h"
+#include "base/core/product_keys.h"
 
 namespace qs {
 

@@ -1,7 +1,7 @@
 #include "uninstall/core/removal_paths.h"
 
-#include "app/core/paths.h"
-#include "app/core/text.h"
+#include "base/core/paths.h"
+#include "base/core/text.h"
 
 namespace qs {
 namespace {

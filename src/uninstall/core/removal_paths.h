@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "install/core/log_lines.h"
+#include "log/core/log_lines.h"
 
 namespace qs {
 

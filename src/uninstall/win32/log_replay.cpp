@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "app/win32/handles.h"
-#include "install/win32/log_file.h"
+#include "base/win32/handles.h"
+#include "log/win32/log_file.h"
 #include "uninstall/core/removal_paths.h"
 
 namespace qs {

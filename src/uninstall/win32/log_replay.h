@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "install/core/log_lines.h"
+#include "log/core/log_lines.h"
 
 namespace qs {
 

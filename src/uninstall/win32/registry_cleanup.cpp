@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/win32/registry.h"
+#include "base/win32/registry.h"
 #include "uninstall/core/product_registry.h"
 
 namespace qs {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/win32/handles.h"
-#include "app/win32/module_path.h"
-#include "app/win32/setup_globals.h"
+#include "base/win32/handles.h"
+#include "base/win32/module_path.h"
+#include "base/win32/setup_globals.h"
 #include "uninstall/core/removal_command.h"
-#include "uninstall/win32/restart_operations.h"
+#include "base/win32/restart_operations.h"
 
 namespace qs {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "app/core/product_files.h"
-#include "app/core/product_keys.h"
-#include "app/core/string_ids.h"
-#include "app/win32/registry.h"
+#include "base/core/product_files.h"
+#include "base/core/product_keys.h"
+#include "base/core/string_ids.h"
+#include "base/win32/registry.h"
 #include "ui/win32/string_table.h"
 #include "uninstall/win32/log_replay.h"
 #include "uninstall/win32/registry_cleanup.h"

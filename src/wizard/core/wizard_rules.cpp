@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "app/core/paths.h"
+#include "base/core/paths.h"
 
 namespace qs {
 namespace {

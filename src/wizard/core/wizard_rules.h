@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/product_files.h"
-#include "app/core/setup_context.h"
+#include "base/core/product_files.h"
+#include "base/core/setup_context.h"
 
 namespace qs {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "wizard/core/wizard_ids.h"
 
 namespace qs {

@@ -1,9 +1,9 @@
 #include "wizard/win32/group_dlg.h"
 
-#include "app/core/product_keys.h"
-#include "app/core/string_ids.h"
-#include "app/win32/registry.h"
-#include "app/win32/setup_globals.h"
+#include "base/core/product_keys.h"
+#include "base/core/string_ids.h"
+#include "base/win32/registry.h"
+#include "base/win32/setup_globals.h"
 #include "ui/win32/message_box.h"
 #include "wizard/core/wizard_ids.h"
 #include "wizard/core/wizard_rules.h"

@@ -1,6 +1,6 @@
 #include "wizard/win32/into_dlg.h"
 
-#include "app/win32/setup_globals.h"
+#include "base/win32/setup_globals.h"
 #include "wizard/core/wizard_ids.h"
 #include "wizard/core/wizard_rules.h"
 

@@ -1,7 +1,7 @@
 #include "wizard/win32/setup_dlg.h"
 
-#include "app/core/string_ids.h"
-#include "app/win32/setup_globals.h"
+#include "base/core/string_ids.h"
+#include "base/win32/setup_globals.h"
 #include "install/win32/install_product.h"
 #include "ui/win32/message_box.h"
 #include "ui/win32/string_table.h"

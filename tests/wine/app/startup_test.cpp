@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/core/maker_site.h"
+#include "base/core/maker_site.h"
 #include "instances/win32/instance_manager.h"
 #include "support/recording.h"
 #include "support/shared_list.h"

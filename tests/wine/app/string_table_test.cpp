@@ -1,7 +1,7 @@
 // The program's string table, read from the built program as Windows reads it.
 #include <gtest/gtest.h>
 
-#include "app/core/maker_site.h"
+#include "base/core/maker_site.h"
 #include "support/wine_test.h"
 
 namespace qs::test {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/win32/setup_globals.h"
+#include "base/win32/setup_globals.h"
 #include "support/wine_test.h"
 
 namespace qs::test {

@@ -7,7 +7,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "app/win32/setup_globals.h"
+#include "base/win32/setup_globals.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
 #include "ui/win32/message_box.h"

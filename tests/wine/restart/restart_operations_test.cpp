@@ -1,11 +1,11 @@
 // Deleting and renaming at the next restart, carried out by a real restart of
 // the prefix (wineboot -r): the delayed moves, and the WININIT.INI fallback.
-#include "uninstall/win32/restart_operations.h"
+#include "base/win32/restart_operations.h"
 
 #include <gtest/gtest.h>
 
 #include "support/wine_test.h"
-#include "uninstall/core/wininit_section.h"
+#include "base/core/wininit_section.h"
 
 namespace qs::test {
 namespace {

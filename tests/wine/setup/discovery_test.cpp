@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/paths.h"
-#include "app/win32/module_path.h"
-#include "setup/win32/file_version.h"
+#include "base/core/paths.h"
+#include "base/win32/module_path.h"
+#include "base/win32/file_version.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
 

@@ -9,9 +9,9 @@
 #include <deque>
 #include <map>
 
-#include "app/core/maker_site.h"
-#include "app/win32/registry.h"
-#include "app/win32/setup_globals.h"
+#include "base/core/maker_site.h"
+#include "base/win32/registry.h"
+#include "base/win32/setup_globals.h"
 #include "setup/win32/discovery.h"
 #include "setup/win32/shell_launch.h"
 #include "support/registry_sandbox.h"

@@ -5,8 +5,8 @@
 // product.
 #include <gtest/gtest.h>
 
-#include "app/core/maker_site.h"
-#include "app/win32/registry.h"
+#include "base/core/maker_site.h"
+#include "base/win32/registry.h"
 #include "support/recording.h"
 #include "setup/win32/discovery.h"
 #include "support/registry_sandbox.h"

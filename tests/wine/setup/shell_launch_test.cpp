@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/maker_site.h"
+#include "base/core/maker_site.h"
 #include "setup/core/web_pages.h"
 #include "support/recording.h"
 

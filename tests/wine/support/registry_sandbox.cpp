@@ -4,7 +4,7 @@
 #include <iterator>
 #include <optional>
 
-#include "app/win32/registry.h"
+#include "base/win32/registry.h"
 
 namespace qs::test {
 namespace {

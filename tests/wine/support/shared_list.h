@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "instances/core/instance_table.h"
 
 namespace qs::test {

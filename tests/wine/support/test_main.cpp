@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/win32/setup_globals.h"
+#include "base/win32/setup_globals.h"
 
 namespace qs {
 SetupContext g_setup;  // each test program has its own setup context

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/core/paths.h"
+#include "base/core/paths.h"
 
 namespace qs::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/win32/registry.h"
+#include "base/win32/registry.h"
 #include "support/registry_sandbox.h"
 
 namespace qs::test {

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 #include "ui/win32/common_controls.h"
 #include "wizard/core/wizard_ids.h"
 

@@ -3,7 +3,7 @@
 // the browser's callback.
 #include "wizard/win32/folder_dlg.h"
 
-#include "app/win32/setup_globals.h"
+#include "base/win32/setup_globals.h"
 #include "wizard/core/wizard_ids.h"
 #include "wizard/win32/setup_dlg.h"
 #include "wizard/wizard_harness.h"

@@ -2,7 +2,7 @@
 // three choices stored either way.
 #include "wizard/win32/group_dlg.h"
 
-#include "app/win32/setup_globals.h"
+#include "base/win32/setup_globals.h"
 #include "support/registry_sandbox.h"
 #include "wizard/core/wizard_ids.h"
 #include "wizard/win32/setup_dlg.h"

@@ -6,7 +6,7 @@
 
 #include "wizard/win32/folder_dlg.h"
 
-#include "app/win32/setup_globals.h"
+#include "base/win32/setup_globals.h"
 #include "ui/win32/win_app.h"
 #include "wizard/core/wizard_ids.h"
 #include "wizard/wizard_harness.h"

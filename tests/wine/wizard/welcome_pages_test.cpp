@@ -1,8 +1,8 @@
 // The welcome page's version line and the agreement page's text.
 #include <algorithm>
 
-#include "app/core/maker_site.h"
-#include "app/win32/setup_globals.h"
+#include "base/core/maker_site.h"
+#include "base/win32/setup_globals.h"
 #include "wizard/core/wizard_ids.h"
 #include "wizard/win32/agreement_dlg.h"
 #include "wizard/win32/setup_dlg.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/win32/setup_globals.h"
+#include "base/win32/setup_globals.h"
 #include "wizard/core/wizard_ids.h"
 
 namespace qs::test {

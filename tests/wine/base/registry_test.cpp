@@ -1,6 +1,6 @@
 // Reading and writing registry values through the program's registry view, in
 // a sandbox of this process.
-#include "app/win32/registry.h"
+#include "base/win32/registry.h"
 
 #include <gtest/gtest.h>
 

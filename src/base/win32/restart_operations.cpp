@@ -1,8 +1,8 @@
-#include "uninstall/win32/restart_operations.h"
+#include "base/win32/restart_operations.h"
 
 #include <windows.h>
 
-#include "uninstall/core/wininit_section.h"
+#include "base/core/wininit_section.h"
 
 namespace qs {
 

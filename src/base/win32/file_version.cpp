@@ -1,11 +1,11 @@
-#include "setup/win32/file_version.h"
+#include "base/win32/file_version.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "app/win32/system_library.h"
+#include "base/win32/system_library.h"
 
 namespace qs {
 namespace {

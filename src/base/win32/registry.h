@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 
 namespace qs {
 

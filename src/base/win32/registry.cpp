@@ -1,4 +1,4 @@
-#include "app/win32/registry.h"
+#include "base/win32/registry.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "app/win32/wow64.h"
+#include "base/win32/wow64.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "app/core/startup_args.h"
+#include "base/core/startup_args.h"
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 
 namespace qs {
 

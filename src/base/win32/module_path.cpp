@@ -1,4 +1,4 @@
-#include "app/win32/module_path.h"
+#include "base/win32/module_path.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/paths.h"
+#include "base/core/paths.h"
 
 namespace qs {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/setup_context.h"
+#include "base/core/setup_context.h"
 
 namespace qs {
 

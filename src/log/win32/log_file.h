@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/win32/handles.h"
-#include "install/core/log_lines.h"
+#include "base/win32/handles.h"
+#include "log/core/log_lines.h"
 
 namespace qs {
 

@@ -1,8 +1,8 @@
-#include "install/win32/log_file.h"
+#include "log/win32/log_file.h"
 
 #include <windows.h>
 
-#include "app/core/paths.h"
+#include "base/core/paths.h"
 
 namespace qs {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/core/setup_context.h"
+#include "base/core/setup_context.h"
 
 namespace qs {
 

@@ -1,5 +1,5 @@
 // Reading scripts and logs from real files, and appending to the log.
-#include "install/win32/log_file.h"
+#include "log/win32/log_file.h"
 
 #include <gtest/gtest.h>
 

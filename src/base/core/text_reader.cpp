@@ -1,4 +1,4 @@
-#include "app/core/text_reader.h"
+#include "base/core/text_reader.h"
 
 namespace qs {
 namespace {
