@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,27 +81,6 @@ TEST(FolderChain, MakesEveryLevelBelowTheRootAlongTheDestination) {
         {"\\\\\\", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(FolderChain(c.destination), c.levels) << c.destination;
-}
-
-// A name is found in a listing of its folder whatever its letter case; names
-// that the folder may hold under another spelling are left to the file system.
-TEST(ListingKey, FoldsAsciiCaseAndGivesUpOnOtherSpellings) {
-    struct Case {
-        std::string name;
-        std::optional<std::string> key;
-    };
-    const std::vector<Case> cases = {
-        {"Qshot6.EXE", "qshot6.exe"},
-        {"lib_0001.dll", "lib_0001.dll"},
-        {"a b", "a b"},
-        {"PROGRA~1.DLL", std::nullopt},  // a short name may stand for a long one
-        {"caf\xe9.txt", std::nullopt},   // beyond ASCII
-        {"\xc4pfel", std::nullopt},
-        {"name.", std::nullopt},  // Windows drops a trailing dot or blank
-        {"name ", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ListingKey(c.name), c.key) << c.name;
 }
 
 }  // namespace

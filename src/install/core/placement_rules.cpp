@@ -69,15 +69,4 @@ std::vector<std::string> FolderChain(std::string_view destination) {
     return chain;
 }
 
-std::optional<std::string> ListingKey(std::string_view name) {
-    if (name.empty() || name.back() == '.' || name.back() == ' ') return std::nullopt;
-    std::string key;
-    key.reserve(name.size());
-    for (char c : name) {
-        if (c == '~' || static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-        key += AsciiToLower(c);
-    }
-    return key;
-}
-
 }  // namespace qs

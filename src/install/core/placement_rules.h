@@ -3,7 +3,6 @@
 // folders are made for a missing destination.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +41,5 @@ PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sour
 // "/" read as "\") up to a separator, so nothing is made anywhere but along it.
 // Separators and white space at the end of the destination do not count.
 std::vector<std::string> FolderChain(std::string_view destination);
-
-// The key under which one listing of a folder answers whether a name is there,
-// whatever its letter case; or nothing when the folder may hold the name under
-// a spelling that the key cannot see: a short name (with "~"), letters beyond
-// ASCII (whose case the file system folds), a trailing dot or blank (which
-// Windows drops), or no name at all. Such names are asked of the file system.
-std::optional<std::string> ListingKey(std::string_view name);
 
 }  // namespace qs

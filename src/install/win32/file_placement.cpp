@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include <string_view>
-#include <unordered_map>
 
 #include "base/core/paths.h"
 #include "base/win32/handles.h"
 #include "install/core/placement_rules.h"
+#include "install/win32/path_facts.h"
 #include "base/win32/restart_operations.h"
 
 namespace qs {
@@ -106,17 +106,52 @@ void ReplaceAtRestart(const std::string& source, const std::string& target) {
     RenameAtRestart(fresh, target);
 }
 
-// What a caller that has just looked at the folders knows already, so that
+// Whether the last target placed was there already: the next one most likely
+// is too when a product is placed over itself, and most likely is not when it is
+// placed afresh. Only the order of two questions follows this guess, never what
+// is done: a wrong guess costs one call that fails.
+bool g_lastTargetExisted = false;
+
+// Copies the source to a target that is not there yet, and only then. Asking
+// first whether a name is there costs as much as creating it: under Wine, a name
+// that is not there means reading its whole folder, once for the question and
+// once more for the file. Whatever is there already makes this fail, and then
+// goes the way of every existing target, with every check.
+bool CopyToNewTarget(const std::string& source, const std::string& target) {
+    if (g_lastTargetExisted) return false;  // the question first, then
+    return CopyFileA(source.c_str(), target.c_str(), TRUE);
+}
+
+// The target's attributes and figures, or nothing when nothing is there.
+std::optional<PathFacts> LookAtTarget(const std::string& target) {
+    std::optional<PathFacts> facts = LookAt(target);
+    g_lastTargetExisted = facts.has_value();
+    return facts;
+}
+
+// Copies the source onto the target, over whatever file is there. Only a target
+// still there needs the overwriting copy, which first looks for the target by
+// name: the copy to a new name comes first.
+bool CopyOnto(const std::string& source, const std::string& target) {
+    return CopyFileA(source.c_str(), target.c_str(), TRUE) ||
+           CopyFileA(source.c_str(), target.c_str(), FALSE);
+}
+
+// Whether an existing target is the source file itself. Two looks that tell
+// the files apart by size or times answer without opening either; a target
+// that looks like its source is asked for its identity.
+bool IsSourceItself(const std::string& source, const std::string& target,
+                    const PathFacts& targetFacts) {
+    const std::optional<PathFacts> sourceFacts = LookAt(source);
+    if (sourceFacts && DifferentFiles(*sourceFacts, targetFacts)) return false;
+    return SameEntry(source, target, Entry::kFile);
+}
+
+// What a caller that has just looked at the source knows already, so that
 // placing one file need not ask the file system again.
 struct Known {
     // The search has just returned the source as a file.
     bool sourceIsFile = false;
-    // The source and destination folders are two different folders, so no
-    // target there can be the source itself.
-    bool distinctFolders = false;
-    // The target's attributes from a listing of its folder, INVALID_FILE_ATTRIBUTES
-    // when the listing does not hold it; nothing when the listing cannot tell.
-    std::optional<DWORD> targetAttributes;
 };
 
 // The two folders of a placement, each ending in a separator, and whether they
@@ -143,13 +178,15 @@ bool Place(const std::string& sourceName, const PlacementFolders& folders,
     const std::string target = folders.destination + (targetName ? *targetName : sourceName);
     if (!FitsPathBuffer(source) || !FitsPathBuffer(target)) return false;
 
+    if (CopyToNewTarget(source, target)) return true;
+
     std::optional<std::string> movedAside;
-    const DWORD targetAttributes =
-        known.targetAttributes ? *known.targetAttributes : GetFileAttributesA(target.c_str());
-    if (Exists(targetAttributes)) {
+    const std::optional<PathFacts> targetFacts = LookAtTarget(target);
+    if (targetFacts) {
+        const DWORD targetAttributes = targetFacts->attributes;
         if (IsFolder(targetAttributes))
             return false;  // never deleted or moved to make room for a file
-        if (!known.distinctFolders && SameEntry(source, target, Entry::kFile))
+        if (IsSourceItself(source, target, *targetFacts))
             return true;  // already where it belongs, under another spelling
         if (folders.same) {
             // Renaming within one folder: a target that cannot go stays, and that
@@ -171,51 +208,11 @@ bool Place(const std::string& sourceName, const PlacementFolders& folders,
     }
 
     // After ReplaceAtRestart the locked target is still in place and this fails.
-    if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return true;
+    if (CopyOnto(source, target)) return true;
     // The old file goes back to its name rather than leave none there.
     if (movedAside) (void)MoveFileA(movedAside->c_str(), target.c_str());
     return false;
 }
-
-// The entries of a folder by ListingKey, with their attributes: one reading of
-// the folder answers for every file placed into it, where a question per file
-// would make the file system look the name up each time (under Wine, a name
-// that is not there means reading the whole folder).
-class FolderListing {
-  public:
-    explicit FolderListing(const std::string& folder) {
-        const std::string all = JoinPath(folder, "*");
-        if (!FitsPathBuffer(all)) return;
-        WIN32_FIND_DATAA entry;
-        UniqueFind search(FindFirstFileA(all.c_str(), &entry));
-        if (!search) {
-            // A folder that is not there holds nothing; one that cannot be read
-            // leaves every name to the file system.
-            const DWORD error = GetLastError();
-            complete_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-            return;
-        }
-        do {
-            std::optional<std::string> key = ListingKey(entry.cFileName);
-            if (key) entries_.emplace(std::move(*key), entry.dwFileAttributes);
-        } while (FindNextFileA(search.Get(), &entry));
-        complete_ = GetLastError() == ERROR_NO_MORE_FILES;
-    }
-
-    // The attributes of the named entry, INVALID_FILE_ATTRIBUTES when it is not
-    // there, or nothing when the listing cannot tell.
-    std::optional<DWORD> Attributes(std::string_view name) const {
-        if (!complete_) return std::nullopt;
-        std::optional<std::string> key = ListingKey(name);
-        if (!key) return std::nullopt;
-        auto found = entries_.find(*key);
-        return found == entries_.end() ? INVALID_FILE_ATTRIBUTES : found->second;
-    }
-
-  private:
-    std::unordered_map<std::string, DWORD> entries_;
-    bool complete_ = false;
-};
 
 }  // namespace
 
@@ -241,11 +238,6 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);
 
     const PatternFolders folders = FoldersForPattern(pattern, sourceFolder, destinationFolder);
-    // Every file of the search goes from one folder into one other: what the
-    // target folder holds and whether it is the source folder under another
-    // spelling are asked once, not for every file.
-    const FolderListing targets(folders.target);
-    const bool distinctFolders = !SameEntry(folders.source, folders.target, Entry::kFolder);
     const PlacementFolders placing(folders.source, folders.target);
     int placed = 0;
     do {
@@ -255,10 +247,7 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
         // descended into, and nothing of its name in the destination is touched.
         // It is no failure either, so the files after it are still placed.
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        const Known known = {.sourceIsFile = true,
-                             .distinctFolders = distinctFolders,
-                             .targetAttributes = targets.Attributes(name)};
-        if (!Place(entry.cFileName, placing, std::nullopt, known)) break;
+        if (!Place(entry.cFileName, placing, std::nullopt, Known{.sourceIsFile = true})) break;
         ++placed;
     } while (FindNextFileA(search.Get(), &entry));
     return placed;
