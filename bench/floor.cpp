@@ -6,6 +6,9 @@
 //
 //   floor.exe copy LIST SOURCE INSTALL      make the folders, copy every file
 //                                           (over existing ones on an upgrade)
+//   floor.exe replace LIST SOURCE INSTALL   the same, deleting each existing file
+//                                           before its copy, as an upgrade that
+//                                           finds files in use has to
 //   floor.exe delete LIST INSTALL [SLEEP]   wait SLEEP ms (as the uninstaller's
 //                                           temporary copy does), delete every
 //                                           file, then the folders, deepest last
@@ -58,7 +61,8 @@ bool ReadLayout(const char* path, Layout& layout) {
     return true;
 }
 
-int Copy(const Layout& layout, const std::string& source, const std::string& install) {
+int Copy(const Layout& layout, const std::string& source, const std::string& install,
+         bool deleteFirst) {
     int failed = 0;
     // The installation folder's parent exists, as it does for setup.
     CreateDirectoryA(install.c_str(), nullptr);
@@ -66,9 +70,10 @@ int Copy(const Layout& layout, const std::string& source, const std::string& ins
         const std::string target = install + "\\" + step.target;
         if (step.folder) {
             CreateDirectoryA(target.c_str(), nullptr);  // exists already on an upgrade
-        } else if (!CopyFileA((source + "\\" + step.source).c_str(), target.c_str(), FALSE)) {
-            ++failed;
+            continue;
         }
+        if (deleteFirst && !DeleteFileA(target.c_str())) ++failed;
+        if (!CopyFileA((source + "\\" + step.source).c_str(), target.c_str(), FALSE)) ++failed;
     }
     return failed;
 }
@@ -92,9 +97,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     char** argv = __argv;
     if (argc >= 2 && std::string(argv[1]) == "idle") return 0;
     Layout layout;
-    if (argc == 5 && std::string(argv[1]) == "copy") {
+    if (argc == 5 && (std::string(argv[1]) == "copy" || std::string(argv[1]) == "replace")) {
         if (!ReadLayout(argv[2], layout)) return 1000;
-        return Copy(layout, argv[3], argv[4]);
+        return Copy(layout, argv[3], argv[4], std::string(argv[1]) == "replace");
     }
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "delete") {
         if (!ReadLayout(argv[2], layout)) return 1000;
