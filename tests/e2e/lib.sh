@@ -109,7 +109,7 @@ installed_programs() { "$wine" uninstaller --list 2>/dev/null | tr -d '\r'; }
 prefix_processes() {
     local pattern=$1 pid
     for pid in $(pgrep -f "$pattern" 2>/dev/null); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix"; then
+        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$prefix"; then
             echo "$pid"
         fi
     done
