@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the three targets and runs every test:
 #   host   the platform-free core natively, under the sanitizers, and its fuzz targets
-#   win32  the shipped 32-bit program (built and checked; it cannot run here)
+#   win32  the shipped 32-bit program, executed end to end under emulated IA-32
+#          (tools/emu32 sets the machine up the first time; QS_SKIP_EMU32=1 skips it)
 #   win64  the same program for 64-bit Windows, tested under wine64
 # QS_FUZZ_SECONDS sets how long each fuzz target runs (default 20).
 set -euo pipefail
@@ -24,4 +25,5 @@ for preset in host win32 win64; do
 done
 # ctest stops the Wine prefix's server itself; this covers an interrupted run.
 tools/wine-prefix down build/win64/wineprefix
+tools/wine-prefix down build/win32/wineprefix
 exit $status
