@@ -151,7 +151,7 @@ installed_programs() { "$wine" uninstaller --list 2>/dev/null | tr -d '\r'; }
 prefix_processes() {
     local pattern=$1 pid
     for pid in $(pgrep -f "$pattern" 2>/dev/null); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix"; then
+        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$prefix"; then
             echo "$pid"
         fi
     done
@@ -347,10 +347,10 @@ DisplayVersion=6.30.02
 Publisher=Brackenfold Technology LLC
 UninstallString=\"$target\\QshUnInst.exe\"
 URLInfoAbout=https://www.brackenfold.com"
+    # (Wine keeps App Paths in one place for both views.)
     local key
     for key in 'HKLM\Software\Brackenfold' \
-        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6' \
-        'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe'; do
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'; do
         expect "$key is not in the 64-bit view" not reg64_key_exists "$key"
     done
     expect "Add/Remove Programs lists the product" grep -q '|||Quillshot 6$' <<<"$(installed_programs)"
