@@ -20,6 +20,7 @@ prefix=$build/e2e/$test_name
 package=$build/package
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
+
 failures=0
 
 fail() {
