@@ -21,6 +21,9 @@ done
 status=0
 for preset in host win32 win64; do
     echo "== tests: $preset"
+    if [[ $preset == win32 && "${QS_SKIP_EMU32:-0}" == 1 ]]; then
+        echo "!! QS_SKIP_EMU32=1: the shipped 32-bit program is NOT executed"
+    fi
     ctest --preset "$preset" || status=1
 done
 # ctest stops the Wine prefix's server itself; this covers an interrupted run.
