@@ -36,12 +36,14 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionLineTest,
 
 TEST_F(WizardTest, WelcomePageShowsTheMakersAddress) {
     Start();
-    bool found = false;
+    HWND address = nullptr;
     for (HWND child = GetWindow(Page(), GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
-        found = found || (Text(child) == QS_MAKER_SITE && Visible(child));
+        if (Text(child) == QS_MAKER_SITE && Visible(child)) address = child;
     }
-    EXPECT_TRUE(found);
+    ASSERT_NE(address, nullptr);
+    // An address may hold an "&", which is no mnemonic.
+    EXPECT_NE(GetWindowLongA(address, GWL_STYLE) & SS_NOPREFIX, 0);
 }
 
 class AgreementTest : public WizardTest {
