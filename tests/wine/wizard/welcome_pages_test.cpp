@@ -90,6 +90,25 @@ TEST_P(UnreadableAgreementTest, LeavesTheBoxEmptyAndYesStillMovesOn) {
 INSTANTIATE_TEST_SUITE_P(Agreement, UnreadableAgreementTest,
                          testing::Values("missing", "empty", "folder"));
 
+// Setup started from a console elsewhere, or from a shortcut that starts it in
+// another folder, still shows the package's agreement.
+TEST_F(AgreementTest, IsReadFromThePackageWhateverTheCurrentFolder) {
+    WriteFile(Agreement(), "The package's terms");
+    ScratchFolder elsewhere;
+    Start();
+    for (bool hasItsOwn : {true, false}) {
+        SCOPED_TRACE(hasItsOwn ? "another agreement there" : "none there");
+        if (hasItsOwn)
+            WriteFile(elsewhere / "agreement.txt", "Someone else's terms");
+        else
+            DeleteFileA((elsewhere / "agreement.txt").c_str());
+        ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.Path().c_str()));
+        EXPECT_EQ(OpenAgreement(), "The package's terms");
+        SetCurrentDirectoryA(packageFolder_.c_str());  // so that the scratch folder can go
+        Click(IDC_BACK);
+    }
+}
+
 TEST_F(AgreementTest, ReloadsTheFileOnReturn) {
     WriteFile(Agreement(), "First terms");
     Start();
