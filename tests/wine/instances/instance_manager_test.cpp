@@ -133,9 +133,6 @@ class CloseRunningCopiesTest : public InstanceListTest {
         // Each copy ignores the close request, so termination is what ends it.
         return StartStandIn({.record = scratch / name, .ignoreClose = true});
     }
-    static bool AskedToClose(const std::string& record) {
-        return WaitForRecorded(record, {WM_CLOSE, kCloseForSetup, 0});
-    }
 };
 
 TEST_F(CloseRunningCopiesTest, ClosesAndTerminatesTheCopiesBeforeThisProcess) {
@@ -170,11 +167,10 @@ TEST_F(CloseRunningCopiesTest, AFetchedListShorterThanCountedStopsAtItsEnd) {
     EXPECT_EQ(p1.Wait(), 0u);
 }
 
-// A copy of the product is terminated 10 ms after its close request, often before
-// it has read the request, so the request is seen where nothing is terminated:
-// a program of another maker whose window looks like the product's, listed
-// under an ID that the system gave it after a copy of the product had ended.
-TEST_F(CloseRunningCopiesTest, AsksEveryListedWindowToCloseButTerminatesOnlyTheProduct) {
+// A program of another maker whose window looks like the product's, listed
+// under an ID that the system gave it after a copy of the product had ended, is
+// sent nothing and left running.
+TEST_F(CloseRunningCopiesTest, SendsNothingToAListedProgramOfAnotherMaker) {
     StandInOptions lookalike = {.program = BuildPath("fixtures/foreign/Qshot6.exe"),
                                 .record = scratch / "foreign.txt",
                                 .ignoreClose = true};
@@ -185,8 +181,28 @@ TEST_F(CloseRunningCopiesTest, AsksEveryListedWindowToCloseButTerminatesOnlyTheP
     self.CloseRunningCopies(2);
 
     EXPECT_EQ(p1.Wait(), 0u);
-    EXPECT_TRUE(AskedToClose(scratch / "foreign.txt"));
+    // Posted after anything the walk sent, so recorded after it.
+    const RecordedMessage marker = {WM_INSTANCE_ADDED, 0, 0x5EED};
+    PostMessageA(COXInstanceManager::FindMainWindow(foreign.Id()), marker.message, 0,
+                 static_cast<LPARAM>(marker.lParam));
+    ASSERT_TRUE(WaitForRecorded(scratch / "foreign.txt", marker));
+    for (const RecordedMessage& m : ReadRecord(scratch / "foreign.txt"))
+        EXPECT_NE(m.message, static_cast<UINT>(WM_CLOSE));
     EXPECT_TRUE(foreign.Running());
+}
+
+// The maker is read from every translation that the version information lists,
+// and from the common ones when it lists none that holds it.
+TEST_F(CloseRunningCopiesTest, RecognisesTheProductWhateverTranslationsItLists) {
+    for (const char* folder : {"listed-german", "listed-none"}) {
+        SCOPED_TRACE(folder);
+        ChildProcess copy =
+            StartStandIn({.program = BuildPath(std::string("fixtures/") + folder + "/Qshot6.exe"),
+                          .ignoreClose = true});
+        COXInstanceManager self;  // [copy, own]
+        self.CloseRunningCopies(1);
+        EXPECT_EQ(copy.Wait(), 0u) << "terminated";
+    }
 }
 
 TEST(FindMainWindow, TakesTheFirstUnownedNonToolWindowNamedQuillshot) {
