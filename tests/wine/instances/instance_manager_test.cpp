@@ -86,6 +86,20 @@ TEST_F(InstanceListTest, UnregisteringTheMiddleOfThreeNotifiesTheOthers) {
     EXPECT_TRUE(WaitForRecorded(recordC, {WM_INSTANCE_REMOVED, 0, b.Id()}));
 }
 
+// A copy that crashed while it held the list's mutex leaves it abandoned; the
+// next one to wait for it owns it all the same, and the list works on.
+TEST_F(InstanceListTest, AMutexAbandonedByACrashedCopyIsTakenOver) {
+    COXInstanceManager self;
+    ChildProcess crashed = StartHelper({"--own", "COXInstanceManager_InstanceList_Mutex_" +
+                                                     std::string(COXInstanceManager::kListName)});
+    ASSERT_TRUE(crashed.Started());
+    crashed.Kill();
+    EXPECT_EQ(self.CountInstances(), 1);
+    EXPECT_TRUE(self.RegisterProcess(4242));
+    EXPECT_EQ(self.CountInstances(), 2);
+    EXPECT_TRUE(self.UnregisterProcess(4242));
+}
+
 TEST_F(InstanceListTest, AFullListRefusesAndStaysUnchanged) {
     SharedList list = SharedList::Create();
     ASSERT_TRUE(list.Open());
@@ -158,6 +172,16 @@ TEST_F(CloseRunningCopiesTest, OwnEntryCountsTowardsTheEntriesWalked) {
     EXPECT_EQ(p1.Wait(), 0u);
     EXPECT_TRUE(p2.Running()) << "the walk stopped after two entries";
     for (const RecordedMessage& m : ReadRecord(scratch / "p2.txt")) EXPECT_NE(m.message, WM_CLOSE);
+}
+
+// Without a main window there is nobody to ask; the copy is terminated all the
+// same.
+TEST_F(CloseRunningCopiesTest, TerminatesACopyWithoutAMainWindow) {
+    ChildProcess untitled = StartStandIn({.ignoreClose = true, .title = "Untitled"});
+    ASSERT_EQ(COXInstanceManager::FindMainWindow(untitled.Id()), nullptr);
+    COXInstanceManager self;
+    self.CloseRunningCopies(1);
+    EXPECT_EQ(untitled.Wait(), 0u);
 }
 
 TEST_F(CloseRunningCopiesTest, AFetchedListShorterThanCountedStopsAtItsEnd) {
