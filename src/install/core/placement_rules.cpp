@@ -80,4 +80,8 @@ std::optional<std::string> ListingKey(std::string_view name) {
     return key;
 }
 
+bool IsWildcardPattern(std::string_view pattern) {
+    return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
 }  // namespace qs

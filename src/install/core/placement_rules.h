@@ -16,6 +16,14 @@ namespace qs {
 constexpr std::string_view kOldSuffix = ".old";
 constexpr std::string_view kOld2Suffix = ".old2";
 constexpr std::string_view kNewSuffix = ".new";
+// The new file while it is being copied beside an existing target; it takes the
+// target's name once it is complete. As long as ".old" and ".new", so a target
+// that has room for one has room for the others.
+constexpr std::string_view kPartialSuffix = ".tmp";
+
+// Whether a script's name is a wildcard pattern (which may match nothing)
+// rather than the name of one file.
+bool IsWildcardPattern(std::string_view pattern);
 
 // The folder with a separator at its end, by the separator rule.
 std::string FolderWithSeparator(std::string_view folder);
