@@ -1,6 +1,7 @@
 #include "install/core/registration.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "base/core/paths.h"
 #include "base/core/product_files.h"
@@ -15,8 +16,8 @@ std::string DisplayVersion(const ProductVersion& version) {
 
 std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
                                                const std::string& displayName,
-                                               const std::string& homePage) {
-    return {
+                                               const std::string& homePage, Removal removal) {
+    std::vector<RegistryEntry> entries = {
         {kProductKey, "AllUsers", setup.allUsers ? "B" : "A"},
         {kProductKey, "Path", setup.installFolder},
         // A path: the shell and the next setup read it as one.
@@ -31,6 +32,12 @@ std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
          "\"" + JoinPath(setup.installFolder, kUninstallerName) + "\""},
         {kProductUninstallKey, "URLInfoAbout", homePage},
     };
+    if (removal == Removal::kImpossible) {
+        std::erase_if(entries, [](const RegistryEntry& entry) {
+            return std::string_view(entry.key) == kProductUninstallKey;
+        });
+    }
+    return entries;
 }
 
 }  // namespace qs

@@ -42,11 +42,14 @@ void LogFileReader::Rewind() {
     reader_ = NewReader();
 }
 
-void AppendLogLine(const std::string& path, const std::string& text) {
-    if (!FitsPathBuffer(path)) return;
+bool AppendLogLine(const std::string& path, const std::string& text) {
+    if (!FitsPathBuffer(path)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
     UniqueFile file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
+    if (!file) return false;
     // Text mode: every line end is written as CR LF.
     std::string line;
     for (char c : text) {
@@ -55,7 +58,13 @@ void AppendLogLine(const std::string& path, const std::string& text) {
     }
     line += "\r\n";
     DWORD written = 0;
-    (void)WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (!WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+        return false;
+    if (written != line.size()) {
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qs
