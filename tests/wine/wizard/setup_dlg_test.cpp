@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, CancelTest, testing::Range(0, CSetupDlg::kIn
 
 TEST_F(SetupDlgTest, IsTheApplicationsMainWindowWhileItRuns) {
     struct App : CWinApp {
-        void InitInstance() override {}
+        int InitInstance() override { return 0; }
     } app;
     frame_.emplace(&app);
     Start();
