@@ -45,12 +45,20 @@ std::optional<ULONGLONG> FileIndex(HANDLE file) {
     return index;
 }
 
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 enum class Entry { kFile, kFolder };
 
 // Whether two paths name the very same file or folder, however they are spelled
 // (letter case, short names, a folder reached another way, a second hard link
-// of a file): deleting a target there would then delete the source. Two that
-// cannot both be opened are not the same.
+// of a file): the target is then the source itself and is left as it is. Two
+// that cannot both be opened are not the same, nor two whose file system
+// reports no index. Taking one file for two costs nothing but a copy: a target
+// gives way only to a complete copy of its source, so a source replaced by its
+// own copy stays whole.
 bool SameEntry(const std::string& a, const std::string& b, Entry kind) {
     auto open = [kind](const std::string& path) {
         // No access to the contents, so a file held without sharing opens too.
@@ -62,16 +70,15 @@ bool SameEntry(const std::string& a, const std::string& b, Entry kind) {
     if (!first) return false;
     UniqueFile second = open(b);
     if (!second) return false;
-    // Different indexes are different files, whatever the volumes.
+    // Different indexes, or none, are different files, whatever the volumes.
     std::optional<ULONGLONG> firstIndex = FileIndex(first.Get());
     std::optional<ULONGLONG> secondIndex = FileIndex(second.Get());
-    if (firstIndex && secondIndex && *firstIndex != *secondIndex) return false;
+    if (firstIndex && secondIndex && !SameFileIdentity({0, *firstIndex}, {0, *secondIndex}))
+        return false;
     BY_HANDLE_FILE_INFORMATION firstInfo, secondInfo;
     return GetFileInformationByHandle(first.Get(), &firstInfo) &&
            GetFileInformationByHandle(second.Get(), &secondInfo) &&
-           firstInfo.dwVolumeSerialNumber == secondInfo.dwVolumeSerialNumber &&
-           firstInfo.nFileIndexHigh == secondInfo.nFileIndexHigh &&
-           firstInfo.nFileIndexLow == secondInfo.nFileIndexLow;
+           SameFileIdentity(IdentityOf(firstInfo), IdentityOf(secondInfo));
 }
 
 // How one placement ended: in place, waiting for the restart, or failed. For
