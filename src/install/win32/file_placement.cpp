@@ -193,6 +193,18 @@ Placement ReplaceWithoutRoom(const std::string& source, const std::string& targe
     return copied ? *copied : Failed(target, ERROR_FILE_EXISTS);
 }
 
+// Copies the source under the partial name beside its target. The copy makes a
+// new file: asked to overwrite, the system would first look for a file of that
+// name, which is seldom there and under Wine costs a reading of the folder. One
+// that is there was left by a setup that ended in the middle of a copy.
+bool CopyToPartialName(const std::string& source, const std::string& partial) {
+    if (CopyFileA(source.c_str(), partial.c_str(), TRUE)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+    (void)DeleteFileA(partial.c_str());
+    return CopyFileA(source.c_str(), partial.c_str(), TRUE);
+}
+
 // An existing target gives way only to a complete new file: the copy is made
 // under a name of its own beside the target, then takes the target's name in
 // one rename. Until then the old file stays as it is, so a copy that fails (a
@@ -203,7 +215,7 @@ Placement ReplaceExisting(const std::string& source, const std::string& target, 
                           bool sameFolder) {
     const std::string partial = target + std::string(kPartialSuffix);
     if (!FitsPathBuffer(partial)) return ReplaceWithoutRoom(source, target, attributes, sameFolder);
-    if (!CopyFileA(source.c_str(), partial.c_str(), FALSE)) {
+    if (!CopyToPartialName(source, partial)) {
         const DWORD error = GetLastError();
         (void)DeleteFileA(partial.c_str());
         return CopyFailed(source, target, error);

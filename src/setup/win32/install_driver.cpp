@@ -193,7 +193,8 @@ int RunSetup(const Arguments& args) {
     // An incomplete installation has been reported (the wizard has shown what
     // failed first); the page that welcomes a new installation and the product,
     // which may not be whole, wait until a setup completes it.
-    if (!setup.failures.Empty()) return kExitIncomplete;
+    const int status = ExitStatusAfterInstallation(setup.failures);
+    if (status != kExitSuccess) return status;
 
     if (!setup.silent && (setup.freshInstall || setup.upgradeFromOlder)) {
         std::string query = ReadHomePageQuery(JoinPath(setup.installFolder, kHomePageName));
@@ -201,7 +202,7 @@ int RunSetup(const Arguments& args) {
     }
 
     if (setup.runAfter) (void)StartProgram(ProductStart(setup.installFolder));
-    return ExitStatusAfterInstallation(setup.failures);
+    return status;
 }
 
 void SetSetupStepsForTesting(SetupSteps steps) {

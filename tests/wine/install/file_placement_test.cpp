@@ -45,9 +45,10 @@ TEST_F(PlacementTest, ReplacesAReadOnlyHiddenTarget) {
     WriteFile(target, "old a");
     ASSERT_TRUE(SetFileAttributesA(
         target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    WriteFile(target + ".tmp", "part of a copy that a killed setup left");
     EXPECT_TRUE(PlaceFile("a.dll", source, destination));
     EXPECT_EQ(ReadFile(target), "new a");
-    EXPECT_FALSE(FileExists(target + ".old"));
+    EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"a.dll"});
 }
 
 TEST_F(PlacementTest, AMissingSourceFailsAndLeavesTheTarget) {
