@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/lead_bytes.h"
 #include "base/core/product_keys.h"
 #include "base/core/setup_context.h"
 
@@ -29,6 +30,7 @@ enum class Removal { kPossible, kImpossible };
 std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
                                                const std::string& displayName,
                                                const std::string& homePage,
+                                               const LeadBytes& leadBytes,
                                                Removal removal = Removal::kPossible);
 
 // "%d.%02d.%02d" of major, minor and build: 6.30.2.0 shows as 6.30.02.

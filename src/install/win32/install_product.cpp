@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
 #include "base/win32/registry.h"
@@ -56,8 +56,8 @@ Removal RemovalOf(bool logCopied) {
 }
 
 void Register(Removal removal) {
-    for (const RegistryEntry& entry :
-         RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME), QS_MAKER_SITE, removal)) {
+    for (const RegistryEntry& entry : RegistrationEntries(
+             g_setup, LoadResString(IDS_PRODUCT_NAME), QS_MAKER_SITE, AnsiLeadBytes(), removal)) {
         if (!WriteRegString(HKEY_LOCAL_MACHINE, entry.key, *entry.name ? entry.name : nullptr,
                             entry.data)) {
             g_setup.failures.Note(
