@@ -14,13 +14,15 @@
 namespace qs {
 namespace {
 
+// A copy that fails is noted in the setup context, and the script goes on.
 void CopyFiles(const ScriptStep& step) {
     const std::string source(step.source);
     if (step.target) {
         (void)PlaceFile(source, g_setup.sourceFolder, g_setup.installFolder,
-                        std::string(*step.target));
+                        std::string(*step.target), &g_setup.failures);
     } else {
-        (void)CopyMatchingFiles(source, g_setup.installFolder, g_setup.sourceFolder);
+        (void)CopyMatchingFiles(source, g_setup.installFolder, g_setup.sourceFolder,
+                                &g_setup.failures);
     }
 }
 

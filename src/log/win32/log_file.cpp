@@ -72,11 +72,14 @@ void LogFileReader::Rewind() {
     reader_ = NewReader();
 }
 
-void AppendLogLine(const std::string& path, const std::string& text) {
-    if (!FitsPathBuffer(path)) return;
+bool AppendLogLine(const std::string& path, const std::string& text) {
+    if (!FitsPathBuffer(path)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
     UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
+    if (!file) return false;
     CutTrailingCtrlZ(file.Get());
     // Text mode: every line end is written as CR LF.
     std::string line;
@@ -86,8 +89,14 @@ void AppendLogLine(const std::string& path, const std::string& text) {
     }
     line += "\r\n";
     DWORD written = 0;
-    if (!SetFilePointerEx(file.Get(), LARGE_INTEGER{}, nullptr, FILE_END)) return;
-    (void)WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (!SetFilePointerEx(file.Get(), LARGE_INTEGER{}, nullptr, FILE_END)) return false;
+    if (!WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+        return false;
+    if (written != line.size()) {
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qs
