@@ -109,7 +109,8 @@ installed_programs() { "$wine" uninstaller --list 2>/dev/null | tr -d '\r'; }
 prefix_processes() {
     local pattern=$1 pid
     for pid in $(pgrep -f "$pattern" 2>/dev/null); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix"; then
+        # A process that has just ended has no environment left to read.
+        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$prefix"; then
             echo "$pid"
         fi
     done
@@ -219,7 +220,8 @@ expect_same_tree() {
     local what=$1 actual=$2 expected=$3
     if [[ "$actual" != "$expected" ]]; then
         echo "FAIL: $what (< expected, > actual)" >&2
-        diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' | head -n 40 >&2
+        # diff ends with 1 when the two differ: the test goes on all the same.
+        diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' | head -n 40 >&2 || true
         failures=$((failures + 1))
     fi
 }
