@@ -1,0 +1,20 @@
+#include "base/win32/links.h"
+
+#include "base/core/folder_levels.h"
+
+namespace qs {
+
+bool IsLinkAt(const std::string& path) {
+    return IsLink(GetFileAttributesA(std::string(WithoutTrailingSeparators(path)).c_str()));
+}
+
+bool PassesThroughLink(std::string_view path, size_t relativeLength) {
+    std::optional<std::vector<std::string>> levels = FolderLevelsBelow(path, relativeLength);
+    if (!levels) return true;
+    for (const std::string& level : *levels) {
+        if (IsLinkAt(level)) return true;
+    }
+    return false;
+}
+
+}  // namespace qs
