@@ -27,18 +27,22 @@ constexpr ShellFolderNames kOneUser = {"Startup", "Desktop", "Programs"};
 
 // The product's shortcuts in one scope's shell folders: the startup and desktop
 // shortcuts named after the product, and the program group of the same name
-// with every file in it. They go whether or not a log lists them.
+// with every file in it. They go whether or not a log lists them. The shell
+// folders themselves may be links; the group inside one may not be, since
+// whoever owns a Programs folder can put a link of that name there.
 void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names) {
     const std::string product = LoadResString(IDS_PRODUCT_NAME);
+    // Without its name there is no group to sweep: every file of the Programs
+    // folder itself would match.
+    if (product.empty()) return;
     for (const char* name : {names.startup, names.desktop}) {
         std::string folder = QueryRegString(shellFolders, name, kValueBuffer);
         if (!folder.empty()) (void)DeleteFileA((folder + "\\" + product + ".lnk").c_str());
     }
     std::string programs = QueryRegString(shellFolders, names.programs, kValueBuffer);
     if (!programs.empty()) {
-        std::string group = programs + "\\" + product + "\\";
-        (void)DeleteMatchingFiles("*.*", group);
-        (void)RemoveDirectoryA(group.c_str());
+        (void)DeleteMatchingFiles(product + "\\*.*", programs);
+        RemoveEmptySubfolder(programs, product);
     }
 }
 
