@@ -7,6 +7,7 @@
 
 #include "base/core/paths.h"
 #include "base/win32/handles.h"
+#include "base/win32/links.h"
 #include "install/core/placement_rules.h"
 #include "base/win32/restart_operations.h"
 
@@ -22,6 +23,14 @@ bool Exists(DWORD attributes) {
 
 bool IsFolder(DWORD attributes) {
     return Exists(attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A folder, or a link, where a target file is expected takes no file: a folder
+// is never deleted or moved to make room, and a link is not written through,
+// nor deleted, since the folder it lies in may be open to others who put it
+// there.
+bool CannotTakeFile(DWORD attributes) {
+    return IsFolder(attributes) || IsLink(attributes);
 }
 
 // The file's index on its volume, as GetFileInformationByHandle reports it, but
@@ -140,15 +149,18 @@ bool Place(const std::string& sourceName, const PlacementFolders& folders,
         const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
         if (!Exists(sourceAttributes) || IsFolder(sourceAttributes)) return false;
     }
-    const std::string target = folders.destination + (targetName ? *targetName : sourceName);
+    const std::string& relativeTarget = targetName ? *targetName : sourceName;
+    const std::string target = folders.destination + relativeTarget;
     if (!FitsPathBuffer(source) || !FitsPathBuffer(target)) return false;
+    // A sub-folder that the target name reaches through is not entered when
+    // it is a link (no lookup for a name without a folder part).
+    if (PassesThroughLink(target, relativeTarget.size())) return false;
 
     std::optional<std::string> movedAside;
     const DWORD targetAttributes =
         known.targetAttributes ? *known.targetAttributes : GetFileAttributesA(target.c_str());
     if (Exists(targetAttributes)) {
-        if (IsFolder(targetAttributes))
-            return false;  // never deleted or moved to make room for a file
+        if (CannotTakeFile(targetAttributes)) return false;
         if (!known.distinctFolders && SameEntry(source, target, Entry::kFile))
             return true;  // already where it belongs, under another spelling
         if (folders.same) {
@@ -238,6 +250,9 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileA(searchPath.c_str(), &entry));
     if (!search) return 0;  // nothing matches, and no folder is made
+    // The pattern's folder part, inside the destination, is not entered when a
+    // level of it is a link.
+    if (PassesThroughLink(JoinPath(destinationFolder, pattern), pattern.size())) return 0;
     if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);
 
     const PatternFolders folders = FoldersForPattern(pattern, sourceFolder, destinationFolder);

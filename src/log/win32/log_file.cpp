@@ -44,9 +44,18 @@ void LogFileReader::Rewind() {
 
 void AppendLogLine(const std::string& path, const std::string& text) {
     if (!FitsPathBuffer(path)) return;
-    UniqueFile file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // A link in the log's place is opened as the link itself and not written
+    // to: the installation folder may be open to others, and the link's
+    // target is not the product's.
+    UniqueFile file(CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return;
+    BY_HANDLE_FILE_INFORMATION opened;
+    if (!GetFileInformationByHandle(file.Get(), &opened) ||
+        (opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return;
+    }
     // Text mode: every line end is written as CR LF.
     std::string line;
     for (char c : text) {
