@@ -30,11 +30,8 @@ constexpr ShellFolderNames kOneUser = {"Startup", "Desktop", "Programs"};
 // with every file in it. They go whether or not a log lists them. The shell
 // folders themselves may be links; the group inside one may not be, since
 // whoever owns a Programs folder can put a link of that name there.
-void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names) {
-    const std::string product = LoadResString(IDS_PRODUCT_NAME);
-    // Without its name there is no group to sweep: every file of the Programs
-    // folder itself would match.
-    if (product.empty()) return;
+void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names,
+                       const std::string& product) {
     for (const char* name : {names.startup, names.desktop}) {
         std::string folder = QueryRegString(shellFolders, name, kValueBuffer);
         if (!folder.empty()) (void)DeleteFileA((folder + "\\" + product + ".lnk").c_str());
@@ -46,21 +43,21 @@ void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names) {
     }
 }
 
-void SweepAllUsersShellFolders() {
-    UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kShellFoldersKey, KEY_QUERY_VALUE);
-    if (key) SweepShellFolders(key.Get(), kAllUsers);
-}
+}  // namespace
 
-// Every user whose hive is loaded: a hive that does not open, or has no shell
-// folders, is passed over.
-void SweepEveryUsersShellFolders() {
-    ForEachUserHive([](HKEY user) {
+void SweepProductShortcuts(const std::string& product) {
+    // Without its name there is no group to sweep: every file of the Programs
+    // folder itself would match.
+    if (product.empty()) return;
+    if (UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kShellFoldersKey, KEY_QUERY_VALUE))
+        SweepShellFolders(key.Get(), kAllUsers, product);
+    // Every user whose hive is loaded: a hive that does not open, or has no
+    // shell folders, is passed over.
+    ForEachUserHive([&product](HKEY user) {
         UniqueKey shellFolders = OpenRegKey(user, kShellFoldersKey, KEY_ALL_ACCESS);
-        if (shellFolders) SweepShellFolders(shellFolders.Get(), kOneUser);
+        if (shellFolders) SweepShellFolders(shellFolders.Get(), kOneUser, product);
     });
 }
-
-}  // namespace
 
 void RunUninstall(const std::string& installFolder) {
     CleanProductRegistry();
@@ -80,8 +77,7 @@ void RunUninstall(const std::string& installFolder) {
     (void)SetCurrentDirectoryA("\\");
     (void)RemoveDirectoryA(installFolder.c_str());
 
-    SweepAllUsersShellFolders();
-    SweepEveryUsersShellFolders();
+    SweepProductShortcuts(LoadResString(IDS_PRODUCT_NAME));
 }
 
 }  // namespace qs
