@@ -35,10 +35,15 @@ bool OpenAddressDirectly(const std::string& address) {
     // The handler of an address may be a shell extension that needs COM on
     // this thread.
     ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    // ShellExecute reports success as a value above 32.
-    auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
+    SHELLEXECUTEINFOA request = {};
+    request.cbSize = sizeof request;
+    // The shell may hand the address to its handler on a thread of its own and
+    // return at once; setup ends right after, which would cut that short.
+    request.fMask = SEE_MASK_NOASYNC;
+    request.lpVerb = "open";
+    request.lpFile = address.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExA(&request) != FALSE;
 }
 
 bool StartProgramDirectly(const ProgramStart& start) {
