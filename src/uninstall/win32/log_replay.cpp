@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "base/core/paths.h"
 #include "base/win32/handles.h"
 #include "base/win32/links.h"
 #include "log/win32/log_file.h"
@@ -38,7 +37,10 @@ void RemoveFolderAndEmptyParents(std::string folder) {
 // junction to someone else's folder) stays: deleting it would delete a file of
 // theirs that has the shortcut's name.
 void DeleteShortcut(const std::string& shortcut) {
-    if (IsLinkAt(GetParentFolder(shortcut))) return;
+    const size_t separator = shortcut.find_last_of("\\/");
+    // Up to and with its separator, so that a shortcut at a drive's root asks
+    // about the root, not about the drive's current folder.
+    if (separator != std::string::npos && IsLinkAt(shortcut.substr(0, separator + 1))) return;
     (void)DeleteFileA(shortcut.c_str());
 }
 
