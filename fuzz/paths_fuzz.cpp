@@ -12,6 +12,7 @@
 
 #include "base/core/folder_levels.h"
 #include "base/core/paths.h"
+#include "code_pages.h"
 #include "fields.h"
 
 using namespace qs;
@@ -21,27 +22,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view name = text;
     const std::string_view folder = fuzz::NextField(name);
 
-    std::string parent = GetParentFolder(text);
-    if (parent.size() >= text.size() && !text.empty()) std::abort();
-    std::string directory = DriveAndDirectory(text);
-    if (directory.size() > text.size()) std::abort();
-    std::string joined = JoinPath(folder, name);
-    if (joined.size() < folder.size() + name.size()) std::abort();
+    for (const LeadBytes& rule : fuzz::CodePages()) {
+        std::string parent = GetParentFolder(text, rule);
+        if (parent.size() >= text.size() && !text.empty()) std::abort();
+        std::string directory = DriveAndDirectory(text, rule);
+        if (directory.size() > text.size()) std::abort();
+        std::string joined = JoinPath(folder, name, rule);
+        if (joined.size() < folder.size() + name.size()) std::abort();
 
-    if (std::optional<std::vector<std::string>> levels = FolderLevelsBelow(joined, name.size())) {
-        const size_t below = joined.size() - name.size();
-        for (const std::string& level : *levels) {
-            if (level.size() <= below || level.size() >= joined.size()) std::abort();
-            if (joined.compare(0, level.size(), level) != 0) std::abort();
-            if (joined[level.size()] != '\\' && joined[level.size()] != '/') std::abort();
+        if (std::optional<std::vector<std::string>> levels =
+                FolderLevelsBelow(joined, name.size(), rule)) {
+            const size_t below = joined.size() - name.size();
+            for (const std::string& level : *levels) {
+                if (level.size() <= below || level.size() >= joined.size()) std::abort();
+                if (joined.compare(0, level.size(), level) != 0) std::abort();
+                if (joined[level.size()] != '\\' && joined[level.size()] != '/') std::abort();
+            }
         }
-    }
-    std::string_view trimmed = WithoutTrailingSeparators(text);
-    if (trimmed.empty() != text.empty() || text.substr(0, trimmed.size()) != trimmed) std::abort();
+        std::string_view trimmed = WithoutTrailingSeparators(text, rule);
+        if (trimmed.empty() != text.empty() || text.substr(0, trimmed.size()) != trimmed)
+            std::abort();
 
-    if (StaysInsideFolder(name)) {
-        if (!name.empty() && (name[0] == '\\' || name[0] == '/')) std::abort();
-        if (name.find(':') != std::string_view::npos) std::abort();
+        if (StaysInsideFolder(name, rule)) {
+            if (!name.empty() && (name[0] == '\\' || name[0] == '/')) std::abort();
+            if (name.find(':') != std::string_view::npos) std::abort();
+        }
     }
     return 0;
 }

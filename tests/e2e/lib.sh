@@ -109,7 +109,6 @@ installed_programs() { "$wine" uninstaller --list 2>/dev/null | tr -d '\r'; }
 prefix_processes() {
     local pattern=$1 pid
     for pid in $(pgrep -f "$pattern" 2>/dev/null); do
-        # A process that has just ended has no environment left to read.
         if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$prefix"; then
             echo "$pid"
         fi

@@ -29,9 +29,24 @@ TEST(FolderLevelsBelow, NamesEachFolderThatTheRelativePartGoesThrough) {
     };
     for (const Case& c : cases) {
         const std::string path = std::string(c.folder) + c.relative;
-        EXPECT_EQ(FolderLevelsBelow(path, std::string_view(c.relative).size()), c.levels)
+        EXPECT_EQ(
+            FolderLevelsBelow(path, std::string_view(c.relative).size(), LeadBytes::SingleByte()),
+            c.levels)
             << c.relative;
     }
+}
+
+// In code page 932 "\x8B\x40\x94\x5C" is one name of two characters, the second
+// ending in the byte of "\": read byte by byte it would be a level and a half.
+TEST(FolderLevelsBelow, ReadsADoubleByteNameWhole) {
+    const LeadBytes cp932 = LeadBytes::FromRanges({{0x81, 0x9F}, {0xE0, 0xFC}});
+    const std::string name = "\x8B\x40\x94\x5C";
+    const std::string path = "C:\\Q\\" + name + "\\x.htm";
+    using Levels = std::vector<std::string>;
+    EXPECT_EQ(FolderLevelsBelow(path, path.size() - 5, cp932), Levels{"C:\\Q\\" + name});
+    EXPECT_EQ(FolderLevelsBelow(path, path.size() - 5, LeadBytes::SingleByte()),
+              Levels{"C:\\Q\\\x8B\x40\x94"});
+    EXPECT_EQ(WithoutTrailingSeparators("C:\\Q\\" + name, cp932), "C:\\Q\\" + name);
 }
 
 TEST(WithoutTrailingSeparators, DropsTheSeparatorsThatEndAPathButARoots) {
@@ -49,7 +64,8 @@ TEST(WithoutTrailingSeparators, DropsTheSeparatorsThatEndAPathButARoots) {
         {"\\\\server\\share\\", "\\\\server\\share"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(WithoutTrailingSeparators(c.path), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(WithoutTrailingSeparators(c.path, LeadBytes::SingleByte()), c.expected) << c.path;
 }
 
 }  // namespace

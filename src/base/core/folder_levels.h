@@ -3,13 +3,16 @@
 // others can shape: a level that someone has replaced with a link (a junction,
 // a mount point, a symbolic link) would carry their work into a folder of the
 // link's choosing, so each such level is looked at before anything is done
-// through it.
+// through it. Paths are read character by character, by the code page's lead
+// bytes, as the system reads them.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/core/lead_bytes.h"
 
 namespace qs {
 
@@ -24,12 +27,13 @@ namespace qs {
 // end of a path but keeps them inside one, so a level looked at on its own
 // would not be the level that the whole path goes through.
 std::optional<std::vector<std::string>> FolderLevelsBelow(std::string_view path,
-                                                          size_t relativeLength);
+                                                          size_t relativeLength,
+                                                          const LeadBytes& leadBytes);
 
 // The path of an entry without the separators that end it: C:\Q\help\ names
 // the folder that C:\Q\help names, but a lookup spelt with the separator goes
 // through a link to what it points to (Wine does, as POSIX asks). A root
 // (C:\ or \) keeps its separator, as does a path of nothing else.
-std::string_view WithoutTrailingSeparators(std::string_view path);
+std::string_view WithoutTrailingSeparators(std::string_view path, const LeadBytes& leadBytes);
 
 }  // namespace qs

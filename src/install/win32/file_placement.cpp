@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "base/win32/links.h"
 #include "install/core/placement_rules.h"
@@ -132,9 +132,9 @@ struct Known {
 // are one folder as text: the same for every file of a pattern.
 struct PlacementFolders {
     PlacementFolders(std::string_view sourceFolder, std::string_view destinationFolder)
-        : source(FolderWithSeparator(sourceFolder)),
-          destination(FolderWithSeparator(destinationFolder)),
-          same(SameFolderText(source, destination)) {}
+        : source(FolderWithSeparator(sourceFolder, AnsiLeadBytes())),
+          destination(FolderWithSeparator(destinationFolder, AnsiLeadBytes())),
+          same(SameFolderText(source, destination, AnsiLeadBytes())) {}
     std::string source;
     std::string destination;
     bool same;
@@ -232,7 +232,7 @@ class FolderListing {
 }  // namespace
 
 void MakeFolderChain(const std::string& destination) {
-    for (const std::string& level : FolderChain(destination))
+    for (const std::string& level : FolderChain(destination, AnsiLeadBytes()))
         (void)CreateDirectoryA(level.c_str(), nullptr);  // a level that exists fails
     (void)CreateDirectoryA(destination.c_str(), nullptr);
 }
@@ -255,7 +255,8 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     if (PassesThroughLink(JoinPath(destinationFolder, pattern), pattern.size())) return 0;
     if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);
 
-    const PatternFolders folders = FoldersForPattern(pattern, sourceFolder, destinationFolder);
+    const PatternFolders folders =
+        FoldersForPattern(pattern, sourceFolder, destinationFolder, AnsiLeadBytes());
     // Every file of the search goes from one folder into one other: what the
     // target folder holds and whether it is the source folder under another
     // spelling are asked once, not for every file.

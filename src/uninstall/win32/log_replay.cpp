@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "base/core/text.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "base/win32/links.h"
 #include "log/win32/log_file.h"
@@ -30,14 +32,14 @@ bool IsFileKindToRemove(LineKind kind, std::optional<LineKind> onlyKind) {
 // it, and a user's Programs folder may well be one.
 void RemoveFolderAndEmptyParents(std::string folder) {
     while (!folder.empty() && !IsLinkAt(folder) && RemoveDirectoryA(folder.c_str()))
-        folder = NextFolderUp(folder);
+        folder = NextFolderUp(folder, AnsiLeadBytes());
 }
 
 // A shortcut in a folder that is a link (a program group replaced with a
 // junction to someone else's folder) stays: deleting it would delete a file of
 // theirs that has the shortcut's name.
 void DeleteShortcut(const std::string& shortcut) {
-    const size_t separator = shortcut.find_last_of("\\/");
+    const size_t separator = FindLastOf(shortcut, kSeparators, AnsiLeadBytes());
     // Up to and with its separator, so that a shortcut at a drive's root asks
     // about the root, not about the drive's current folder.
     if (separator != std::string::npos && IsLinkAt(shortcut.substr(0, separator + 1))) return;
@@ -91,7 +93,7 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
         if (kind == LineKind::None || !IsFileKindToRemove(kind, onlyKind)) continue;
         // A name that leaves the folder is passed over: the log may have been
         // written by anyone who could write into the installation folder.
-        if (std::optional<std::string_view> name = SafeRemovalName(*line, kind))
+        if (std::optional<std::string_view> name = SafeRemovalName(*line, kind, AnsiLeadBytes()))
             (void)DeleteMatchingFiles(*name, folder);
     }
     // Folders in file order: a logged folder that still holds a logged
@@ -104,17 +106,17 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
 }
 
 void RemoveEmptySubfolder(std::string_view folder, std::string_view name) {
-    std::optional<std::string> subfolder = SafeSubfolderPath(folder, name);
+    std::optional<std::string> subfolder = SafeSubfolderPath(folder, name, AnsiLeadBytes());
     if (!subfolder || PassesThroughLink(*subfolder, name.size()) || IsLinkAt(*subfolder)) return;
     (void)RemoveDirectoryA(subfolder->c_str());
 }
 
 int32_t DeleteMatchingFiles(std::string_view pattern, std::string_view folder) {
-    std::optional<std::string> searchPath = MatchSearchPath(folder, pattern);
+    std::optional<std::string> searchPath = MatchSearchPath(folder, pattern, AnsiLeadBytes());
     if (!searchPath) return 0;
     // The pattern's own folders are looked at before the search enters them.
     if (PassesThroughLink(*searchPath, pattern.size())) return 0;
-    if (NamesOneEntry(pattern)) {
+    if (NamesOneEntry(pattern, AnsiLeadBytes())) {
         // A name without wildcards can match only the entry it spells, whose
         // path is the search path itself: asking for that entry's attributes
         // finds it as the search would, in one call instead of three.
@@ -127,7 +129,8 @@ int32_t DeleteMatchingFiles(std::string_view pattern, std::string_view folder) {
     if (!search) return 0;
     int32_t deleted = 0;
     do {
-        std::optional<std::string> path = MatchEntryPath(folder, pattern, entry.cFileName);
+        std::optional<std::string> path =
+            MatchEntryPath(folder, pattern, entry.cFileName, AnsiLeadBytes());
         // The search has read the entry's attributes already.
         if (path && DeleteEntry(*path, entry.dwFileAttributes)) ++deleted;
     } while (FindNextFileA(search.Get(), &entry));

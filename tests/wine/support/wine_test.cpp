@@ -10,7 +10,7 @@
 #include <functional>
 #include <sstream>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 
 namespace qs::test {
 namespace {
