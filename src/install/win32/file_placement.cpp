@@ -7,6 +7,7 @@
 
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
+#include "base/win32/links.h"
 #include "install/core/placement_rules.h"
 #include "base/win32/restart_operations.h"
 
@@ -267,9 +268,14 @@ Placement Place(const std::string& sourceName, const PlacementFolders& folders,
         if (!Exists(sourceAttributes)) return Failed(source, GetLastError());
         if (IsFolder(sourceAttributes)) return Failed(source, ERROR_FILE_NOT_FOUND);
     }
-    const std::string target = folders.destination + (targetName ? *targetName : sourceName);
+    const std::string& relativeTarget = targetName ? *targetName : sourceName;
+    const std::string target = folders.destination + relativeTarget;
     if (!FitsPathBuffer(source)) return Failed(source, ERROR_FILENAME_EXCED_RANGE);
     if (!FitsPathBuffer(target)) return Failed(target, ERROR_FILENAME_EXCED_RANGE);
+    // A sub-folder that the target name reaches through is not entered when
+    // it is a link (no lookup for a name without a folder part).
+    if (PassesThroughLink(target, relativeTarget.size()))
+        return Failed(target, ERROR_CANT_ACCESS_FILE);
 
     DWORD targetAttributes =
         known.targetAttributes ? *known.targetAttributes : GetFileAttributesA(target.c_str());
@@ -277,8 +283,10 @@ Placement Place(const std::string& sourceName, const PlacementFolders& folders,
         if (std::optional<Placement> copied = CopyToFreeName(source, target)) return *copied;
         targetAttributes = GetFileAttributesA(target.c_str());  // made meanwhile
     }
-    // A folder is never deleted or moved to make room for a file.
+    // A folder is never deleted or moved to make room for a file, and a link
+    // is neither written through nor deleted.
     if (IsFolder(targetAttributes)) return Failed(target, ERROR_ALREADY_EXISTS);
+    if (IsLink(targetAttributes)) return Failed(target, ERROR_CANT_ACCESS_FILE);
     if (!known.distinctFolders && SameEntry(source, target, Entry::kFile))
         return {};  // already where it belongs, under another spelling
     return ReplaceExisting(source, target, targetAttributes, folders.same);
@@ -371,6 +379,13 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
              error != ERROR_NO_MORE_FILES)) {
             Note(failures, searchPath, error);
         }
+        return 0;
+    }
+    // The pattern's folder part, inside the destination, is not entered when a
+    // level of it is a link.
+    const std::string destinationPattern = JoinPath(destinationFolder, pattern);
+    if (PassesThroughLink(destinationPattern, pattern.size())) {
+        Note(failures, destinationPattern, ERROR_CANT_ACCESS_FILE);
         return 0;
     }
     if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);

@@ -7,6 +7,7 @@
 #include "base/core/product_files.h"
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
+#include "base/win32/com_scope.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "log/core/log_lines.h"
@@ -22,23 +23,6 @@ namespace {
 const char kAppDataFolder[] = "%APPDATA%";  // stored unexpanded; the shell expands it
 
 bool g_comInitialised = false;
-
-// Releases a COM interface when it goes out of scope.
-template <typename Interface>
-class ComPtr {
-  public:
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() {
-        if (p_ != nullptr) p_->Release();
-    }
-    Interface* operator->() const { return p_; }
-    void** Out() { return reinterpret_cast<void**>(&p_); }
-
-  private:
-    Interface* p_ = nullptr;
-};
 
 struct GroupShortcut {
     UINT nameId;

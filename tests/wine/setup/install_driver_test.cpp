@@ -79,11 +79,11 @@ class RunSetupTest : public ::testing::Test {
                     return wizardFinishes;
                 },
         });
-        SetAddressOpenerForTesting([this](const std::string& address) {
+        SetAddressOpenerForTesting([this](const std::string& address, LaunchRoute) {
             opened.push_back(address);
             return true;
         });
-        SetProgramStarterForTesting([this](const ProgramStart& start) {
+        SetProgramStarterForTesting([this](const ProgramStart& start, LaunchRoute) {
             started.push_back(start);
             return true;
         });
@@ -518,7 +518,7 @@ TEST(RunSetupDeathTest, DamagedPackageShowsItsMessageOpensTheHomePageAndEndsWith
                          box.text == damaged ? "damaged" : box.text.c_str(), box.caption.c_str());
             return IDOK;
         });
-        SetAddressOpenerForTesting([](const std::string& address) {
+        SetAddressOpenerForTesting([](const std::string& address, LaunchRoute) {
             std::fprintf(stderr, "open %s\n", address.c_str());
             return true;
         });
