@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             if (step.action == ScriptAction::Copy || step.action == ScriptAction::ProbeCopy ||
                 step.action == ScriptAction::MakeDir) {
-                // Inside however the bytes are read.
-                for (const LeadBytes& reading : fuzz::CodePages()) {
+                // Inside when read as characters of the code page, and when
+                // read byte by byte.
+                for (const LeadBytes& reading : {rule, LeadBytes::SingleByte()}) {
                     if (!StaysInsideFolder(step.source, reading) ||
                         (step.target && !StaysInsideFolder(*step.target, reading))) {
                         std::abort();

@@ -75,4 +75,12 @@ std::vector<std::string> FolderChain(std::string_view destination, const LeadByt
     return chain;
 }
 
+bool IsWildcardPattern(std::string_view pattern) {
+    return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.index != 0 && a.index == b.index && a.volumeSerial == b.volumeSerial;
+}
+
 }  // namespace qs

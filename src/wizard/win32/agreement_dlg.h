@@ -9,8 +9,8 @@
 
 namespace qs {
 
-// The file is read from the current folder, the package folder that setup was
-// started from.
+// The file is read from the package folder that setup was started from, never
+// from the current folder: a console or a shortcut can start setup anywhere.
 constexpr char kAgreementFile[] = "agreement.txt";
 
 // An agreement is a few hundred kilobytes at most. A larger file is a damaged

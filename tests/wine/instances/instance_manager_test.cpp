@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+
 #include <algorithm>
 #include <thread>
 
+#include "instances/win32/list_security.h"
 #include "support/shared_list.h"
 #include "support/wine_test.h"
 
@@ -86,6 +89,20 @@ TEST_F(InstanceListTest, UnregisteringTheMiddleOfThreeNotifiesTheOthers) {
     EXPECT_TRUE(WaitForRecorded(recordC, {WM_INSTANCE_REMOVED, 0, b.Id()}));
 }
 
+// A copy that crashed while it held the list's mutex leaves it abandoned; the
+// next one to wait for it owns it all the same, and the list works on.
+TEST_F(InstanceListTest, AMutexAbandonedByACrashedCopyIsTakenOver) {
+    COXInstanceManager self;
+    ChildProcess crashed = StartHelper({"--own", "COXInstanceManager_InstanceList_Mutex_" +
+                                                     std::string(COXInstanceManager::kListName)});
+    ASSERT_TRUE(crashed.Started());
+    crashed.Kill();
+    EXPECT_EQ(self.CountInstances(), 1);
+    EXPECT_TRUE(self.RegisterProcess(4242));
+    EXPECT_EQ(self.CountInstances(), 2);
+    EXPECT_TRUE(self.UnregisterProcess(4242));
+}
+
 TEST_F(InstanceListTest, AFullListRefusesAndStaysUnchanged) {
     SharedList list = SharedList::Create();
     ASSERT_TRUE(list.Open());
@@ -125,6 +142,96 @@ TEST_F(InstanceListTest, ACountBeyondTheTableReadsAsAFullList) {
     EXPECT_FALSE(manager.RegisterProcess(GetCurrentProcessId()));
 }
 
+// A SID that the process token holds: its default owner, or the logon SID.
+std::vector<BYTE> TokenSid(TOKEN_INFORMATION_CLASS which) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    UniqueHandle owner(token);
+    std::vector<BYTE> buffer(4096);
+    DWORD size = 0;
+    if (!GetTokenInformation(token, which, buffer.data(), static_cast<DWORD>(buffer.size()), &size))
+        return {};
+    PSID sid = nullptr;
+    if (which == TokenOwner) {
+        sid = reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+    } else {
+        const auto* groups = reinterpret_cast<TOKEN_GROUPS*>(buffer.data());
+        for (DWORD i = 0; i < groups->GroupCount; ++i) {
+            if ((groups->Groups[i].Attributes & SE_GROUP_LOGON_ID) == SE_GROUP_LOGON_ID)
+                sid = groups->Groups[i].Sid;
+        }
+    }
+    if (sid == nullptr) return {};
+    const BYTE* bytes = static_cast<const BYTE*>(sid);
+    return {bytes, bytes + GetLengthSid(sid)};
+}
+
+std::vector<BYTE> SidBytes(PSID sid) {
+    if (sid == nullptr || !IsValidSid(sid)) return {};
+    const BYTE* bytes = static_cast<const BYTE*>(sid);
+    return {bytes, bytes + GetLengthSid(sid)};
+}
+
+// The elevated setup that makes the list's objects must leave them open to the
+// product that the same user runs unelevated: to the logon session, whose SID
+// both tokens hold, with all the access that creating or opening them takes,
+// and to nobody else. (The integrity label is not kept by this Wine; the
+// descriptor that carries it is looked at instead.)
+TEST_F(InstanceListTest, ObjectsMadeHereAreOpenToTheLogonSessionAlone) {
+    const std::vector<BYTE> logonSid = TokenSid(TokenGroups);
+    ASSERT_FALSE(logonSid.empty());
+    COXInstanceManager manager;  // the first of the family makes the objects
+    const std::string name = COXInstanceManager::kListName;
+    struct Case {
+        std::string object;
+        ACCESS_MASK access;
+        bool mapping;
+    };
+    const Case cases[] = {
+        {"COXInstanceManager_InstanceList_Mutex_" + name, MUTEX_ALL_ACCESS, false},
+        {"COXInstanceManager_Additional_Mutex_" + name, MUTEX_ALL_ACCESS, false},
+        {"COXInstanceManager_FileMap_" + name, FILE_MAP_ALL_ACCESS, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        UniqueHandle object(c.mapping ? OpenFileMappingA(READ_CONTROL, FALSE, c.object.c_str())
+                                      : OpenMutexA(READ_CONTROL, FALSE, c.object.c_str()));
+        ASSERT_TRUE(object);
+        PSID owner = nullptr;
+        ACL* dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_EQ(GetSecurityInfo(object.Get(), SE_KERNEL_OBJECT,
+                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                  nullptr, &dacl, nullptr, &descriptor),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(SidBytes(owner), TokenSid(TokenOwner));
+        ASSERT_NE(dacl, nullptr) << "made with default security";
+        ASSERT_EQ(dacl->AceCount, 1);
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, 0, reinterpret_cast<void**>(&ace)));
+        EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(ace->Mask, c.access);
+        EXPECT_EQ(SidBytes(&ace->SidStart), logonSid);
+        LocalFree(descriptor);
+    }
+
+    ListObjectSecurity security(MUTEX_ALL_ACCESS);
+    ASSERT_NE(security.Attributes(), nullptr);
+    BOOL present = FALSE, defaulted = FALSE;
+    ACL* sacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorSacl(security.Attributes()->lpSecurityDescriptor, &present,
+                                          &sacl, &defaulted));
+    ASSERT_TRUE(present && sacl != nullptr && sacl->AceCount == 1);
+    SYSTEM_MANDATORY_LABEL_ACE* label = nullptr;
+    ASSERT_TRUE(GetAce(sacl, 0, reinterpret_cast<void**>(&label)));
+    EXPECT_EQ(label->Header.AceType, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
+    EXPECT_EQ(label->Mask, static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP));
+    BYTE medium[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof medium;
+    ASSERT_TRUE(CreateWellKnownSid(WinMediumLabelSid, nullptr, medium, &size));
+    EXPECT_EQ(SidBytes(&label->SidStart), SidBytes(medium));
+}
+
 // CloseRunningCopies as start-up calls it: `others` copies were counted, and the
 // list is walked that far, passing over this process.
 class CloseRunningCopiesTest : public InstanceListTest {
@@ -132,9 +239,6 @@ class CloseRunningCopiesTest : public InstanceListTest {
     ChildProcess StartRecordedCopy(const std::string& name) {
         // Each copy ignores the close request, so termination is what ends it.
         return StartStandIn({.record = scratch / name, .ignoreClose = true});
-    }
-    static bool AskedToClose(const std::string& record) {
-        return WaitForRecorded(record, {WM_CLOSE, kCloseForSetup, 0});
     }
 };
 
@@ -163,6 +267,16 @@ TEST_F(CloseRunningCopiesTest, OwnEntryCountsTowardsTheEntriesWalked) {
     for (const RecordedMessage& m : ReadRecord(scratch / "p2.txt")) EXPECT_NE(m.message, WM_CLOSE);
 }
 
+// Without a main window there is nobody to ask; the copy is terminated all the
+// same.
+TEST_F(CloseRunningCopiesTest, TerminatesACopyWithoutAMainWindow) {
+    ChildProcess untitled = StartStandIn({.ignoreClose = true, .title = "Untitled"});
+    ASSERT_EQ(COXInstanceManager::FindMainWindow(untitled.Id()), nullptr);
+    COXInstanceManager self;
+    self.CloseRunningCopies(1);
+    EXPECT_EQ(untitled.Wait(), 0u);
+}
+
 TEST_F(CloseRunningCopiesTest, AFetchedListShorterThanCountedStopsAtItsEnd) {
     ChildProcess p1 = StartRecordedCopy("p1.txt");
     COXInstanceManager self;
@@ -170,11 +284,10 @@ TEST_F(CloseRunningCopiesTest, AFetchedListShorterThanCountedStopsAtItsEnd) {
     EXPECT_EQ(p1.Wait(), 0u);
 }
 
-// A copy of the product is terminated 10 ms after its close request, often before
-// it has read the request, so the request is seen where nothing is terminated:
-// a program of another maker whose window looks like the product's, listed
-// under an ID that the system gave it after a copy of the product had ended.
-TEST_F(CloseRunningCopiesTest, AsksEveryListedWindowToCloseButTerminatesOnlyTheProduct) {
+// A program of another maker whose window looks like the product's, listed
+// under an ID that the system gave it after a copy of the product had ended, is
+// sent nothing and left running.
+TEST_F(CloseRunningCopiesTest, SendsNothingToAListedProgramOfAnotherMaker) {
     StandInOptions lookalike = {.program = BuildPath("fixtures/foreign/Qshot6.exe"),
                                 .record = scratch / "foreign.txt",
                                 .ignoreClose = true};
@@ -185,8 +298,28 @@ TEST_F(CloseRunningCopiesTest, AsksEveryListedWindowToCloseButTerminatesOnlyTheP
     self.CloseRunningCopies(2);
 
     EXPECT_EQ(p1.Wait(), 0u);
-    EXPECT_TRUE(AskedToClose(scratch / "foreign.txt"));
+    // Posted after anything the walk sent, so recorded after it.
+    const RecordedMessage marker = {WM_INSTANCE_ADDED, 0, 0x5EED};
+    PostMessageA(COXInstanceManager::FindMainWindow(foreign.Id()), marker.message, 0,
+                 static_cast<LPARAM>(marker.lParam));
+    ASSERT_TRUE(WaitForRecorded(scratch / "foreign.txt", marker));
+    for (const RecordedMessage& m : ReadRecord(scratch / "foreign.txt"))
+        EXPECT_NE(m.message, static_cast<UINT>(WM_CLOSE));
     EXPECT_TRUE(foreign.Running());
+}
+
+// The maker is read from every translation that the version information lists,
+// and from the common ones when it lists none that holds it.
+TEST_F(CloseRunningCopiesTest, RecognisesTheProductWhateverTranslationsItLists) {
+    for (const char* folder : {"listed-german", "listed-none"}) {
+        SCOPED_TRACE(folder);
+        ChildProcess copy =
+            StartStandIn({.program = BuildPath(std::string("fixtures/") + folder + "/Qshot6.exe"),
+                          .ignoreClose = true});
+        COXInstanceManager self;  // [copy, own]
+        self.CloseRunningCopies(1);
+        EXPECT_EQ(copy.Wait(), 0u) << "terminated";
+    }
 }
 
 TEST(FindMainWindow, TakesTheFirstUnownedNonToolWindowNamedQuillshot) {
