@@ -42,7 +42,11 @@ expect "the help pages are installed" test -f "$apps/help/index.htm"
 rm -rf "$apps/help"
 ln -s "$victim/help" "$apps/help"
 
-run "$links/setup.exe" -s -instdir 'C:\Apps\Quillshot' || fail "the upgrade ended with $?"
+# The help files cannot be placed, so the upgrade reports an incomplete
+# installation (1603, of which Linux keeps the low 8 bits).
+status=0
+run "$links/setup.exe" -s -instdir 'C:\Apps\Quillshot' || status=$?
+expect "the upgrade ended as incomplete (status $status)" test "$status" -eq $((1603 % 256))
 expect_untouched "the upgrade wrote nothing behind the help link" "$victim" "$victim_before"
 expect "the upgrade still placed the product" cmp -s "$apps/Qshot6.exe" "$links/Qshot6.exe"
 
