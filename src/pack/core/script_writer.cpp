@@ -1,0 +1,147 @@
+#include "pack/core/script_writer.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "base/core/product_files.h"
+#include "base/core/text.h"
+#include "log/core/log_lines.h"
+#include "pack/core/file_names.h"
+#include "wizard/core/wizard_rules.h"
+
+namespace qs {
+namespace {
+
+constexpr char kSetupName[] = "setup.exe";
+
+std::string_view Parent(std::string_view name) {
+    size_t last = name.rfind('\\');
+    return last == std::string_view::npos ? std::string_view{} : name.substr(0, last);
+}
+
+// The folders of the installation, each with the lines that place its files.
+struct Folder {
+    std::string name;
+    std::vector<std::string> plainFiles;  // relative to the product folder and the installation
+    std::vector<std::pair<std::string, std::string>> x64Files;  // source, target
+    std::set<std::string> children;                             // names of sub-folders
+};
+
+class Writer {
+  public:
+    WrittenScript Write(const std::vector<PackageEntry>& product) {
+        folders_[""];
+        std::set<std::string> names;
+        for (const PackageEntry& entry : product) names.insert(AsciiLower(entry.name));
+        for (const PackageEntry& entry : product) Take(entry);
+
+        const bool hasProduct = names.count(AsciiLower(kProductExeName)) != 0;
+        if (hasProduct) Line(LinePrefix(LineKind::FileCopy), kProductExeName);
+        Line(LinePrefix(LineKind::FileCopy), std::string(kSetupName) + " > " + kUninstallerName);
+        WriteFolder("", hasProduct);
+
+        bool note = false;
+        for (const char* settings : kCarriedSettingsFiles) {
+            if (names.count(AsciiLower(settings)) != 0) continue;
+            if (!note) {
+                script_.text +=
+                    "# Settings that setup carries over from beside a single-file package: the "
+                    "uninstaller removes them.\r\n";
+                note = true;
+            }
+            Line(LinePrefix(LineKind::FileOverwrite), settings);
+        }
+        return std::move(script_);
+    }
+
+  private:
+    void Take(const PackageEntry& entry) {
+        const std::string& name = entry.name;
+        if (!IsInstallable(name)) return;
+        std::string_view target = name;
+        const bool x64 = StartsWith(AsciiLower(name), AsciiLower(kX64Folder) + "\\");
+        if (x64) target.remove_prefix(sizeof kX64Folder);
+        if (entry.folder) {
+            // The x64 folder itself is no folder of the installation.
+            if (!EqualsIgnoreCase(name, kX64Folder)) AddFolder(std::string(target));
+            return;
+        }
+        if (Parent(target).empty() && IsPackageOwnFile(target) && !x64) return;
+        AddFolder(std::string(Parent(target)));
+        Folder& folder = folders_[AsciiLower(Parent(target))];
+        if (x64) {
+            folder.x64Files.emplace_back(name, std::string(target));
+        } else {
+            folder.plainFiles.push_back(name);
+        }
+    }
+
+    bool IsInstallable(const std::string& name) {
+        std::string_view rest = name;
+        while (!rest.empty()) {
+            size_t end = rest.find('\\');
+            std::string why = WhyNotAWindowsName(rest.substr(0, end));
+            if (!why.empty()) {
+                script_.refused.push_back(name + ": Windows cannot hold this name (" + why + ")");
+                return false;
+            }
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        }
+        return true;
+    }
+
+    void AddFolder(const std::string& name) {
+        if (name.empty()) return;
+        auto [folder, added] = folders_.try_emplace(AsciiLower(name));
+        if (!added) return;
+        folder->second.name = name;
+        AddFolder(std::string(Parent(name)));
+        folders_[AsciiLower(Parent(name))].children.insert(AsciiLower(name));
+    }
+
+    void WriteFolder(const std::string& key, bool productWritten) {
+        Folder& folder = folders_[key];
+        if (!key.empty()) Line(LinePrefix(LineKind::MakeDir), folder.name);
+        std::sort(folder.plainFiles.begin(), folder.plainFiles.end());
+        std::sort(folder.x64Files.begin(), folder.x64Files.end());
+        for (const std::string& file : folder.plainFiles) {
+            if (key.empty() && productWritten && EqualsIgnoreCase(file, kProductExeName)) continue;
+            Line(LinePrefix(LineKind::FileCopy), file);
+        }
+        for (const auto& [source, target] : folder.x64Files)
+            Line(LinePrefix(LineKind::FileCopyX64), source + " > " + target);
+        for (const std::string& child : folder.children) WriteFolder(child, productWritten);
+        // The uninstaller removes the folders in the order of their lines, each
+        // only when empty: this one is empty once its sub-folders are gone.
+        if (!key.empty() && !folder.children.empty())
+            Line(LinePrefix(LineKind::MakeDir), folder.name);
+    }
+
+    void Line(std::string_view prefix, const std::string& payload) {
+        std::string line = std::string(prefix) + payload;
+        if (line.size() > kMaxLinePiece) {
+            script_.refused.push_back(payload + ": its line would have " +
+                                      std::to_string(line.size()) + " characters, over the " +
+                                      std::to_string(kMaxLinePiece) + " that setup reads");
+            return;
+        }
+        script_.text += line + "\r\n";
+    }
+
+    std::map<std::string, Folder> folders_;
+    WrittenScript script_;
+};
+
+}  // namespace
+
+bool IsPackageOwnFile(std::string_view name) {
+    return EqualsIgnoreCase(name, kSetupName) || EqualsIgnoreCase(name, kUninstallLogName) ||
+           EqualsIgnoreCase(name, kAgreementFile);
+}
+
+WrittenScript WriteInstallScript(const std::vector<PackageEntry>& product) {
+    return Writer().Write(product);
+}
+
+}  // namespace qs

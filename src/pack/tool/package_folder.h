@@ -1,0 +1,26 @@
+// A folder on this system's disk as a Package: its files and folders by their
+// names relative to it, and their bytes read when asked for.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pack/core/package.h"
+
+namespace qs {
+
+struct PackageFolder {
+    Package package;
+    // Where each entry lies on the disk, by its name in the package.
+    std::shared_ptr<std::map<std::string, std::filesystem::path>> paths;
+};
+
+// The folder's entries, every level deep; a symbolic link to a file counts as
+// that file. Nothing, and the reason in `error`, when the folder cannot be read.
+std::optional<PackageFolder> ReadPackageFolder(const std::filesystem::path& folder,
+                                               std::string& error);
+
+}  // namespace qs
