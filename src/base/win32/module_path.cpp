@@ -2,13 +2,17 @@
 
 #include <windows.h>
 
+#include "base/core/paths.h"
+
 namespace qs {
 
 std::string GetModulePath() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length >= MAX_PATH) length = MAX_PATH - 1;  // truncated, as a 260-byte buffer holds it
-    return std::string(path, length);
+    // One byte more than the longest path, so that a path that does not fit is
+    // told apart from one that just fits: the call cuts it short to the buffer.
+    char path[kMaxPathLength + 2] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string module(path, length < sizeof path ? length : 0);
+    return FitsPathBuffer(module) ? module : std::string();
 }
 
 }  // namespace qs

@@ -4,7 +4,9 @@
 
 namespace qs {
 
-// The running program's full path, as much of it as fits 259 characters.
+// The running program's full path; empty when it is longer than the 259
+// characters of a path buffer (a shortened path would name another file) or
+// cannot be read.
 std::string GetModulePath();
 
 }  // namespace qs

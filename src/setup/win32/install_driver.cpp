@@ -128,7 +128,7 @@ bool TakeOverEarlierInstallation(SetupContext& setup) {
 // A package whose product carries no version, or that has no install script, is
 // incomplete: installing from it would leave a broken product behind.
 bool IsDamagedSetup(const SetupContext& setup) {
-    return setup.productVersion.major == 0 ||
+    return setup.sourceFolder.empty() || setup.productVersion.major == 0 ||
            !LogFileReader(JoinPath(setup.sourceFolder, kUninstallLogName)).IsOpen();
 }
 

@@ -31,9 +31,10 @@ std::string NewTemporaryFile() {
 }  // namespace
 
 void StartRemovalCopy() {
+    const std::string self = GetModulePath();
+    if (self.empty()) return;
     const std::string copy = NewTemporaryFile();
     if (copy.empty()) return;
-    const std::string self = GetModulePath();
     // A failed copy leaves the empty file, which then fails to start below.
     (void)CopyFileA(self.c_str(), copy.c_str(), FALSE);
 
@@ -59,6 +60,7 @@ void StartRemovalCopy() {
 
 void DeleteRemovalCopyAtRestart() {
     const std::string self = GetModulePath();
+    if (self.empty()) return;
     (void)DeleteAtRestart(self);
     char temporary[MAX_PATH];
     DWORD length = GetTempPathA(sizeof temporary, temporary);
