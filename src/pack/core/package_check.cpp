@@ -468,7 +468,7 @@ class Checker {
         CheckLibraries(plan64);
         CheckTargets(plan64);
         CheckRequiredFiles(plan64, plan32);
-        CheckUnused(plan64, plan32);
+        CheckUnused(plan64, plan32, lines);
         CheckRemoval(plan64);
         CheckHomePage(plan64);
     }
@@ -703,7 +703,11 @@ class Checker {
         }
     }
 
-    void CheckUnused(const InstallationPlan& plan64, const InstallationPlan& plan32) {
+    // Files that no line installs. A file that a line names, or would match,
+    // and that a finding about that line already accounts for, is not told of
+    // again.
+    void CheckUnused(const InstallationPlan& plan64, const InstallationPlan& plan32,
+                     const std::vector<ScriptLine>& lines) {
         std::set<std::string> used = {NameKey(kSetupName), NameKey(kUninstallLogName),
                                       NameKey(kAgreementFile)};
         for (const InstallationPlan* plan : {&plan64, &plan32}) {
@@ -711,8 +715,40 @@ class Checker {
                 for (const Placement& p : o.placed) used.insert(NameKey(p.source));
             }
         }
+        std::vector<std::string> named;
+        for (const ScriptLine& line : lines) {
+            const LineKind kind = ClassifyLine(line.text);
+            std::string_view payload;
+            if (kind == LineKind::FileCopy || kind == LineKind::FileCopyX64 ||
+                kind == LineKind::FileCopyInd) {
+                payload = SplitCopyPayload(LinePayload(line.text, kind)).source;
+            } else if (kind == LineKind::None && MisspelledPrefix(line.text)) {
+                payload = std::string_view(line.text).substr(line.text.find(':') + 1);
+                payload = SplitCopyPayload(payload).source;
+            } else {
+                continue;
+            }
+            payload = payload.substr(0, payload.find(" | "));
+            while (!payload.empty() && IsLineSpace(payload.front())) payload.remove_prefix(1);
+            named.emplace_back(payload);
+        }
+        auto isNamed = [&](const std::string& file) {
+            const size_t last = file.rfind('\\');
+            const std::string folder = last == std::string::npos ? "" : file.substr(0, last);
+            for (const std::string& name : named) {
+                const size_t split = name.find_last_of("\\/");
+                const std::string nameFolder =
+                    split == std::string::npos ? "" : name.substr(0, split);
+                if (NameKey(nameFolder) == NameKey(folder) &&
+                    MatchesFileName(name.substr(split + 1), file.substr(last + 1))) {
+                    return true;
+                }
+            }
+            return false;
+        };
         for (const PackageEntry& entry : package_.package().entries) {
-            if (entry.folder || used.count(NameKey(entry.name)) != 0) continue;
+            if (entry.folder || used.count(NameKey(entry.name)) != 0 || isNamed(entry.name))
+                continue;
             findings_.Add(entry.name, 1, Severity::Warning,
                           "no line of the script installs this file: it is carried in the "
                           "package and never reaches the installation.");
