@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "base/core/paths.h"
@@ -41,6 +42,7 @@ struct Unpacking {
     bool damaged = false;
     bool cannotWrite = false;
     int files = 0;
+    std::set<std::string> madeFolders;  // sub-folders made so far, by their names
 };
 
 bool ReadAt(HANDLE file, uint64_t offset, void* buffer, DWORD count, DWORD& read) {
@@ -105,10 +107,14 @@ FNSEEK(Seek) {
     return static_cast<LONG>(position);
 }
 
-// Makes the folders above a file of the cabinet, inside the unpacking folder.
-void MakeFoldersFor(const std::string& folder, std::string_view name) {
-    for (size_t at = name.find('\\'); at != std::string_view::npos; at = name.find('\\', at + 1))
-        (void)CreateDirectoryA(JoinPath(folder, name.substr(0, at)).c_str(), nullptr);  // may exist
+// Makes the folders above a file of the cabinet, inside the unpacking folder;
+// each once, since the cabinet lists a folder's files together.
+void MakeFoldersFor(Unpacking& unpacking, std::string_view name) {
+    for (size_t at = name.find('\\'); at != std::string_view::npos; at = name.find('\\', at + 1)) {
+        std::string folder(name.substr(0, at));
+        if (!unpacking.madeFolders.insert(folder).second) continue;
+        (void)CreateDirectoryA(JoinPath(unpacking.folder, folder).c_str(), nullptr);
+    }
 }
 
 INT_PTR NewFile(Unpacking& unpacking, const char* name) {
@@ -121,7 +127,7 @@ INT_PTR NewFile(Unpacking& unpacking, const char* name) {
         unpacking.cannotWrite = true;
         return -1;
     }
-    MakeFoldersFor(unpacking.folder, name);
+    MakeFoldersFor(unpacking, name);
     // A new file in a new folder: a name that is there already is a name that
     // the cabinet holds twice.
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
