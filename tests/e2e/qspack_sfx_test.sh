@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The single file: made by qspack on Linux (libgcab) and by qspack.exe under
-# Wine (the system's cabinet API), it installs silently, returns setup's exit
-# status, carries Qshot6.ini from beside it into the installation and leaves
+# Wine (the system's cabinet API), and signed afterwards, it installs silently,
+# returns setup's exit status, carries Qshot6.ini from beside it into the installation and leaves
 # nothing in the temporary folder after the next restart. A damaged package
 # inside returns setup's 1; a file cut short or changed, or a cabinet whose
 # names climb out of the folder, is refused with the damaged-package message
@@ -65,6 +65,24 @@ run "$build/qspack.exe" sfx 'C:\package' --out 'C:\users\Public\Downloads\qs630w
     fail "qspack.exe sfx ended with $?"
 run_sfx "$downloads/qs630w.exe"
 expect_eq "the single file of the cabinet API installs" "$status" 0
+expect "its product is installed" cmp -s "$folder/Qshot6.exe" "$package/Qshot6.exe"
+
+# Signed after it was made (a throw-away certificate): the signature holds, and
+# the stub finds its cabinet in front of the certificate table.
+signing=$build/e2e/qspack_signing
+remove_at_exit "$signing"
+rm -rf "$signing" && mkdir -p "$signing"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$signing/key.pem" -out "$signing/cert.pem" \
+    -days 2 -subj "/CN=Quillshot test signing" >/dev/null 2>&1 || fail "openssl ended with $?"
+osslsigncode sign -certs "$signing/cert.pem" -key "$signing/key.pem" -in "$made/qs630.exe" \
+    -out "$signing/qs630.exe" >/dev/null || fail "osslsigncode sign ended with $?"
+expect "the signature of the single file verifies" \
+    osslsigncode verify -CAfile "$signing/cert.pem" -in "$signing/qs630.exe" >/dev/null 2>&1
+fresh_prefix
+mkdir -p "$downloads"
+cp "$signing/qs630.exe" "$downloads/signed.exe"
+run_sfx "$downloads/signed.exe"
+expect_eq "the signed single file installs" "$status" 0
 expect "its product is installed" cmp -s "$folder/Qshot6.exe" "$package/Qshot6.exe"
 
 # Setup's own refusal comes through: 1 for the damaged package inside.
