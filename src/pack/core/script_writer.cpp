@@ -37,8 +37,9 @@ class Writer {
         for (const PackageEntry& entry : product) Take(entry);
 
         const bool hasProduct = names.count(AsciiLower(kProductExeName)) != 0;
-        if (hasProduct) Line(LinePrefix(LineKind::FileCopy), kProductExeName);
-        Line(LinePrefix(LineKind::FileCopy), std::string(kSetupName) + " > " + kUninstallerName);
+        if (hasProduct) Line(LinePrefix(LineKind::FileCopy), kProductExeName, kProductExeName);
+        Line(LinePrefix(LineKind::FileCopy), std::string(kSetupName) + " > " + kUninstallerName,
+             kSetupName);
         WriteFolder("", hasProduct);
 
         bool note = false;
@@ -50,7 +51,7 @@ class Writer {
                     "uninstaller removes them.\r\n";
                 note = true;
             }
-            Line(LinePrefix(LineKind::FileOverwrite), settings);
+            Line(LinePrefix(LineKind::FileOverwrite), settings, settings);
         }
         return std::move(script_);
     }
@@ -83,7 +84,7 @@ class Writer {
             size_t end = rest.find('\\');
             std::string why = WhyNotAWindowsName(rest.substr(0, end));
             if (!why.empty()) {
-                script_.refused.push_back(name + ": Windows cannot hold this name (" + why + ")");
+                script_.refused.push_back({name, "Windows cannot hold this name (" + why + ")"});
                 return false;
             }
             rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
@@ -102,28 +103,33 @@ class Writer {
 
     void WriteFolder(const std::string& key, bool productWritten) {
         Folder& folder = folders_[key];
-        if (!key.empty()) Line(LinePrefix(LineKind::MakeDir), folder.name);
+        if (!key.empty()) Line(LinePrefix(LineKind::MakeDir), folder.name, folder.name);
         std::sort(folder.plainFiles.begin(), folder.plainFiles.end());
         std::sort(folder.x64Files.begin(), folder.x64Files.end());
         for (const std::string& file : folder.plainFiles) {
             if (key.empty() && productWritten && EqualsIgnoreCase(file, kProductExeName)) continue;
-            Line(LinePrefix(LineKind::FileCopy), file);
+            Line(LinePrefix(LineKind::FileCopy), file, file);
         }
         for (const auto& [source, target] : folder.x64Files)
-            Line(LinePrefix(LineKind::FileCopyX64), source + " > " + target);
+            Line(LinePrefix(LineKind::FileCopyX64), source + " > " + target, source);
         for (const std::string& child : folder.children) WriteFolder(child, productWritten);
         // The uninstaller removes the folders in the order of their lines, each
         // only when empty: this one is empty once its sub-folders are gone.
         if (!key.empty() && !folder.children.empty())
-            Line(LinePrefix(LineKind::MakeDir), folder.name);
+            Line(LinePrefix(LineKind::MakeDir), folder.name, folder.name);
     }
 
-    void Line(std::string_view prefix, const std::string& payload) {
+    // A line of the script; `name` is the product's file or folder it is for.
+    void Line(std::string_view prefix, const std::string& payload, const std::string& name) {
         std::string line = std::string(prefix) + payload;
         if (line.size() > kMaxLinePiece) {
-            script_.refused.push_back(payload + ": its line would have " +
-                                      std::to_string(line.size()) + " characters, over the " +
-                                      std::to_string(kMaxLinePiece) + " that setup reads");
+            for (const Refusal& refusal : script_.refused) {
+                if (refusal.name == name) return;  // a folder named twice
+            }
+            script_.refused.push_back({name, "its line would have " + std::to_string(line.size()) +
+                                                 " characters, over the " +
+                                                 std::to_string(kMaxLinePiece) +
+                                                 " that setup reads"});
             return;
         }
         script_.text += line + "\r\n";

@@ -18,10 +18,15 @@ bool IsPackageOwnFile(std::string_view name);
 // they are installed without it ("File Copy x64: x64\a.dll > a.dll").
 constexpr char kX64Folder[] = "x64";
 
+// A file of the product that no line can install, and why.
+struct Refusal {
+    std::string name;
+    std::string reason;
+};
+
 struct WrittenScript {
     std::string text;  // CR LF line ends
-    // Names that no line can install, each with the reason.
-    std::vector<std::string> refused;
+    std::vector<Refusal> refused;
 };
 
 // The script for the product's entries (names relative to the product folder):

@@ -211,8 +211,7 @@ int Build(const Options& options) {
     if (error) return Fails(options.out + ": " + error.message());
     for (const PackageEntry& entry : folder->package.entries) {
         bool refused = false;
-        for (const std::string& name : script.refused)
-            refused |= name.rfind(entry.name + ":", 0) == 0;
+        for (const Refusal& refusal : script.refused) refused |= refusal.name == entry.name;
         if (refused) continue;
         // The package's own setup and script come from here, not from the product.
         if (EqualsIgnoreCase(entry.name, kSetupFile) ||
@@ -237,11 +236,8 @@ int Build(const Options& options) {
     }
 
     std::vector<Finding> findings;
-    for (const std::string& refused : script.refused) {
-        size_t colon = refused.find(": ");
-        findings.push_back({refused.substr(0, colon), 1, Severity::Error,
-                            "not installed: " + refused.substr(colon + 2)});
-    }
+    for (const Refusal& refusal : script.refused)
+        findings.push_back({refusal.name, 1, Severity::Error, "not installed: " + refusal.reason});
     std::optional<PackageFolder> built = ReadFolder(options.out);
     if (!built) return kUsage;
     PackageIndex package(built->package);
