@@ -37,6 +37,12 @@ std::string Number(uint64_t n) {
     return grouped;
 }
 
+// A name from the package inside a quoted text of the finding's own.
+std::string Escaped(std::string_view text) {
+    std::string quoted = Quoted(text);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 std::string Shown(std::string_view text) {
     if (text.size() <= kShownText) return Quoted(text);
     return Quoted(text.substr(0, kShownText)) + "...";
@@ -271,7 +277,7 @@ std::string LineFailureText(const LineOutcome& o, const PackageIndex& package,
         }
         case LineFailure::NoTargetFolder:
             return "the folder " + name + " has not been made when this line runs on a fresh " +
-                   "installation, so " + nothing + ". Add \"Make Dir: " + o.failedName +
+                   "installation, so " + nothing + ". Add \"Make Dir: " + Escaped(o.failedName) +
                    "\" above the line.";
         case LineFailure::TargetIsFolder:
             return "a folder stands where " + name +
@@ -280,7 +286,7 @@ std::string LineFailureText(const LineOutcome& o, const PackageIndex& package,
             return "the folder " + name +
                    " has not been made when this line runs on a fresh installation; setup makes "
                    "one level at a time, so the folder is not made. Add \"Make Dir: " +
-                   o.failedName + "\" above the line.";
+                   Escaped(o.failedName) + "\" above the line.";
         case LineFailure::PathTooLong:
             return "below the default installation folder the path of " + name + " has " +
                    std::to_string(JoinPath(kDefaultInstallFolder, o.failedName).size()) +
