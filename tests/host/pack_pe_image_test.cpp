@@ -8,13 +8,13 @@ namespace qs {
 namespace {
 
 using test::MakePe;
-using test::PeSpec;
+using test::PeShape;
 using test::RangeOf;
 
 TEST(ReadPeImage, ReadsMachineKindAndVersionAsSetupDoes) {
     struct Case {
         const char* what;
-        PeSpec spec;
+        PeShape shape;
         bool library;
         std::optional<uint32_t> major;  // of the version setup reads
     };
@@ -30,11 +30,11 @@ TEST(ReadPeImage, ReadsMachineKindAndVersionAsSetupDoes) {
         {"version 0.9", {kMachineI386, false, ProductVersion{0, 9, 0, 0}}, false, 0},
     };
     for (const Case& c : cases) {
-        const std::string bytes = MakePe(c.spec);
+        const std::string bytes = MakePe(c.shape);
         std::optional<PeImage> image = ReadPeImage(RangeOf(bytes));
         ASSERT_TRUE(image) << c.what;
-        EXPECT_EQ(image->machine, c.spec.machine) << c.what;
-        EXPECT_EQ(image->pe32Plus, c.spec.machine != kMachineI386) << c.what;
+        EXPECT_EQ(image->machine, c.shape.machine) << c.what;
+        EXPECT_EQ(image->pe32Plus, c.shape.machine != kMachineI386) << c.what;
         EXPECT_EQ(image->library, c.library) << c.what;
         EXPECT_EQ(image->imageEnd, 0x400u) << c.what;
         ASSERT_EQ(image->fileVersion.has_value(), c.major.has_value()) << c.what;
