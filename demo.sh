@@ -8,6 +8,9 @@
 #   ./demo.sh --keep     install and report, and leave the installation in place
 #   ./demo.sh --wizard   run the setup wizard on a virtual screen and save a
 #                        screenshot of every page in build/screenshots/
+#
+# Every wait is bounded; whatever happens, the prefix's wineserver is stopped at
+# the end, and what had to be ended is said on the terminal.
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")"
 tools/ensure-packages
@@ -32,10 +35,29 @@ rm -rf "$prefix"
 tools/wine-prefix clone $build/wineprefix "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+
+# Runs a command for at most $1 seconds, and says so when it had to be ended.
+bounded() {
+    local seconds=$1 status=0
+    shift
+    timeout --kill-after=5 "$seconds" "$@" || status=$?
+    if [[ $status -eq 124 || $status -eq 137 ]]; then
+        echo "demo: ended after $seconds s: $*" >&2
+    fi
+    return $status
+}
+stop_prefix() {
+    local status=0
+    timeout 30 wineserver -k 2>/dev/null || status=$?
+    if [[ $status -eq 124 ]]; then
+        echo "demo: the prefix's wineserver did not stop within 30 s; it is killed" >&2
+        timeout 10 wineserver -k9 2>/dev/null || true
+    fi
+}
+trap stop_prefix EXIT
 wineserver -p </dev/null >/dev/null 2>&1 || true
-"$wine" wineboot </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
-run() { "$wine" "$@"; }
+bounded 300 "$wine" wineboot </dev/null >/dev/null 2>&1
+run() { bounded 300 "$wine" "$@"; }
 winpath() { echo "Z:${1//\//\\}"; }
 drive_c=$prefix/drive_c
 folder="$drive_c/Program Files (x86)/Quillshot 6"
@@ -64,6 +86,7 @@ echo "   beside it, the user's Qshot6.ini, which setup carries into the installa
 echo
 echo "== A copy of Quillshot is running (an older one, in another folder):"
 run $build/fixtures/Qshot6-6.30.2.0/Qshot6.exe --title "Quillshot 6 - holiday.png" &
+product=$!
 for _ in $(seq 100); do
     run $build/fixtures/listinstances.exe | grep -q '1 listed' && break
     sleep 0.1
@@ -76,7 +99,15 @@ echo "   %TEMP% and starts setup.exe from it with these arguments: silent, no wi
 echo "   closes running copies without asking, installs for all users)"
 run "$(winpath "$single")" -install -s
 echo "   ended with exit status $?"
-wait || true
+# Setup has closed the running copy; it is not waited for longer than that.
+for _ in $(seq 100); do
+    kill -0 "$product" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$product" 2>/dev/null; then
+    echo "demo: the running copy was still there 10 s after setup; it is ended" >&2
+    kill "$product" 2>/dev/null || true
+fi
 run $build/fixtures/listinstances.exe | tr -d '\r' | indent
 
 echo

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "code_pages.h"
 #include "pack/core/installation_plan.h"
 #include "pack/core/package_check.h"
 #include "pack/core/plan_report.h"
@@ -30,17 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string& bytes = (*files)[name];
         return offset >= bytes.size() ? std::string() : bytes.substr(offset, count);
     };
-    PackageIndex index(package);
-    for (const Finding& finding : CheckPackage(index)) {
-        if (finding.line < 1) std::abort();
-        for (char c : FormatFinding(finding)) {
-            if (static_cast<unsigned char>(c) < 32) std::abort();
+    for (const LeadBytes& leadBytes : fuzz::CodePages()) {
+        PackageIndex index(package, leadBytes);
+        for (const Finding& finding : CheckPackage(index)) {
+            if (finding.line < 1) std::abort();
+            for (char c : FormatFinding(finding)) {
+                if (static_cast<unsigned char>(c) < 32) std::abort();
+            }
         }
-    }
-    const std::vector<ScriptLine> lines = ReadScriptLines((*files)["QshUnInst.log"]);
-    const InstallationPlan plan = PlanInstallation(index, lines, {true});
-    for (char c : PlanJson(plan)) {
-        if (static_cast<unsigned char>(c) < 32 && c != '\n') std::abort();
+        const std::vector<ScriptLine> lines = ReadScriptLines((*files)["QshUnInst.log"]);
+        const InstallationPlan plan = PlanInstallation(index, lines, {true});
+        for (char c : PlanJson(plan)) {
+            if (static_cast<unsigned char>(c) < 32 && c != '\n') std::abort();
+        }
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "code_pages.h"
 #include "base/core/paths.h"
 #include "install/core/script_steps.h"
 
@@ -21,15 +22,21 @@ bool Within(std::string_view part, std::string_view whole) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view line(reinterpret_cast<const char*>(data), size);
-    for (bool wow64 : {false, true}) {
-        ScriptStep step = PlanScriptLine(line, wow64);
-        if (!Within(step.source, line) || (step.target && !Within(*step.target, line)))
-            std::abort();
-        if (step.action == ScriptAction::Copy || step.action == ScriptAction::ProbeCopy ||
-            step.action == ScriptAction::MakeDir) {
-            if (!StaysInsideFolder(step.source) ||
-                (step.target && !StaysInsideFolder(*step.target))) {
+    for (const LeadBytes& rule : fuzz::CodePages()) {
+        for (bool wow64 : {false, true}) {
+            ScriptStep step = PlanScriptLine(line, wow64, rule);
+            if (!Within(step.source, line) || (step.target && !Within(*step.target, line)))
                 std::abort();
+            if (step.action == ScriptAction::Copy || step.action == ScriptAction::ProbeCopy ||
+                step.action == ScriptAction::MakeDir) {
+                // Inside when read as characters of the code page, and when
+                // read byte by byte.
+                for (const LeadBytes& reading : {rule, LeadBytes::SingleByte()}) {
+                    if (!StaysInsideFolder(step.source, reading) ||
+                        (step.target && !StaysInsideFolder(*step.target, reading))) {
+                        std::abort();
+                    }
+                }
             }
         }
     }

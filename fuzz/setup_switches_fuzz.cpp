@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "code_pages.h"
+#include "base/core/paths.h"
 #include "setup/core/setup_switches.h"
 #include "fields.h"
 
@@ -15,20 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     Arguments args = {"setup.exe"};
     while (!text.empty()) args.emplace_back(fuzz::NextField(text));
-    // Names of an even length exist.
-    SetupSwitches switches =
-        ReadSetupSwitches(args, [](const std::string& name) { return name.size() % 2 == 0; });
-
-    if (switches.installFolder.empty()) return 0;
-    for (size_t i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] != "-instdir") continue;
-        const std::string& named = args[i + 1];
-        if (named == switches.installFolder ||
-            (named.size() == switches.installFolder.size() + 1 &&
-             named.compare(0, named.size() - 1, switches.installFolder) == 0 &&
-             (named.back() == '\\' || named.back() == '/'))) {
-            return 0;
+    for (const LeadBytes& rule : fuzz::CodePages()) {
+        // Names of an even length exist.
+        SetupSwitches switches = ReadSetupSwitches(
+            args, [](const std::string& name) { return name.size() % 2 == 0; }, rule);
+        if (switches.installFolder.empty()) continue;
+        bool named = false;
+        for (size_t i = 1; i + 1 < args.size() && !named; ++i) {
+            if (args[i] != "-instdir") continue;
+            const std::string& folder = args[i + 1];
+            named = folder == switches.installFolder ||
+                    (folder.size() == switches.installFolder.size() + 1 &&
+                     folder.compare(0, folder.size() - 1, switches.installFolder) == 0 &&
+                     EndsWithSeparator(folder, rule));
         }
+        if (!named) std::abort();
     }
-    std::abort();
+    return 0;
 }

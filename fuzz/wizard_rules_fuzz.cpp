@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "code_pages.h"
 #include "wizard/core/wizard_rules.h"
 
 using namespace qs;
@@ -21,10 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string trimmed = TrimBlanks(text);
     if (trimmed.size() > text.size() || text.find(trimmed) == std::string_view::npos) std::abort();
-    auto shiftJis = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; };
-    for (std::string_view part : {LastPathPart(text), LastPathPart(text, shiftJis)}) {
+    for (const LeadBytes& rule : fuzz::CodePages()) {
+        std::string_view part = LastPathPart(text, rule);
         if (part.size() > text.size() || part.data() + part.size() != text.data() + text.size())
             std::abort();
+        std::string destination = DestinationFor(text, FolderVerdict::TakeSubfolder, rule);
+        if (destination.compare(0, text.size(), text) != 0) std::abort();
     }
     return 0;
 }

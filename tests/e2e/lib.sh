@@ -4,6 +4,13 @@
 #
 # A test script sources this file, then calls the functions below; `fail`
 # ends it. ctest passes QS_BUILD_DIR and QS_SOURCE_DIR.
+#
+# With QS_EMU32=1 the test runs the shipped 32-bit build (QS_BUILD_DIR is
+# build/win32) under emulated IA-32, in prefixes that have their 32-bit half
+# (tools/emu32). Only the program under test is emulated: the programs around it
+# (fixtures, Wine's own tools) are those of the 64-bit build in
+# QS_PEER_BUILD_DIR, which run at native speed. QS_SKIP_EMU32=1 skips such a
+# test, saying so; without it a machine that cannot emulate fails the test.
 set -euo pipefail
 
 build=${QS_BUILD_DIR:?}
@@ -20,6 +27,23 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+emu32=${QS_EMU32:-0}
+if [[ "$emu32" == 1 ]]; then
+    if [[ "${QS_SKIP_EMU32:-0}" == 1 ]]; then
+        echo "SKIPPED: $test_name: QS_SKIP_EMU32=1, the shipped 32-bit program is NOT executed" >&2
+        exit 77
+    fi
+    "$source_dir/tools/emu32" check ||
+        fail "this machine cannot run 32-bit programs: tools/emu32 setup makes it able to (QS_SKIP_EMU32=1 skips)"
+    export QS_WINE_WOW64=1 QEMU_RESERVED_VA=0xf7000000
+    peer=${QS_PEER_BUILD_DIR:?}
+    fixtures=$peer/fixtures
+    [[ -d "$fixtures" && -f "$peer/package/setup.exe" ]] ||
+        fail "the 64-bit build is missing from $peer: cmake --build --preset win64"
+else
+    fixtures=$build/fixtures
+fi
 
 # Records a failed expectation and goes on.
 expect() {
@@ -43,16 +67,19 @@ expect_eq() {
 # outcome.
 scratch=()
 remove_at_exit() { scratch+=("$@"); }
+# Prefixes made beside the test's own (in_other_prefix).
+other_prefixes=()
 
 finish() {
-    local status=$?
+    local status=$? other
     ((${#scratch[@]} == 0)) || rm -rf "${scratch[@]}"
     wineserver -k 2>/dev/null || true
+    for other in "${other_prefixes[@]}"; do WINEPREFIX=$other wineserver -k 2>/dev/null || true; done
     if [[ $status -eq 0 && $failures -eq 0 ]]; then
-        rm -rf "$prefix"
+        rm -rf "$prefix" "${other_prefixes[@]}"
         echo "PASS: $test_name"
     else
-        echo "The prefix is kept for a look: $prefix" >&2
+        echo "The prefix is kept for a look: $prefix ${other_prefixes[*]}" >&2
         [[ $status -ne 0 ]] || exit 1
     fi
 }
@@ -64,6 +91,21 @@ new_prefix() {
     "$source_dir/tools/wine-prefix" clone "$build/wineprefix" "$prefix"
     wineserver -p </dev/null >/dev/null 2>&1 || true
     "$wine" wineboot </dev/null >/dev/null 2>&1
+}
+
+# Runs a command with a second prefix of the test's own, named after the test
+# and the given suffix and made as new_prefix makes the first; the test's own
+# prefix is in use again afterwards.
+#   in_other_prefix SUFFIX COMMAND...
+in_other_prefix() {
+    local suffix=$1
+    shift
+    local prefix=$build/e2e/$test_name.$suffix
+    local -x WINEPREFIX=$prefix
+    other_prefixes+=("$prefix")
+    new_prefix
+    "$@"
+    wineserver -k 2>/dev/null || true
 }
 
 # A new prefix in place of the one the test has used so far.
@@ -95,6 +137,7 @@ reg32() {
 }
 
 reg32_key_exists() { "$wine" reg query "$1" /reg:32 >/dev/null 2>&1; }
+reg64_key_exists() { "$wine" reg query "$1" /reg:64 >/dev/null 2>&1; }
 
 # What lnkinfo, an independent reader of shortcut files, says of one field:
 #   lnk_field FILE "Local path" | "Working directory" | "Command line arguments"
@@ -109,26 +152,28 @@ installed_programs() { "$wine" uninstaller --list 2>/dev/null | tr -d '\r'; }
 prefix_processes() {
     local pattern=$1 pid
     for pid in $(pgrep -f "$pattern" 2>/dev/null); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix"; then
+        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$prefix"; then
             echo "$pid"
         fi
     done
 }
 
-# Waits until no program of this prefix matching the pattern runs (60 s at most).
+# Waits until no program of this prefix matching the pattern runs: 60 s at
+# most, 15 minutes when the program under test is emulated.
 wait_for_programs() {
-    local pattern=$1
-    for _ in $(seq 600); do
+    local pattern=$1 seconds=60
+    [[ "$emu32" != 1 ]] || seconds=900
+    for _ in $(seq $((seconds * 10))); do
         [[ -z "$(prefix_processes "$pattern")" ]] && return 0
         sleep 0.1
     done
-    fail "still running after 60 s: $pattern"
+    fail "still running after $seconds s: $pattern"
 }
 
 # Answers the next message box that a program of this prefix shows, and prints
 # its caption and text (a line each).
 answer_box() {
-    run "$build/fixtures/answerbox.exe" "$1" "${2:-30}" | tr -d '\r'
+    run "$fixtures/answerbox.exe" "$1" "${2:-30}" | tr -d '\r'
 }
 
 # The files of the prefix's C: drive below a folder, one relative path a line.
@@ -171,12 +216,12 @@ record_opened_pages() {
     QS_RECORD_FILE=$(winpath "$record")
     for scheme in http https; do
         run reg add "HKCR\\$scheme\\shell\\open\\command" /ve /f \
-            /d "\"$(winpath "$build/fixtures/recorder.exe")\" \"%1\"" >/dev/null
+            /d "\"$(winpath "$fixtures/recorder.exe")\" \"%1\"" >/dev/null
     done
 }
 
 # Drives the wizard's windows: pilot wait CAPTION [ID [TEXT]], pilot click ID.
-pilot() { run "$build/fixtures/pilot.exe" "$@" | tr -d '\r'; }
+pilot() { run "$fixtures/pilot.exe" "$@" | tr -d '\r'; }
 
 # What an installation left, in a form two installations can be compared by:
 # the files, the uninstall log, the shortcuts as lnkinfo reads them, and the
@@ -198,6 +243,8 @@ installation_state() {
         'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'; do
         "$wine" reg query "$key" /reg:32 2>/dev/null | tr -d '\r' | grep REG_
     done
+    echo "Add/Remove Programs:"
+    installed_programs | grep Quillshot || true
 }
 
 # What a folder tree holds, one line per entry: its path, its kind, and for a
@@ -254,7 +301,82 @@ start_product_holding() {
     run "$(winpath "$(install_folder)/Qshot6.exe")" --hold "$(winpath "$1")" &
     product=$!
     for _ in $(seq 100); do
-        run "$build/fixtures/listinstances.exe" | grep -q '1 listed' && return 0
+        run "$fixtures/listinstances.exe" | grep -q '1 listed' && return 0
         sleep 0.1
     done
+}
+
+# The product's registry values that a silent installation of the demo package
+# writes, as read back from the 32-bit view, a line each.
+demo_registry() {
+    local product='HKLM\Software\Brackenfold\Quillshot 6'
+    local uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'
+    printf '%s\n' \
+        "AllUsers=$(reg32 "$product" AllUsers)" \
+        "Path=$(reg32 "$product" Path)" \
+        "AppPaths=$(reg32 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe')" \
+        "Contact=$(reg32 "$uninstall" Contact)" \
+        "DisplayName=$(reg32 "$uninstall" DisplayName)" \
+        "DisplayVersion=$(reg32 "$uninstall" DisplayVersion)" \
+        "Publisher=$(reg32 "$uninstall" Publisher)" \
+        "UninstallString=$(reg32 "$uninstall" UninstallString)" \
+        "URLInfoAbout=$(reg32 "$uninstall" URLInfoAbout)"
+}
+
+# Expects what a silent installation of the demo package leaves: the files, the
+# uninstall log, the shortcuts as lnkinfo reads them, the registry values in the
+# 32-bit view and none in the 64-bit one, and Wine's Add/Remove Programs list.
+expect_demo_installed() {
+    local folder
+    folder=$(install_folder)
+    expect_eq "installed files" "$(list_files "$folder")" "$(printf '%s\n' \
+        HomePage.url Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log help \
+        help/editing.htm help/index.htm readme.txt | sort)"
+    expect "the uninstaller is this program" cmp -s "$folder/QshUnInst.exe" "$package/setup.exe"
+
+    local group='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Quillshot 6'
+    local desktop='C:\users\Public\Desktop'
+    local expected_log="$(cat "$package/QshUnInst.log")
+"$'\r'"
+Made Dir: $group"$'\r'"
+Shell Link: $group\\Quillshot 6.lnk"$'\r'"
+Shell Link: $group\\Quillshot 6 Help.lnk"$'\r'"
+Shell Link: $group\\Read about Quillshot 6.lnk"$'\r'"
+Shell Link: $group\\Uninstall Quillshot 6.lnk"$'\r'"
+Shell Link: $desktop\\Quillshot 6.lnk"$'\r'
+    expect_eq "uninstall log" "$(cat "$folder/QshUnInst.log")" "$expected_log"
+
+    local target='C:\Program Files (x86)\Quillshot 6'
+    local programs
+    programs=$(common_programs)/Quillshot\ 6
+    local file path directory
+    while IFS='|' read -r file path directory; do
+        expect "shortcut $file" test -f "$file"
+        expect_eq "target of $file" "$(lnk_field "$file" 'Local path')" "$path"
+        expect_eq "working directory of $file" "$(lnk_field "$file" 'Working directory')" "$directory"
+        expect_eq "arguments of $file" "$(lnk_field "$file" 'Command line arguments')" ""
+    done <<EOF_LINKS
+$programs/Quillshot 6.lnk|$target\\Qshot6.exe|%APPDATA%
+$programs/Quillshot 6 Help.lnk|$target\\Qshot6Man.chm|
+$programs/Read about Quillshot 6.lnk|$target\\readme.txt|
+$programs/Uninstall Quillshot 6.lnk|$target\\QshUnInst.exe|
+$(common_desktop)/Quillshot 6.lnk|$target\\Qshot6.exe|%APPDATA%
+EOF_LINKS
+
+    expect_eq "registry entries" "$(demo_registry)" "AllUsers=B
+Path=$target
+AppPaths=$target\\Qshot6.exe
+Contact=Support
+DisplayName=Quillshot 6
+DisplayVersion=6.30.02
+Publisher=Brackenfold Technology LLC
+UninstallString=\"$target\\QshUnInst.exe\"
+URLInfoAbout=https://www.brackenfold.com"
+    # (Wine keeps App Paths in one place for both views.)
+    local key
+    for key in 'HKLM\Software\Brackenfold' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'; do
+        expect "$key is not in the 64-bit view" not reg64_key_exists "$key"
+    done
+    expect "Add/Remove Programs lists the product" grep -q '|||Quillshot 6$' <<<"$(installed_programs)"
 }

@@ -21,16 +21,16 @@ folder=$(install_folder)
 old=$build/e2e/old_package
 rm -rf "$old" && cp -r "$package" "$old"
 remove_at_exit "$old"
-cp "$build/fixtures/Qshot6-6.1.0.0/Qshot6.exe" "$old/Qshot6.exe"
-cp "$build/fixtures/QsFixture.dll" "$old/x64/QsThumb64.dll"
+cp "$fixtures/Qshot6-6.1.0.0/Qshot6.exe" "$old/Qshot6.exe"
+cp "$fixtures/QsFixture.dll" "$old/x64/QsThumb64.dll"
 for file in readme.txt Qshot6Man.chm help/index.htm help/editing.htm; do
     echo "old $file" >"$old/$file"
 done
 run "$old/setup.exe" -s || fail "the old setup.exe -s ended with $?"
 expect "the old version is installed" cmp -s "$folder/Qshot6.exe" "$old/Qshot6.exe"
-cp "$build/fixtures/QsFixture.dll" "$folder/QsThumb64.dll.old"
+cp "$fixtures/QsFixture.dll" "$folder/QsThumb64.dll.old"
 
-hold() { run "$build/fixtures/helper.exe" "" "$@" & }
+hold() { run "$fixtures/helper.exe" "" "$@" & }
 hold --load "$(winpath "$folder/QsThumb64.dll")"
 hold --load "$(winpath "$folder/QsThumb64.dll.old")"
 hold --hold "$(winpath "$folder/readme.txt")"

@@ -20,8 +20,9 @@ export WINEPREFIX=$prefix
 new_prefix
 pages=$prefix/pages.txt
 record_opened_pages "$pages"
-# The wizard reads agreement.txt from the current folder: the package's.
-(cd "$package" && run setup.exe) &
+# Started from another folder, as from a console: the wizard still reads the
+# package's agreement.txt.
+run "$package/setup.exe" &
 setup=$!
 
 pilot wait "Quillshot Setup" $IDOK "&Next >" || fail "no welcome page"

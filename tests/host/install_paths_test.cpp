@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 namespace qs {
 namespace {
 
@@ -29,7 +31,7 @@ TEST(ChooseInstalledFolder, PathFirstThenAppPathsCutBeforeTheExecutable) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChooseInstalledFolder(c.path, c.appPath), c.expected)
+        EXPECT_EQ(ChooseInstalledFolder(c.path, c.appPath, test::SingleByte()), c.expected)
             << "Path=" << c.path << " AppPath=" << c.appPath;
     }
 }
@@ -47,7 +49,8 @@ TEST(ProgramFilesBesideWindows, CutsAfterTheFirstBackslash) {
         {"", "Program Files"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProgramFilesBesideWindows(c.windows), c.expected) << c.windows;
+        EXPECT_EQ(ProgramFilesBesideWindows(c.windows, test::SingleByte()), c.expected)
+            << c.windows;
 }
 
 TEST(FolderOfProgram, TakesTheTextBeforeTheLastBackslash) {
@@ -63,7 +66,8 @@ TEST(FolderOfProgram, TakesTheTextBeforeTheLastBackslash) {
         {"setup.exe", ""},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(FolderOfProgram(c.path), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderOfProgram(c.path, test::SingleByte()), c.expected) << c.path;
 }
 
 }  // namespace

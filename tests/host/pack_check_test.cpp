@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+
+#include "pack/core/file_names.h"
 
 #include "pack_fixture.h"
 
@@ -19,9 +22,10 @@ std::string All(const std::vector<Finding>& findings) {
     return text;
 }
 
-std::vector<Finding> Check(const MemoryPackage& memory) {
+std::vector<Finding> Check(const MemoryPackage& memory,
+                           const LeadBytes& leadBytes = LeadBytes::SingleByte()) {
     Package package = memory.Make();
-    PackageIndex index(package);
+    PackageIndex index(package, leadBytes);
     return CheckPackage(index);
 }
 
@@ -183,6 +187,30 @@ TEST(CheckPackage, KeepsCommentsAndThe64BitReplacementQuiet) {
     package.script.push_back("; made by hand");
     std::vector<Finding> findings = Check(package);
     EXPECT_TRUE(findings.empty()) << All(findings);
+}
+
+// A name whose second character ends in the byte of "\" in code page 932: a file
+// of the package's own folder on Japanese Windows, where a single-byte reading
+// takes it for a file in a folder that the package does not have.
+TEST(CheckPackage, ReadsNamesInTheCodePageOfTheInstallingWindows) {
+    MemoryPackage package = DemoPackage();
+    const std::string name = "\x8B\x40\x94\x5C.txt";
+    package.script.push_back("File Copy: " + name);
+    Package made = package.Make();
+    made.entries.erase(
+        std::remove_if(made.entries.begin(), made.entries.end(),
+                       [](const PackageEntry& e) { return e.name == "\x8B\x40\x94"; }),
+        made.entries.end());
+    made.entries.push_back({name, false, 4});
+    auto read = made.read;
+    made.read = [read, name](const std::string& file, uint64_t offset, size_t count) {
+        return file == name ? std::string("text").substr(0, count) : read(file, offset, count);
+    };
+    for (const auto& [codePage, clean] : {std::pair{932, true}, std::pair{1252, false}}) {
+        PackageIndex index(made, *CodePageLeadBytes(codePage));
+        std::vector<Finding> findings = CheckPackage(index);
+        EXPECT_EQ(findings.empty(), clean) << codePage << "\n" << All(findings);
+    }
 }
 
 TEST(FormatFinding, WritesWhatEditorsReadAndNoControlCharacter) {

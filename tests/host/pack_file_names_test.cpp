@@ -5,6 +5,9 @@
 namespace qs {
 namespace {
 
+const LeadBytes kSingle = LeadBytes::SingleByte();
+const LeadBytes kShiftJis = *CodePageLeadBytes(932);
+
 TEST(MatchesFileName, FollowsTheFileSearchOfWindows) {
     struct Case {
         const char* pattern;
@@ -33,15 +36,16 @@ TEST(MatchesFileName, FollowsTheFileSearchOfWindows) {
         {"*", ".", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MatchesFileName(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+        EXPECT_EQ(MatchesFileName(c.pattern, c.name, kSingle), c.matches)
+            << c.pattern << " " << c.name;
 }
 
 TEST(MatchesFileName, TellsMatchesThroughShortNamesOnly) {
-    EXPECT_TRUE(MatchesOnlyByShortName("*.htm", "index.html"));
-    EXPECT_TRUE(MatchesOnlyByShortName("ind*.htm", "index.html"));
-    EXPECT_FALSE(MatchesOnlyByShortName("*.htm", "index.htm"));       // matches by its name
-    EXPECT_FALSE(MatchesOnlyByShortName("index.htm", "index.html"));  // no search
-    EXPECT_FALSE(MatchesOnlyByShortName("*.htm", "index.txt"));
+    EXPECT_TRUE(MatchesOnlyByShortName("*.htm", "index.html", kSingle));
+    EXPECT_TRUE(MatchesOnlyByShortName("ind*.htm", "index.html", kSingle));
+    EXPECT_FALSE(MatchesOnlyByShortName("*.htm", "index.htm", kSingle));  // matches by its name
+    EXPECT_FALSE(MatchesOnlyByShortName("index.htm", "index.html", kSingle));  // no search
+    EXPECT_FALSE(MatchesOnlyByShortName("*.htm", "index.txt", kSingle));
 }
 
 TEST(NameKey, SpellsOneFileOneWay) {
@@ -57,8 +61,8 @@ TEST(NameKey, SpellsOneFileOneWay) {
         {"a.dll. ", "a.dll"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(NameKey(c.name), c.key) << c.name;
-    EXPECT_EQ(CanonicalName("Help/./Index.htm"), "Help\\Index.htm");
+    for (const Case& c : cases) EXPECT_EQ(NameKey(c.name, kSingle), c.key) << c.name;
+    EXPECT_EQ(CanonicalName("Help/./Index.htm", kSingle), "Help\\Index.htm");
 }
 
 TEST(WhyNotAWindowsName, RefusesWhatAWindowsFolderCannotHold) {
@@ -75,7 +79,28 @@ TEST(WhyNotAWindowsName, RefusesWhatAWindowsFolderCannotHold) {
         {"name ", false},     {"", false},
         {"console", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(WhyNotAWindowsName(c.name).empty(), c.holdable) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(WhyNotAWindowsName(c.name, kSingle).empty(), c.holdable) << c.name;
+}
+
+// In code page 932, "\x8B\x40\x94\x5C" is two characters whose second ends in
+// the byte of "\", and "\x83\x41" one character whose second byte is that of
+// "A": neither is a separator or a letter there.
+TEST(FileNames, ReadDoubleByteCharactersWhole) {
+    const std::string twoCharacters = "\x8B\x40\x94\x5C.txt";
+    EXPECT_EQ(LastSeparator(twoCharacters, kShiftJis), std::string_view::npos);
+    EXPECT_EQ(LastSeparator(twoCharacters, kSingle), 3u);
+    EXPECT_EQ(NameKey("Help\\\x83\x41.TXT", kShiftJis), "help\\\x83\x41.txt");
+    EXPECT_EQ(NameKey("Help\\\x83\x41.TXT", kSingle),
+              "help\\\x83"
+              "a.txt");
+    EXPECT_TRUE(MatchesFileName("?.txt", "\x83\x41.txt", kShiftJis));
+    EXPECT_FALSE(MatchesFileName("?.txt", "\x83\x41.txt", kSingle));
+    EXPECT_FALSE(MatchesFileName("\x83\x61.txt", "\x83\x41.txt", kShiftJis));
+    EXPECT_TRUE(WhyNotAWindowsName("\x8B\x40\x94\x7C", kShiftJis).empty());
+    EXPECT_EQ(WhyNotAWindowsName("\x8B\x40\x94\x7C", kSingle), "the character |");
+    EXPECT_EQ(WhyNotAWindowsName("abc\x81", kShiftJis), "a double-byte character cut short");
+    EXPECT_FALSE(CodePageLeadBytes(65001));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using test::MemoryPackage;
 
 struct Planned {
     explicit Planned(const MemoryPackage& memory, bool windows64 = true)
-        : package(memory.Make()), index(package) {
+        : package(memory.Make()), index(package, LeadBytes::SingleByte()) {
         std::string text;
         for (const std::string& line : memory.script) text += line + memory.scriptEnd;
         lines = ReadScriptLines(text);
@@ -126,7 +126,7 @@ TEST(WriteInstallScript, WritesAScriptThatInstallsAndRemovesEveryFile) {
     product.files["Qshot6.exe"] = test::MakePe({kMachineI386, false, ProductVersion{6, 1, 0, 0}});
     product.hasScript = false;
     Package tree = product.Make();
-    const WrittenScript script = WriteInstallScript(tree.entries);
+    const WrittenScript script = WriteInstallScript(tree.entries, LeadBytes::SingleByte());
     EXPECT_TRUE(script.refused.empty());
     EXPECT_EQ(script.text,
               "File Copy: Qshot6.exe\r\n"
@@ -160,14 +160,14 @@ TEST(WriteInstallScript, WritesAScriptThatInstallsAndRemovesEveryFile) {
     built.files["agreement.txt"] = "Licence\r\n";
     Package withHelp = built.Make();
     built.script.clear();
-    std::string text = WriteInstallScript(withHelp.entries).text;
+    std::string text = WriteInstallScript(withHelp.entries, LeadBytes::SingleByte()).text;
     for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
          start = end + 2)
         built.script.push_back(text.substr(start, end - start));
     Planned planned(built);
     EXPECT_TRUE(planned.plan.leftFiles.empty());
     EXPECT_TRUE(planned.plan.leftFolders.empty());
-    PackageIndex index(planned.package);
+    PackageIndex index(planned.package, LeadBytes::SingleByte());
     std::vector<Finding> findings = CheckPackage(index);
     EXPECT_TRUE(findings.empty()) << (findings.empty() ? "" : FormatFinding(findings.front()));
 }
@@ -179,7 +179,7 @@ TEST(WriteInstallScript, RefusesNamesThatNoLineCanCarry) {
     product.files["bad\nname.txt"] = "x";
     product.files[std::string(600, 'n')] = "x";
     Package tree = product.Make();
-    const WrittenScript script = WriteInstallScript(tree.entries);
+    const WrittenScript script = WriteInstallScript(tree.entries, LeadBytes::SingleByte());
     ASSERT_EQ(script.refused.size(), 2u);
     EXPECT_EQ(script.text.find("bad"), std::string::npos);
     EXPECT_EQ(script.text.find("nnnn"), std::string::npos);

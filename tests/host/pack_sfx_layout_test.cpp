@@ -99,7 +99,14 @@ TEST(IsSafeCabinetName, UnpacksOnlyInsideItsFolder) {
         {"nul", false},
         {".\\a", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsSafeCabinetName(c.name), c.safe) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSafeCabinetName(c.name, LeadBytes::SingleByte()), c.safe) << c.name;
+    // In code page 932 a character may end in the byte of "\" or "|", and a
+    // lead byte at the end is a character cut short.
+    const LeadBytes shiftJis = LeadBytes::FromRanges({{0x81, 0x9F}, {0xE0, 0xFC}});
+    EXPECT_TRUE(IsSafeCabinetName("help\\\x8B\x40\x94\x7C.htm", shiftJis));
+    EXPECT_FALSE(IsSafeCabinetName("help\\\x8B\x40\x94\x7C.htm", LeadBytes::SingleByte()));
+    EXPECT_FALSE(IsSafeCabinetName("help\\a\x81", shiftJis));
 }
 
 TEST(ReadScriptLines, NumbersThePiecesThatSetupReads) {

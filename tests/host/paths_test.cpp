@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 namespace qs {
 namespace {
 
@@ -19,14 +21,15 @@ TEST(DriveAndDirectory, KeepsTheTrailingSeparator) {
         {"\\\\server\\share\\Q\\QshUnInst.exe", "\\\\server\\share\\Q\\"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(DriveAndDirectory(c.path), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(DriveAndDirectory(c.path, test::SingleByte()), c.expected) << c.path;
 }
 
 TEST(JoinPath, AddsASeparatorUnlessTheFolderEndsInOne) {
-    EXPECT_EQ(JoinPath("C:\\Src", "a.dll"), "C:\\Src\\a.dll");
-    EXPECT_EQ(JoinPath("C:\\", "a.dll"), "C:\\a.dll");
-    EXPECT_EQ(JoinPath("C:/Src/", "a.dll"), "C:/Src/a.dll");
-    EXPECT_EQ(JoinPath("", "a.dll"), "\\a.dll");
+    EXPECT_EQ(JoinPath("C:\\Src", "a.dll", test::SingleByte()), "C:\\Src\\a.dll");
+    EXPECT_EQ(JoinPath("C:\\", "a.dll", test::SingleByte()), "C:\\a.dll");
+    EXPECT_EQ(JoinPath("C:/Src/", "a.dll", test::SingleByte()), "C:/Src/a.dll");
+    EXPECT_EQ(JoinPath("", "a.dll", test::SingleByte()), "\\a.dll");
 }
 
 TEST(GetParentFolder, DropsOneTrailingBackslashThenTheLastPart) {
@@ -45,7 +48,8 @@ TEST(GetParentFolder, DropsOneTrailingBackslashThenTheLastPart) {
         {"", ""},
         {"\\", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(GetParentFolder(c.path), c.parent) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(GetParentFolder(c.path, test::SingleByte()), c.parent) << c.path;
 }
 
 TEST(StaysInsideFolder, RefusesNamesThatReachOutside) {
@@ -73,7 +77,8 @@ TEST(StaysInsideFolder, RefusesNamesThatReachOutside) {
         {".. \\a.dll", false},
         {"sub\\. .\\a.dll", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(StaysInsideFolder(c.name, test::SingleByte()), c.inside) << c.name;
 }
 
 }  // namespace

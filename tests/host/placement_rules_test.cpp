@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ TEST(SameFolderText, IgnoresLetterCaseAndATrailingSeparator) {
         {"C:\\Src\\Q", "C:\\Src/Q", false},
         {"C:\\Src/", "C:\\Src", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SameFolderText(c.a, c.b), c.same) << c.a << " | " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(SameFolderText(c.a, c.b, test::SingleByte()), c.same) << c.a << " | " << c.b;
 }
 
 TEST(FoldersForPattern, APatternWithAFolderPartPlacesFromAndIntoThatFolder) {
@@ -42,12 +45,14 @@ TEST(FoldersForPattern, APatternWithAFolderPartPlacesFromAndIntoThatFolder) {
         {"sub/*.dll", "C:\\Src\\sub", "C:\\Q\\sub"},
     };
     for (const Case& c : cases) {
-        PatternFolders folders = FoldersForPattern(c.pattern, "C:\\Src", "C:\\Q");
+        PatternFolders folders =
+            FoldersForPattern(c.pattern, "C:\\Src", "C:\\Q", test::SingleByte());
         EXPECT_EQ(folders.source, c.source) << c.pattern;
         EXPECT_EQ(folders.target, c.target) << c.pattern;
     }
     // Folders that end in a separator are not given a second one.
-    PatternFolders folders = FoldersForPattern("sub\\*.dll", "C:\\Src\\", "C:\\Q\\");
+    PatternFolders folders =
+        FoldersForPattern("sub\\*.dll", "C:\\Src\\", "C:\\Q\\", test::SingleByte());
     EXPECT_EQ(folders.source, "C:\\Src\\sub");
     EXPECT_EQ(folders.target, "C:\\Q\\sub");
 }
@@ -81,7 +86,8 @@ TEST(FolderChain, MakesEveryLevelBelowTheRootAlongTheDestination) {
         {"", {}},
         {"\\\\\\", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(FolderChain(c.destination), c.levels) << c.destination;
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderChain(c.destination, test::SingleByte()), c.levels) << c.destination;
 }
 
 // A name is found in a listing of its folder whatever its letter case; names

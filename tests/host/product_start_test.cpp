@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 namespace qs {
 namespace {
 
@@ -17,7 +19,7 @@ TEST(ProductStart, PassesThePathOnItsOwnAndQuotedInTheCommandLine) {
         {"C:\\", "C:\\Qshot6.exe"},  // a root kept by the folder page
     };
     for (const Case& c : cases) {
-        ProgramStart start = ProductStart(c.folder);
+        ProgramStart start = ProductStart(c.folder, test::SingleByte());
         EXPECT_EQ(start.program, c.program);
         EXPECT_EQ(start.commandLine, std::string("\"") + c.program + "\"");
         EXPECT_EQ(start.folder, c.folder);

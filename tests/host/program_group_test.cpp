@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 namespace qs {
 namespace {
 
@@ -9,15 +11,15 @@ const char kPrograms[] = "C:\\Users\\Ann\\Start Menu\\Programs";
 const char kStartup[] = "C:\\Users\\Ann\\Start Menu\\Programs\\Startup";
 
 TEST(MatchingFolders, LowerCasesBothAndEndsProgramsWithABackslash) {
-    ShortcutFolders folders = MatchingFolders(kPrograms, kStartup);
+    ShortcutFolders folders = MatchingFolders(kPrograms, kStartup, test::SingleByte());
     EXPECT_EQ(folders.programs, "c:\\users\\ann\\start menu\\programs\\");
     EXPECT_EQ(folders.startup, "c:\\users\\ann\\start menu\\programs\\startup");
-    EXPECT_EQ(MatchingFolders("C:\\P\\", "").programs, "c:\\p\\");
-    EXPECT_EQ(MatchingFolders("", "").programs, "\\");
+    EXPECT_EQ(MatchingFolders("C:\\P\\", "", test::SingleByte()).programs, "c:\\p\\");
+    EXPECT_EQ(MatchingFolders("", "", test::SingleByte()).programs, "\\");
 }
 
 TEST(ProgramGroupOfLine, NamesTheGroupOfAShortcutInPrograms) {
-    const ShortcutFolders folders = MatchingFolders(kPrograms, kStartup);
+    const ShortcutFolders folders = MatchingFolders(kPrograms, kStartup, test::SingleByte());
     struct Case {
         std::string line;
         std::optional<std::string> group;
@@ -43,12 +45,14 @@ TEST(ProgramGroupOfLine, NamesTheGroupOfAShortcutInPrograms) {
         {"Shell Link: ", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(ProgramGroupOfLine(c.line, folders), c.group) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgramGroupOfLine(c.line, folders, test::SingleByte()), c.group) << c.line;
 }
 
 TEST(ProgramGroupOfLine, AnUnreadableStartupFolderMatchesNothing) {
-    const ShortcutFolders folders = MatchingFolders(kPrograms, "");
-    EXPECT_EQ(ProgramGroupOfLine(std::string("Shell Link: ") + kPrograms + "\\Q\\Q.lnk", folders),
+    const ShortcutFolders folders = MatchingFolders(kPrograms, "", test::SingleByte());
+    EXPECT_EQ(ProgramGroupOfLine(std::string("Shell Link: ") + kPrograms + "\\Q\\Q.lnk", folders,
+                                 test::SingleByte()),
               std::nullopt);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 namespace qs {
 namespace {
 
@@ -16,8 +18,8 @@ TEST(RegistrationEntries, AreWrittenInThisOrderWithTheUninstallerQuoted) {
     setup.installFolder = "C:\\Program Files (x86)\\Quillshot 6";
     setup.allUsers = true;
     setup.productVersion = {6, 30, 2, 0};
-    std::vector<RegistryEntry> entries =
-        RegistrationEntries(setup, "Quillshot 6", "https://www.brackenfold.com");
+    std::vector<RegistryEntry> entries = RegistrationEntries(
+        setup, "Quillshot 6", "https://www.brackenfold.com", test::SingleByte());
     struct Expected {
         const char* key;
         const char* name;
@@ -42,10 +44,10 @@ TEST(RegistrationEntries, AreWrittenInThisOrderWithTheUninstallerQuoted) {
         EXPECT_EQ(entries[i].data, expected[i].data) << i;
     }
     setup.allUsers = false;
-    EXPECT_EQ(RegistrationEntries(setup, "", "").front().data, "A");
+    EXPECT_EQ(RegistrationEntries(setup, "", "", test::SingleByte()).front().data, "A");
     // A drive root chosen in the folder browser keeps its backslash.
     setup.installFolder = "D:\\";
-    EXPECT_EQ(RegistrationEntries(setup, "", "")[2].data, "D:\\Qshot6.exe");
+    EXPECT_EQ(RegistrationEntries(setup, "", "", test::SingleByte())[2].data, "D:\\Qshot6.exe");
 }
 
 }  // namespace

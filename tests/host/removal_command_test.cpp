@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 namespace qs {
 namespace {
 
@@ -54,7 +56,8 @@ TEST(OwnRemovalFolder, IsAPrefixedFolderRightInsideTheTemporaryFolder) {
         {"uni3C.tmp", "", ""},
         {"\\uni1.tmp\\uni3C.tmp", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(OwnRemovalFolder(c.copy, c.temp), c.folder) << c.copy;
+    for (const Case& c : cases)
+        EXPECT_EQ(OwnRemovalFolder(c.copy, c.temp, test::SingleByte()), c.folder) << c.copy;
 }
 
 }  // namespace

@@ -2,28 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 #include "uninstall/core/product_registry.h"
 
 namespace qs {
 namespace {
 
 TEST(FolderEntryPath, AddsASeparatorUnlessTheFolderIsEmptyOrEndsInOne) {
-    EXPECT_EQ(FolderEntryPath("C:\\Q", "a.dll"), "C:\\Q\\a.dll");
-    EXPECT_EQ(FolderEntryPath("C:\\Q\\", "a.dll"), "C:\\Q\\a.dll");
-    EXPECT_EQ(FolderEntryPath("C:/Q/", "a.dll"), "C:/Q/a.dll");
-    EXPECT_EQ(FolderEntryPath("", "a.dll"), "a.dll");
+    EXPECT_EQ(FolderEntryPath("C:\\Q", "a.dll", test::SingleByte()), "C:\\Q\\a.dll");
+    EXPECT_EQ(FolderEntryPath("C:\\Q\\", "a.dll", test::SingleByte()), "C:\\Q\\a.dll");
+    EXPECT_EQ(FolderEntryPath("C:/Q/", "a.dll", test::SingleByte()), "C:/Q/a.dll");
+    EXPECT_EQ(FolderEntryPath("", "a.dll", test::SingleByte()), "a.dll");
 }
 
 TEST(MatchPaths, RefusePathsThatDoNotFitTheBuffer) {
     const std::string folder = "C:\\Q";                   // 4 characters and a separator
     const std::string fits(254, 'n'), tooLong(255, 'n');  // 259 and 260 in all
-    EXPECT_EQ(MatchSearchPath(folder, fits), folder + "\\" + fits);
-    EXPECT_EQ(MatchSearchPath(folder, tooLong), std::nullopt);
-    EXPECT_EQ(MatchEntryPath(folder, "*", fits), folder + "\\" + fits);
-    EXPECT_EQ(MatchEntryPath(folder, "*", tooLong), std::nullopt);
-    EXPECT_EQ(MatchEntryPath(folder, "sub\\*", fits.substr(4)),
+    EXPECT_EQ(MatchSearchPath(folder, fits, test::SingleByte()), folder + "\\" + fits);
+    EXPECT_EQ(MatchSearchPath(folder, tooLong, test::SingleByte()), std::nullopt);
+    EXPECT_EQ(MatchEntryPath(folder, "*", fits, test::SingleByte()), folder + "\\" + fits);
+    EXPECT_EQ(MatchEntryPath(folder, "*", tooLong, test::SingleByte()), std::nullopt);
+    EXPECT_EQ(MatchEntryPath(folder, "sub\\*", fits.substr(4), test::SingleByte()),
               folder + "\\sub\\" + fits.substr(4));
-    EXPECT_EQ(MatchEntryPath(folder, "sub\\*", fits.substr(3)), std::nullopt);
+    EXPECT_EQ(MatchEntryPath(folder, "sub\\*", fits.substr(3), test::SingleByte()), std::nullopt);
 }
 
 TEST(MatchEntryPath, PutsTheEntryWhereTheSearchFoundIt) {
@@ -40,9 +42,10 @@ TEST(MatchEntryPath, PutsTheEntryWhereTheSearchFoundIt) {
         {"", "help\\*.chm", "help\\a.chm"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MatchEntryPath(c.folder, c.pattern, "a.chm"), c.expected) << c.pattern;
+        EXPECT_EQ(MatchEntryPath(c.folder, c.pattern, "a.chm", test::SingleByte()), c.expected)
+            << c.pattern;
     for (const char* name : {".", "..", "...", ". .", "", "a\\b", "..\\a.chm", "a.chm:s"})
-        EXPECT_EQ(MatchEntryPath("C:\\Q", "*", name), std::nullopt) << name;
+        EXPECT_EQ(MatchEntryPath("C:\\Q", "*", name, test::SingleByte()), std::nullopt) << name;
 }
 
 TEST(NamesOneEntry, TellsNamesFromPatternsAndNamesThatASearchReadsOtherwise) {
@@ -60,10 +63,11 @@ TEST(NamesOneEntry, TellsNamesFromPatternsAndNamesThatASearchReadsOtherwise) {
         {"help\\", false},     {"", false},
         {"he*p\\a.chm", true},  // only the last component is matched against entries
     };
-    for (const Case& c : cases) EXPECT_EQ(NamesOneEntry(c.name), c.one) << c.name;
-    EXPECT_EQ(LastComponent("help\\en/a.chm"), "a.chm");
-    EXPECT_EQ(LastComponent("a.chm"), "a.chm");
-    EXPECT_EQ(LastComponent("help\\"), "");
+    for (const Case& c : cases)
+        EXPECT_EQ(NamesOneEntry(c.name, test::SingleByte()), c.one) << c.name;
+    EXPECT_EQ(LastComponent("help\\en/a.chm", test::SingleByte()), "a.chm");
+    EXPECT_EQ(LastComponent("a.chm", test::SingleByte()), "a.chm");
+    EXPECT_EQ(LastComponent("help\\", test::SingleByte()), "");
 }
 
 TEST(SafeRemovalName, GivesTheTargetNameOnlyWhenItStaysInside) {
@@ -86,15 +90,16 @@ TEST(SafeRemovalName, GivesTheTargetNameOnlyWhenItStaysInside) {
         {"File Overwrite: sub\\..\\..\\a.dll | note", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SafeRemovalName(c.line, ClassifyLine(c.line)), c.name) << c.line;
+        EXPECT_EQ(SafeRemovalName(c.line, ClassifyLine(c.line), test::SingleByte()), c.name)
+            << c.line;
 }
 
 TEST(SafeSubfolderPath, NamesAFolderInsideOnly) {
-    EXPECT_EQ(SafeSubfolderPath("C:\\Q", "help"), "C:\\Q\\help");
-    EXPECT_EQ(SafeSubfolderPath("C:\\Q\\", "help\\en"), "C:\\Q\\help\\en");
-    EXPECT_EQ(SafeSubfolderPath("C:\\Q", "..\\Shared"), std::nullopt);
-    EXPECT_EQ(SafeSubfolderPath("C:\\Q", "D:\\Shared"), std::nullopt);
-    EXPECT_EQ(SafeSubfolderPath("C:\\Q", std::string(255, 'n')), std::nullopt);
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q", "help", test::SingleByte()), "C:\\Q\\help");
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q\\", "help\\en", test::SingleByte()), "C:\\Q\\help\\en");
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q", "..\\Shared", test::SingleByte()), std::nullopt);
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q", "D:\\Shared", test::SingleByte()), std::nullopt);
+    EXPECT_EQ(SafeSubfolderPath("C:\\Q", std::string(255, 'n'), test::SingleByte()), std::nullopt);
 }
 
 TEST(IsShortcutPath, AcceptsOnlyPathsEndingInLnk) {
@@ -130,7 +135,8 @@ TEST(NextFolderUp, StopsAboveTheTopFolderOfADrive) {
         {"Group\\Sub", "Group"},
         {"Group", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(NextFolderUp(c.folder), c.next) << c.folder;
+    for (const Case& c : cases)
+        EXPECT_EQ(NextFolderUp(c.folder, test::SingleByte()), c.next) << c.folder;
 }
 
 TEST(IsClaimedByProduct, LooksForTheExecutableNameAsWritten) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 #include <string>
 
 namespace qs {
@@ -14,7 +16,7 @@ struct Expected {
 };
 
 void ExpectStep(std::string_view line, bool wow64, const Expected& e) {
-    ScriptStep step = PlanScriptLine(line, wow64);
+    ScriptStep step = PlanScriptLine(line, wow64, test::SingleByte());
     EXPECT_EQ(step.action, e.action) << line;
     EXPECT_EQ(step.source, e.source) << line;
     std::optional<std::string> target;

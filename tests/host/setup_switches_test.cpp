@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 #include <set>
 
 namespace qs {
@@ -13,8 +15,9 @@ const std::set<std::string> kExisting = {"C:\\Q",     "C:\\Q\\",      "C:\\", "D
 
 SetupSwitches Read(std::vector<std::string> args) {
     args.insert(args.begin(), "setup.exe");
-    return ReadSetupSwitches(args,
-                             [](const std::string& name) { return kExisting.count(name) > 0; });
+    return ReadSetupSwitches(
+        args, [](const std::string& name) { return kExisting.count(name) > 0; },
+        test::SingleByte());
 }
 
 TEST(ReadSetupSwitches, InstallFolder) {
@@ -81,10 +84,13 @@ TEST(ReadSetupSwitches, FlagsIgnoreCaseAndTheFolderIsLookedAtInItsTurn) {
 TEST(ReadSetupSwitches, AsksAboutTheNameAsGivenBeforeTrimmingIt) {
     std::vector<std::string> asked;
     Arguments args = {"setup.exe", "-instdir", "C:\\Q\\", "-instdir", "D:\\R"};
-    ReadSetupSwitches(args, [&](const std::string& name) {
-        asked.push_back(name);
-        return true;
-    });
+    ReadSetupSwitches(
+        args,
+        [&](const std::string& name) {
+            asked.push_back(name);
+            return true;
+        },
+        test::SingleByte());
     EXPECT_EQ(asked, (std::vector<std::string>{"C:\\Q\\", "D:\\R"}));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 namespace qs {
 namespace {
 
@@ -27,18 +29,20 @@ TEST(NormalizeProgramGroup, UsesBackslashesAndTrimsBothEnds) {
         {"\\\\", ""},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(NormalizeProgramGroup(c.group), c.normal) << c.group;
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalizeProgramGroup(c.group, test::SingleByte()), c.normal) << c.group;
 }
 
 TEST(ProgramGroupFolders, MakesEveryLevelBeforeTheGroup) {
-    EXPECT_EQ(ProgramGroupFolders("C:\\P", "Tools\\Quillshot 6"),
+    EXPECT_EQ(ProgramGroupFolders("C:\\P", "Tools\\Quillshot 6", test::SingleByte()),
               (std::vector<std::string>{"C:\\P\\Tools", "C:\\P\\Tools\\Quillshot 6"}));
-    EXPECT_EQ(ProgramGroupFolders("C:\\P", "Quillshot 6"),
+    EXPECT_EQ(ProgramGroupFolders("C:\\P", "Quillshot 6", test::SingleByte()),
               (std::vector<std::string>{"C:\\P\\Quillshot 6"}));
-    EXPECT_EQ(ProgramGroupFolders("C:\\P", "A\\B\\C"),
+    EXPECT_EQ(ProgramGroupFolders("C:\\P", "A\\B\\C", test::SingleByte()),
               (std::vector<std::string>{"C:\\P\\A", "C:\\P\\A\\B", "C:\\P\\A\\B\\C"}));
     // An empty group is the Programs folder itself.
-    EXPECT_EQ(ProgramGroupFolders("C:\\P", ""), (std::vector<std::string>{"C:\\P\\"}));
+    EXPECT_EQ(ProgramGroupFolders("C:\\P", "", test::SingleByte()),
+              (std::vector<std::string>{"C:\\P\\"}));
 }
 
 }  // namespace

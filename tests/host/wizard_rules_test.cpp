@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "code_pages.h"
+
 namespace qs {
 namespace {
 
@@ -61,11 +63,13 @@ TEST(JudgeChosenFolder, KeepsOldVersionsOutAndNestsIntoFolderWithOtherThings) {
 }
 
 TEST(DestinationFor, JoinsTheProductFolderWithOneSeparator) {
-    EXPECT_EQ(DestinationFor("C:\\Program Files", FolderVerdict::TakeSubfolder),
+    EXPECT_EQ(DestinationFor("C:\\Program Files", FolderVerdict::TakeSubfolder, test::SingleByte()),
               "C:\\Program Files\\Quillshot 6");
-    EXPECT_EQ(DestinationFor("D:\\", FolderVerdict::TakeSubfolder), "D:\\Quillshot 6");
-    EXPECT_EQ(DestinationFor("D:\\", FolderVerdict::Take), "D:\\");
-    EXPECT_EQ(DestinationFor("C:\\Apps\\Q6", FolderVerdict::Take), "C:\\Apps\\Q6");
+    EXPECT_EQ(DestinationFor("D:\\", FolderVerdict::TakeSubfolder, test::SingleByte()),
+              "D:\\Quillshot 6");
+    EXPECT_EQ(DestinationFor("D:\\", FolderVerdict::Take, test::SingleByte()), "D:\\");
+    EXPECT_EQ(DestinationFor("C:\\Apps\\Q6", FolderVerdict::Take, test::SingleByte()),
+              "C:\\Apps\\Q6");
 }
 
 TEST(ShowsPreviousCopyHint, OnlyWhenSetupFoundAnEarlierInstallation) {
@@ -98,19 +102,12 @@ TEST(GroupName, IsTrimmedAndNeedsThreeBytes) {
     }
 }
 
-bool ShiftJisLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 TEST(LastPathPart, TakesWhatFollowsTheLastBackslash) {
-    EXPECT_EQ(LastPathPart("C:\\Users\\Ann\\Start Menu\\Programs\\Startup"), "Startup");
-    EXPECT_EQ(LastPathPart("Startup"), "Startup");
-    EXPECT_EQ(LastPathPart("C:\\Startup\\"), "");
-    EXPECT_EQ(LastPathPart(""), "");
-    // "\x83\x5C" is one Shift-JIS character whose trail byte is 0x5C.
-    const char path[] = "C:\\Users\\\x83\x5C\\Start\x83\x5Cup";
-    EXPECT_EQ(LastPathPart(path, ShiftJisLeadByte), "Start\x83\x5Cup");
-    EXPECT_EQ(LastPathPart(path), "up");  // control: read byte by byte it splits the character
+    EXPECT_EQ(LastPathPart("C:\\Users\\Ann\\Start Menu\\Programs\\Startup", test::SingleByte()),
+              "Startup");
+    EXPECT_EQ(LastPathPart("Startup", test::SingleByte()), "Startup");
+    EXPECT_EQ(LastPathPart("C:\\Startup\\", test::SingleByte()), "");
+    EXPECT_EQ(LastPathPart("", test::SingleByte()), "");
 }
 
 TEST(IsStartupFolderName, MatchesExactlyAndNeverAnEmptyName) {

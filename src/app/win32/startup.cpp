@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/core/string_ids.h"
 #include "base/win32/module_path.h"
 #include "base/win32/setup_globals.h"

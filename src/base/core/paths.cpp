@@ -1,36 +1,50 @@
 #include "base/core/paths.h"
 
+#include "base/core/text.h"
+
 namespace qs {
 
-std::string DriveAndDirectory(std::string_view path) {
-    size_t lastSeparator = path.find_last_of("\\/");
+bool EndsWithSeparator(std::string_view path, const LeadBytes& leadBytes) {
+    return LengthWithoutTrailing(path, kSeparators, leadBytes) < path.size();
+}
+
+std::string_view WithoutTrailingSeparator(std::string_view path, const LeadBytes& leadBytes) {
+    // A separator is one byte, so one character off the end is one byte off.
+    if (EndsWithSeparator(path, leadBytes)) path.remove_suffix(1);
+    return path;
+}
+
+std::string DriveAndDirectory(std::string_view path, const LeadBytes& leadBytes) {
+    size_t lastSeparator = FindLastOf(path, kSeparators, leadBytes);
     if (lastSeparator != std::string_view::npos)
         return std::string(path.substr(0, lastSeparator + 1));
     if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
     return {};
 }
 
-std::string JoinPath(std::string_view folder, std::string_view name) {
+std::string JoinPath(std::string_view folder, std::string_view name, const LeadBytes& leadBytes) {
     std::string path(folder);
-    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    if (path.empty() || !EndsWithSeparator(path, leadBytes)) path += '\\';
     path += name;
     return path;
 }
 
-std::string GetParentFolder(std::string_view path) {
-    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-    size_t last = path.rfind('\\');
+std::string GetParentFolder(std::string_view path, const LeadBytes& leadBytes) {
+    if (LengthWithoutTrailing(path, "\\", leadBytes) < path.size()) path.remove_suffix(1);
+    size_t last = FindLastOf(path, "\\", leadBytes);
     if (last == std::string_view::npos || last == 0) return {};
     return std::string(path.substr(0, last));
 }
 
-bool StaysInsideFolder(std::string_view relative) {
+namespace {
+
+bool StaysInsideFolderAsRead(std::string_view relative, const LeadBytes& leadBytes) {
     if (relative.empty()) return true;
-    if (relative.front() == '\\' || relative.front() == '/') return false;
-    if (relative.find(':') != std::string_view::npos) return false;
+    if (FindFirstOf(relative, kSeparators, leadBytes) == 0) return false;
+    if (FindFirstOf(relative, ":", leadBytes) != std::string_view::npos) return false;
     int depth = 0;
     while (!relative.empty()) {
-        size_t end = relative.find_first_of("\\/");
+        size_t end = FindFirstOf(relative, kSeparators, leadBytes);
         std::string_view segment = relative.substr(0, end);
         relative = end == std::string_view::npos ? std::string_view{} : relative.substr(end + 1);
         if (segment.empty() || segment == ".") continue;
@@ -42,6 +56,16 @@ bool StaysInsideFolder(std::string_view relative) {
         ++depth;
     }
     return true;
+}
+
+}  // namespace
+
+bool StaysInsideFolder(std::string_view relative, const LeadBytes& leadBytes) {
+    // Code page 949 has lead bytes before which "\" is no valid second byte, and
+    // a conversion may then take the two bytes apart. A name from a file must stay
+    // inside however its bytes are read.
+    return StaysInsideFolderAsRead(relative, leadBytes) &&
+           StaysInsideFolderAsRead(relative, LeadBytes::SingleByte());
 }
 
 }  // namespace qs

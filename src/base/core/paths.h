@@ -1,10 +1,13 @@
 // Path rules shared by every subsystem. Paths are narrow strings in the ANSI
 // code page; "\" and "/" both separate folders where the Windows API takes
-// either.
+// either. A double-byte character can end in the byte of "\", so every rule here
+// reads paths character by character, by the code page's lead bytes.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "base/core/lead_bytes.h"
 
 namespace qs {
 
@@ -18,25 +21,35 @@ inline bool FitsPathBuffer(std::string_view path) {
     return path.size() <= kMaxPathLength;
 }
 
+// The characters that separate folders.
+constexpr std::string_view kSeparators = "\\/";
+
+// Whether the last character of the path is a "\" or "/".
+bool EndsWithSeparator(std::string_view path, const LeadBytes& leadBytes);
+
+// The path without one "\" or "/" at its end, when it ends in one.
+std::string_view WithoutTrailingSeparator(std::string_view path, const LeadBytes& leadBytes);
+
 // The drive and folder part of a path, as the C runtime's _splitpath splits it,
 // with its trailing separator: C:\Program Files\Quillshot 6\QshUnInst.exe gives
 // C:\Program Files\Quillshot 6\ .
-std::string DriveAndDirectory(std::string_view path);
+std::string DriveAndDirectory(std::string_view path, const LeadBytes& leadBytes);
 
 // folder + "\" + name, without the "\" when the folder already ends in "\" or
 // "/". An empty folder gives a path that begins with "\".
-std::string JoinPath(std::string_view folder, std::string_view name);
+std::string JoinPath(std::string_view folder, std::string_view name, const LeadBytes& leadBytes);
 
 // The parent folder: one trailing "\" is dropped, then what stands before the
 // last "\" is kept. Empty when the path is empty, has no "\", or has its last
 // one at the first position. Only "\" counts here.
-std::string GetParentFolder(std::string_view path);
+std::string GetParentFolder(std::string_view path, const LeadBytes& leadBytes);
 
 // Whether a name from a script or log line, taken relative to a folder, stays
 // inside that folder: not absolute, no drive or stream (":"), and no ".." that
 // climbs above the folder. A name with a segment of nothing but dots and blanks
 // (other than "." and "..") is refused too, since Windows trims such segments
-// in ways that differ between its functions.
-bool StaysInsideFolder(std::string_view relative);
+// in ways that differ between its functions. The name must stay inside whether
+// its bytes are read as characters of the code page or one by one.
+bool StaysInsideFolder(std::string_view relative, const LeadBytes& leadBytes);
 
 }  // namespace qs

@@ -4,7 +4,6 @@ namespace qs {
 namespace {
 
 constexpr int kEndOfFile = -1;
-constexpr char kCtrlZ = 0x1A;  // text mode ends the file here
 
 }  // namespace
 

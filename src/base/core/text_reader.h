@@ -10,6 +10,9 @@
 
 namespace qs {
 
+// Text mode takes this byte for the end of the file.
+constexpr char kCtrlZ = 0x1A;
+
 // Fills the buffer with up to `capacity` bytes of the file; 0 at its end.
 using ByteSource = std::function<size_t(char* buffer, size_t capacity)>;
 

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "base/win32/system_library.h"
@@ -78,22 +80,37 @@ ProductVersion ReadFileVersion(const std::string& path) {
     return version;
 }
 
-std::string ReadVersionString(const std::string& path, const char* name) {
+std::vector<std::string> ReadVersionStrings(const std::string& path, const char* name) {
     VersionLibrary library;
     std::vector<char> block = library.Read(path);
+    if (block.empty()) return {};
+
+    // Language and code page, as the translation list gives them.
+    std::vector<std::pair<WORD, WORD>> translations;
     void* value = nullptr;
     UINT length = 0;
-    if (block.empty() || !library.Query(block, "\\VarFileInfo\\Translation", &value, &length) ||
-        length < 2 * sizeof(WORD)) {
-        return {};
+    if (library.Query(block, "\\VarFileInfo\\Translation", &value, &length)) {
+        const auto* listed = static_cast<const WORD*>(value);
+        for (UINT i = 0; i + 1 < length / sizeof(WORD); i += 2)
+            translations.emplace_back(listed[i], listed[i + 1]);
     }
-    const auto* translation = static_cast<const WORD*>(value);
-    char subBlock[128];
-    std::snprintf(subBlock, sizeof subBlock, "\\StringFileInfo\\%04x%04x\\%s", translation[0],
-                  translation[1], name);
-    if (!library.Query(block, subBlock, &value, &length) || length == 0) return {};
-    const char* text = static_cast<const char*>(value);
-    return std::string(text, strnlen(text, length));
+    constexpr std::pair<WORD, WORD> kCommon[] = {
+        {0x0409, 1200}, {0x0409, 1252}, {0x0000, 1200}, {0x0000, 1252}};
+    for (const auto& common : kCommon) {
+        if (std::find(translations.begin(), translations.end(), common) == translations.end())
+            translations.push_back(common);
+    }
+
+    std::vector<std::string> texts;
+    for (const auto& [language, codePage] : translations) {
+        char subBlock[128];
+        std::snprintf(subBlock, sizeof subBlock, "\\StringFileInfo\\%04x%04x\\%s", language,
+                      codePage, name);
+        if (!library.Query(block, subBlock, &value, &length) || length == 0) continue;
+        const char* text = static_cast<const char*>(value);
+        texts.emplace_back(text, strnlen(text, length));
+    }
+    return texts;
 }
 
 }  // namespace qs

@@ -8,10 +8,11 @@ namespace {
 
 // Past `count` components of the path from `position`, each with the
 // separators before it: a doubled separator names no component.
-size_t SkipComponents(std::string_view path, size_t position, size_t count) {
+size_t SkipComponents(std::string_view path, size_t position, size_t count,
+                      const LeadBytes& leadBytes) {
     for (size_t i = 0; i < count; ++i) {
         while (position < path.size() && path[position] == '\\') ++position;
-        size_t end = path.find('\\', position);
+        size_t end = FindFirstOf(path, "\\", leadBytes, position);
         position = end == std::string_view::npos ? path.size() : end;
     }
     return position;
@@ -19,52 +20,57 @@ size_t SkipComponents(std::string_view path, size_t position, size_t count) {
 
 // How many leading characters of the path (separators already "\") name its
 // root, which exists or not but is never made.
-size_t RootLength(std::string_view path) {
+size_t RootLength(std::string_view path, const LeadBytes& leadBytes) {
+    // No code page has ":" as the second byte of a character: a byte of ":" is
+    // taken for a colon wherever it stands, as the system's own path rules do.
     if (path.size() >= 2 && path[1] == ':') return 2;  // C:\... and C:...
     if (path.size() < 2 || path[0] != '\\' || path[1] != '\\')
         return 0;  // relative, or \ of the current drive
     if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && path[3] == '\\') {
-        std::string_view first = path.substr(4, SkipComponents(path, 4, 1) - 4);
-        bool unc = EqualsIgnoreCase(first, "unc");
-        return SkipComponents(path, 4, unc ? 3 : 1);  // \\?\UNC\server\share or \\?\C:
+        std::string_view first = path.substr(4, SkipComponents(path, 4, 1, leadBytes) - 4);
+        bool unc = EqualsIgnoreCase(first, "unc", leadBytes);
+        return SkipComponents(path, 4, unc ? 3 : 1, leadBytes);  // \\?\UNC\server\share or \\?\C:
     }
-    return SkipComponents(path, 2, 2);  // \\server\share
+    return SkipComponents(path, 2, 2, leadBytes);  // \\server\share
 }
 
 }  // namespace
 
-std::string FolderWithSeparator(std::string_view folder) {
-    return JoinPath(folder, "");
+std::string FolderWithSeparator(std::string_view folder, const LeadBytes& leadBytes) {
+    return JoinPath(folder, "", leadBytes);
 }
 
-bool SameFolderText(std::string_view a, std::string_view b) {
-    return EqualsIgnoreCase(FolderWithSeparator(a), FolderWithSeparator(b));
+bool SameFolderText(std::string_view a, std::string_view b, const LeadBytes& leadBytes) {
+    return EqualsIgnoreCase(FolderWithSeparator(a, leadBytes), FolderWithSeparator(b, leadBytes),
+                            leadBytes);
 }
 
 PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sourceFolder,
-                                 std::string_view destinationFolder) {
-    size_t last = pattern.find_last_of("\\/");
+                                 std::string_view destinationFolder, const LeadBytes& leadBytes) {
+    size_t last = FindLastOf(pattern, kSeparators, leadBytes);
     if (last == std::string_view::npos)
         return {std::string(sourceFolder), std::string(destinationFolder)};
     std::string_view folderPart = pattern.substr(0, last);
-    return {JoinPath(sourceFolder, folderPart), JoinPath(destinationFolder, folderPart)};
+    return {JoinPath(sourceFolder, folderPart, leadBytes),
+            JoinPath(destinationFolder, folderPart, leadBytes)};
 }
 
-std::vector<std::string> FolderChain(std::string_view destination) {
+std::vector<std::string> FolderChain(std::string_view destination, const LeadBytes& leadBytes) {
     std::string path(destination);
-    for (char& c : path) {
-        if (c == '/') c = '\\';
+    for (size_t i = 0; i < path.size(); i = leadBytes.Next(path, i)) {
+        if (path[i] == '/' && !leadBytes.IsLead(path[i])) path[i] = '\\';
     }
-    while (!path.empty() && (path.back() == ' ' || path.back() == '\t' || path.back() == '\r' ||
-                             path.back() == '\n' || path.back() == '\\')) {
-        path.pop_back();
-    }
+    path.resize(LengthWithoutTrailing(path, " \t\r\n\\", leadBytes));
     std::vector<std::string> chain;
     // The separator that ends the root, or a "\" that starts the path (the root
     // of the current drive), is no level; doubled separators name none either.
-    for (size_t position = RootLength(path) + 1; position < path.size(); ++position) {
-        if (path[position] == '\\' && path[position - 1] != '\\')
-            chain.push_back(path.substr(0, position));
+    const size_t root = RootLength(path, leadBytes);
+    if (root >= path.size()) return chain;
+    bool afterSeparator = path[root] == '\\';
+    for (size_t i = leadBytes.Next(path, root); i < path.size(); i = leadBytes.Next(path, i)) {
+        const bool separator = path[i] == '\\' && !leadBytes.IsLead(path[i]);
+        if (separator && !afterSeparator) chain.push_back(path.substr(0, i));
+        afterSeparator = separator;
     }
     return chain;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/core/lead_bytes.h"
+
 namespace qs {
 
 // Suffixes of a target that is in use: the old file moved out of its way, the
@@ -18,11 +20,11 @@ constexpr std::string_view kOld2Suffix = ".old2";
 constexpr std::string_view kNewSuffix = ".new";
 
 // The folder with a separator at its end, by the separator rule.
-std::string FolderWithSeparator(std::string_view folder);
+std::string FolderWithSeparator(std::string_view folder, const LeadBytes& leadBytes);
 
 // Whether two folders are the same as text, ignoring letter case and whether a
 // separator ends them.
-bool SameFolderText(std::string_view a, std::string_view b);
+bool SameFolderText(std::string_view a, std::string_view b, const LeadBytes& leadBytes);
 
 // Where the files of a pattern such as sub\*.dll are taken from and placed:
 // with a folder part, the source is that folder inside the source folder and
@@ -33,7 +35,7 @@ struct PatternFolders {
     std::string target;
 };
 PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sourceFolder,
-                                 std::string_view destinationFolder);
+                                 std::string_view destinationFolder, const LeadBytes& leadBytes);
 
 // The folders to make, in order, before a missing destination folder itself:
 // every level of the destination path below its root. The root is never made:
@@ -41,7 +43,7 @@ PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sour
 // nor the volume of a \\?\ or \\.\ path. Each level is the destination path (with
 // "/" read as "\") up to a separator, so nothing is made anywhere but along it.
 // Separators and white space at the end of the destination do not count.
-std::vector<std::string> FolderChain(std::string_view destination);
+std::vector<std::string> FolderChain(std::string_view destination, const LeadBytes& leadBytes);
 
 // The key under which one listing of a folder answers whether a name is there,
 // whatever its letter case; or nothing when the folder may hold the name under

@@ -15,12 +15,13 @@ std::string DisplayVersion(const ProductVersion& version) {
 
 std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
                                                const std::string& displayName,
-                                               const std::string& homePage) {
+                                               const std::string& homePage,
+                                               const LeadBytes& leadBytes) {
     return {
         {kProductKey, "AllUsers", setup.allUsers ? "B" : "A"},
         {kProductKey, "Path", setup.installFolder},
         // A path: the shell and the next setup read it as one.
-        {kProductAppPathKey, "", JoinPath(setup.installFolder, kProductExeName)},
+        {kProductAppPathKey, "", JoinPath(setup.installFolder, kProductExeName, leadBytes)},
         {kProductUninstallKey, "Contact", "Support"},
         {kProductUninstallKey, "DisplayName", displayName},
         {kProductUninstallKey, "DisplayVersion", DisplayVersion(setup.productVersion)},
@@ -28,7 +29,7 @@ std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
         // Windows runs this as a command line: quoted, a folder with blanks
         // cannot start a planted C:\Program.exe.
         {kProductUninstallKey, "UninstallString",
-         "\"" + JoinPath(setup.installFolder, kUninstallerName) + "\""},
+         "\"" + JoinPath(setup.installFolder, kUninstallerName, leadBytes) + "\""},
         {kProductUninstallKey, "URLInfoAbout", homePage},
     };
 }

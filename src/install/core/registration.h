@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/lead_bytes.h"
 #include "base/core/product_keys.h"
 #include "base/core/setup_context.h"
 
@@ -21,7 +22,8 @@ struct RegistryEntry {
 // from the string table; homePage the maker's home page.
 std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
                                                const std::string& displayName,
-                                               const std::string& homePage);
+                                               const std::string& homePage,
+                                               const LeadBytes& leadBytes);
 
 // "%d.%02d.%02d" of major, minor and build: 6.30.2.0 shows as 6.30.02.
 std::string DisplayVersion(const ProductVersion& version);

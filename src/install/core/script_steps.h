@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/core/lead_bytes.h"
+
 namespace qs {
 
 enum class ScriptAction {
@@ -31,6 +33,6 @@ struct ScriptStep {
 // line with a name that is absolute, drive-qualified or climbs above its folder
 // is refused as a whole, so that no line of a package can read, delete or
 // overwrite anything outside the source and install folders.
-ScriptStep PlanScriptLine(std::string_view line, bool wow64);
+ScriptStep PlanScriptLine(std::string_view line, bool wow64, const LeadBytes& leadBytes);
 
 }  // namespace qs

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/core/lead_bytes.h"
+
 namespace qs {
 
 // A shortcut target is copied into 512 bytes; the shortcut's own path becomes
@@ -17,12 +19,13 @@ std::string DropSurroundingQuotes(std::string_view target);
 
 // "/" becomes "\", then blanks, tabs, CR, LF and "\" go from both ends:
 // /Tools/Quillshot 6/ becomes Tools\Quillshot 6.
-std::string NormalizeProgramGroup(std::string_view group);
+std::string NormalizeProgramGroup(std::string_view group, const LeadBytes& leadBytes);
 
 // The folders to make, in order, for a (normalised) group under the Programs
 // folder: every level up to each "\" after the first character, then the group
 // itself.
-std::vector<std::string> ProgramGroupFolders(std::string_view programs, std::string_view group);
+std::vector<std::string> ProgramGroupFolders(std::string_view programs, std::string_view group,
+                                             const LeadBytes& leadBytes);
 
 // The Programs folder of the all-users scope counts only when it has at least
 // this many characters; otherwise setup falls back to the current user.

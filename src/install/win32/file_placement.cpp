@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "install/core/placement_rules.h"
 #include "base/win32/restart_operations.h"
@@ -123,9 +123,9 @@ struct Known {
 // are one folder as text: the same for every file of a pattern.
 struct PlacementFolders {
     PlacementFolders(std::string_view sourceFolder, std::string_view destinationFolder)
-        : source(FolderWithSeparator(sourceFolder)),
-          destination(FolderWithSeparator(destinationFolder)),
-          same(SameFolderText(source, destination)) {}
+        : source(FolderWithSeparator(sourceFolder, AnsiLeadBytes())),
+          destination(FolderWithSeparator(destinationFolder, AnsiLeadBytes())),
+          same(SameFolderText(source, destination, AnsiLeadBytes())) {}
     std::string source;
     std::string destination;
     bool same;
@@ -220,7 +220,7 @@ class FolderListing {
 }  // namespace
 
 void MakeFolderChain(const std::string& destination) {
-    for (const std::string& level : FolderChain(destination))
+    for (const std::string& level : FolderChain(destination, AnsiLeadBytes()))
         (void)CreateDirectoryA(level.c_str(), nullptr);  // a level that exists fails
     (void)CreateDirectoryA(destination.c_str(), nullptr);
 }
@@ -240,7 +240,8 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     if (!search) return 0;  // nothing matches, and no folder is made
     if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);
 
-    const PatternFolders folders = FoldersForPattern(pattern, sourceFolder, destinationFolder);
+    const PatternFolders folders =
+        FoldersForPattern(pattern, sourceFolder, destinationFolder, AnsiLeadBytes());
     // Every file of the search goes from one folder into one other: what the
     // target folder holds and whether it is the source folder under another
     // spelling are asked once, not for every file.

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
 #include "base/win32/registry.h"
@@ -57,8 +57,8 @@ int InstallProduct() {
 
     CreateProductShortcuts();
 
-    for (const RegistryEntry& entry :
-         RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME), QS_MAKER_SITE)) {
+    for (const RegistryEntry& entry : RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME),
+                                                          QS_MAKER_SITE, AnsiLeadBytes())) {
         (void)WriteRegString(HKEY_LOCAL_MACHINE, entry.key, *entry.name ? entry.name : nullptr,
                              entry.data);
     }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "base/win32/setup_globals.h"
 #include "base/win32/system_library.h"
@@ -57,7 +57,8 @@ bool SystemProvidesLibrary(std::string_view name) {
 void RunInstallScript(const std::string& scriptPath) {
     const bool wow64 = IsWow64(g_setup);
     LogFileReader script(scriptPath);
-    while (std::optional<std::string> line = script.Next()) RunStep(PlanScriptLine(*line, wow64));
+    while (std::optional<std::string> line = script.Next())
+        RunStep(PlanScriptLine(*line, wow64, AnsiLeadBytes()));
 }
 
 }  // namespace qs

@@ -3,7 +3,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/core/product_files.h"
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
@@ -123,7 +123,7 @@ void CreateProductShortcuts() {
     if (!g_setup.allUsers)
         programs = ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Programs");
 
-    g_setup.programGroup = NormalizeProgramGroup(g_setup.programGroup);
+    g_setup.programGroup = NormalizeProgramGroup(g_setup.programGroup, AnsiLeadBytes());
 
     // Without a Programs folder there is no place for the group: no folder is
     // made at the root of a drive, and nothing is logged.
@@ -131,7 +131,8 @@ void CreateProductShortcuts() {
         // An upgrade has just removed the previous group, and with it every parent
         // that it left empty: the Programs folder itself may be gone.
         if (!Exists(programs)) MakeFolderChain(programs);
-        std::vector<std::string> folders = ProgramGroupFolders(programs, g_setup.programGroup);
+        std::vector<std::string> folders =
+            ProgramGroupFolders(programs, g_setup.programGroup, AnsiLeadBytes());
         for (const std::string& folder : folders) (void)CreateDirectoryA(folder.c_str(), nullptr);
         const std::string& group = folders.back();
         AppendLogLine(LogPath(), std::string(LinePrefix(LineKind::MadeDir)) + group);

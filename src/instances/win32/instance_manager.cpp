@@ -132,16 +132,17 @@ void COXInstanceManager::CloseRunningCopies(int others) {
     for (uint32_t id : ids) {
         if (walked++ >= static_cast<size_t>(others)) break;
         if (id == self) continue;
-        // The handle is opened before the close request: while we hold it the ID
-        // cannot pass to another process, so the process we check is the one we
-        // terminate.
+        // A listed ID can outlive its process and be reused by an unrelated one:
+        // only a copy of the product family is asked to close and terminated, and
+        // nothing at all is sent to another program. While the handle is held the
+        // ID cannot pass to another process, so the process checked is the one
+        // asked and terminated.
         UniqueHandle process(
             OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+        if (!process || !IsProductProcess(process.Get())) continue;
         if (HWND window = FindMainWindow(id)) PostMessageA(window, WM_CLOSE, kCloseForSetup, 0);
         Sleep(kCloseGraceMs);
-        // A listed ID can outlive its process and be reused by an unrelated one;
-        // only copies of the product family are terminated.
-        if (process && IsProductProcess(process.Get())) TerminateProcess(process.Get(), 0);
+        TerminateProcess(process.Get(), 0);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/core/paths.h"
 
 namespace qs {
@@ -15,6 +17,34 @@ HANDLE OpenForReading(const std::string& path) {
     return CreateFileA(path.c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+// How much of the end of a file one read looks at for Ctrl-Z bytes.
+constexpr DWORD kTailBytes = 512;
+
+// A script copied with "copy /a", or saved by an old editor, ends in a Ctrl-Z;
+// a file padded to whole records ends in many. They are cut off, the last
+// kTailBytes at a time.
+void CutTrailingCtrlZ(HANDLE file) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return;
+    while (size.QuadPart > 0) {
+        char tail[kTailBytes];
+        const DWORD wanted = static_cast<DWORD>(std::min<LONGLONG>(size.QuadPart, kTailBytes));
+        LARGE_INTEGER start;
+        start.QuadPart = size.QuadPart - wanted;
+        DWORD read = 0;
+        if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) ||
+            !ReadFile(file, tail, wanted, &read, nullptr) || read != wanted) {
+            return;
+        }
+        DWORD marks = 0;
+        while (marks < read && tail[read - 1 - marks] == kCtrlZ) ++marks;
+        if (marks == 0) return;
+        size.QuadPart -= marks;
+        if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return;
+        if (marks < read) return;
+    }
 }
 
 }  // namespace
@@ -44,9 +74,10 @@ void LogFileReader::Rewind() {
 
 void AppendLogLine(const std::string& path, const std::string& text) {
     if (!FitsPathBuffer(path)) return;
-    UniqueFile file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
+    CutTrailingCtrlZ(file.Get());
     // Text mode: every line end is written as CR LF.
     std::string line;
     for (char c : text) {
@@ -55,6 +86,7 @@ void AppendLogLine(const std::string& path, const std::string& text) {
     }
     line += "\r\n";
     DWORD written = 0;
+    if (!SetFilePointerEx(file.Get(), LARGE_INTEGER{}, nullptr, FILE_END)) return;
     (void)WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 

@@ -12,25 +12,37 @@
 namespace qs {
 namespace {
 
-std::string ParentOf(std::string_view canonical) {
-    size_t last = canonical.rfind('\\');
-    return last == std::string_view::npos ? std::string() : std::string(canonical.substr(0, last));
-}
+// Names of the installation, read in the installing system's code page.
+class Names {
+  public:
+    explicit Names(const LeadBytes& leadBytes) : lead(leadBytes) {}
 
-std::string_view LastOf(std::string_view canonical) {
-    size_t last = canonical.rfind('\\');
-    return last == std::string_view::npos ? canonical : canonical.substr(last + 1);
-}
+    // What stands before the last separator, or nothing.
+    std::string Parent(std::string_view name) const {
+        size_t last = LastSeparator(name, lead);
+        return last == std::string_view::npos ? std::string() : std::string(name.substr(0, last));
+    }
+    std::string_view Last(std::string_view name) const {
+        size_t last = LastSeparator(name, lead);
+        return last == std::string_view::npos ? name : name.substr(last + 1);
+    }
+    std::string Key(std::string_view name) const { return NameKey(name, lead); }
+    std::string Canonical(std::string_view name) const { return CanonicalName(name, lead); }
 
-// A path that setup builds below the default installation folder fits its
-// buffers.
-bool FitsBelowInstallFolder(std::string_view relative) {
-    return FitsPathBuffer(JoinPath(kDefaultInstallFolder, relative));
-}
+    // A path that setup builds below the default installation folder fits its
+    // buffers.
+    bool FitsBelowInstallFolder(std::string_view relative) const {
+        return FitsPathBuffer(JoinPath(kDefaultInstallFolder, relative, lead));
+    }
+
+    const LeadBytes& lead;
+};
 
 // The installation folder as the plan goes: what exists in it, by NameKey.
 class InstalledTree {
   public:
+    explicit InstalledTree(const Names& names) : names_(names) {}
+
     bool exists = false;  // the installation folder itself
 
     bool HasFolder(const std::string& key) const {
@@ -47,7 +59,7 @@ class InstalledTree {
     void AddFile(const std::string& name) { Add(name, false); }
     void Remove(const std::string& key) {
         entries_.erase(key);
-        children_[ParentOf(key)].erase(key);
+        children_[names_.Parent(key)].erase(key);
     }
 
     // The names of a folder's files (by the folder's key).
@@ -81,27 +93,30 @@ class InstalledTree {
     };
 
     void Add(const std::string& name, bool folder) {
-        const std::string key = AsciiLower(name);
+        const std::string key = names_.Key(name);
         entries_.emplace(key, Node{name, folder});
-        children_[ParentOf(key)].insert(key);
+        children_[names_.Parent(key)].insert(key);
     }
 
+    const Names& names_;
     std::map<std::string, Node> entries_;
     std::map<std::string, std::set<std::string>> children_;
 };
 
 class Planner {
   public:
-    Planner(const PackageIndex& package, InstallationPlan& plan) : package_(package), plan_(plan) {}
+    Planner(const PackageIndex& package, InstallationPlan& plan)
+        : package_(package), plan_(plan), names_(package.leadBytes()), tree_(names_) {}
 
     void MakeFolder(LineOutcome& outcome, std::string_view name) {
-        const std::string folder = CanonicalName(name);
+        const std::string folder = names_.Canonical(name);
         if (folder.empty()) return;  // the installation folder itself
-        const std::string key = AsciiLower(folder);
+        const std::string key = names_.Key(folder);
         if (!tree_.exists) return Fail(outcome, LineFailure::NoInstallFolder, folder);
-        if (!tree_.HasFolder(ParentOf(key)))
-            return Fail(outcome, LineFailure::NoParentFolder, ParentOf(folder));
-        if (!FitsBelowInstallFolder(folder)) return Fail(outcome, LineFailure::PathTooLong, folder);
+        if (!tree_.HasFolder(names_.Parent(key)))
+            return Fail(outcome, LineFailure::NoParentFolder, names_.Parent(folder));
+        if (!names_.FitsBelowInstallFolder(folder))
+            return Fail(outcome, LineFailure::PathTooLong, folder);
         if (tree_.HasFolder(key) || tree_.HasFile(key)) return;  // made before: passed over
         tree_.AddFolder(folder);
         outcome.madeFolder = folder;
@@ -110,34 +125,35 @@ class Planner {
 
     // A line with ">": one file under its target name.
     void PlaceOne(LineOutcome& outcome, std::string_view source, std::string_view target) {
-        if (HasWildcard(source))
+        if (HasWildcard(source, names_.lead))
             return Fail(outcome, LineFailure::WildcardWithTarget, std::string(source));
         const PackageEntry* entry = package_.Find(source);
         if (entry == nullptr) return Fail(outcome, LineFailure::SourceMissing, std::string(source));
         if (entry->folder) return Fail(outcome, LineFailure::SourceIsFolder, entry->name);
-        Place(outcome, *entry, CanonicalName(target));
+        Place(outcome, *entry, names_.Canonical(target));
     }
 
     // A line without ">": a name or pattern, found by a file search.
     void CopyMatching(LineOutcome& outcome, std::string_view pattern) {
-        size_t last = pattern.find_last_of("\\/");
+        size_t last = LastSeparator(pattern, names_.lead);
         std::string_view folderPart =
             last == std::string_view::npos ? std::string_view{} : pattern.substr(0, last);
         std::string_view namePart =
             last == std::string_view::npos ? pattern : pattern.substr(last + 1);
-        const bool wildcard = HasWildcard(namePart);
+        const bool wildcard = HasWildcard(namePart, names_.lead);
         if (folderPart.find_first_of("*?") != std::string_view::npos)
             return Fail(outcome, LineFailure::WildcardInFolder, std::string(pattern));
 
         std::vector<const PackageEntry*> matches;
         bool dots = false;  // a search in a folder returns "." and ".." too
         if (const auto* children = package_.Children(folderPart)) {
-            dots = MatchesFileName(namePart, ".") || MatchesFileName(namePart, "..");
+            dots = MatchesFileName(namePart, ".", names_.lead) ||
+                   MatchesFileName(namePart, "..", names_.lead);
             for (const PackageEntry* child : *children) {
-                std::string_view name = LastOf(child->name);
-                if (MatchesFileName(namePart, name)) {
+                std::string_view name = names_.Last(child->name);
+                if (MatchesFileName(namePart, name, names_.lead)) {
                     matches.push_back(child);
-                } else if (!child->folder && MatchesOnlyByShortName(namePart, name)) {
+                } else if (!child->folder && MatchesOnlyByShortName(namePart, name, names_.lead)) {
                     outcome.shortNameOnly.push_back(child->name);
                 }
             }
@@ -153,13 +169,13 @@ class Planner {
             tree_.exists = true;
             outcome.madeInstallFolder = true;
         }
-        const std::string targetFolder = CanonicalName(folderPart);
+        const std::string targetFolder = names_.Canonical(folderPart);
         bool files = false;
         for (const PackageEntry* entry : matches) {
             if (entry->folder) continue;  // never copied, and no failure
             files = true;
-            std::string target = JoinPath(targetFolder, LastOf(entry->name));
-            if (targetFolder.empty()) target = std::string(LastOf(entry->name));
+            std::string target = JoinPath(targetFolder, names_.Last(entry->name), names_.lead);
+            if (targetFolder.empty()) target = std::string(names_.Last(entry->name));
             if (!Place(outcome, *entry, target)) break;  // the rest of the matches wait
         }
         if (!files && outcome.failure == LineFailure::None) {
@@ -175,7 +191,7 @@ class Planner {
             tree_.exists = true;
             plan_.logMadeInstallFolder = true;
         }
-        const std::string key = AsciiLower(kUninstallLogName);
+        const std::string key = names_.Key(kUninstallLogName);
         if (!tree_.HasFile(key)) {
             tree_.AddFile(kUninstallLogName);
             plan_.files.push_back({kUninstallLogName, kUninstallLogName});
@@ -197,7 +213,7 @@ class Planner {
                 kind != LineKind::FileDel) {
                 continue;
             }
-            std::optional<std::string_view> name = SafeRemovalName(line.text, kind);
+            std::optional<std::string_view> name = SafeRemovalName(line.text, kind, names_.lead);
             if (!name) continue;
             RemovalStep step{RemovalStep::Kind::DeleteFiles, &line, std::string(*name)};
             DeleteMatching(step);
@@ -206,9 +222,9 @@ class Planner {
         for (const ScriptLine& line : script) {
             if (ClassifyLine(line.text) != LineKind::MakeDir) continue;
             std::string_view payload = LinePayload(line.text, LineKind::MakeDir);
-            if (!StaysInsideFolder(payload)) continue;
-            RemovalStep step{RemovalStep::Kind::RemoveFolder, &line, CanonicalName(payload)};
-            const std::string key = AsciiLower(step.name);
+            if (!StaysInsideFolder(payload, names_.lead)) continue;
+            RemovalStep step{RemovalStep::Kind::RemoveFolder, &line, names_.Canonical(payload)};
+            const std::string key = names_.Key(step.name);
             if (!key.empty() && tree_.HasFolder(key)) {
                 if (tree_.IsEmpty(key)) {
                     tree_.Remove(key);
@@ -239,7 +255,7 @@ class Planner {
     }
 
     bool Place(LineOutcome& outcome, const PackageEntry& source, const std::string& target) {
-        const std::string key = AsciiLower(target);
+        const std::string key = names_.Key(target);
         if (!tree_.exists) {
             Fail(outcome, LineFailure::NoInstallFolder, target);
             return false;
@@ -248,11 +264,11 @@ class Planner {
             Fail(outcome, LineFailure::TargetIsFolder, target);
             return false;
         }
-        if (!tree_.HasFolder(ParentOf(key))) {
-            Fail(outcome, LineFailure::NoTargetFolder, ParentOf(target));
+        if (!tree_.HasFolder(names_.Parent(key))) {
+            Fail(outcome, LineFailure::NoTargetFolder, names_.Parent(target));
             return false;
         }
-        if (!FitsBelowInstallFolder(target)) {
+        if (!names_.FitsBelowInstallFolder(target)) {
             Fail(outcome, LineFailure::PathTooLong, target);
             return false;
         }
@@ -262,7 +278,7 @@ class Planner {
             plan_.files.push_back({source.name, target});
         } else {
             for (Placement& placed : plan_.files) {
-                if (AsciiLower(placed.target) == key) placed.source = source.name;
+                if (names_.Key(placed.target) == key) placed.source = source.name;
             }
         }
         return true;
@@ -272,22 +288,24 @@ class Planner {
     // files it matches go, folders stay.
     void DeleteMatching(RemovalStep& step) {
         const std::string& pattern = step.name;
-        size_t last = pattern.find_last_of("\\/");
+        size_t last = LastSeparator(pattern, names_.lead);
         std::string folderPart = last == std::string::npos ? "" : pattern.substr(0, last);
         std::string namePart = last == std::string::npos ? pattern : pattern.substr(last + 1);
         if (folderPart.find_first_of("*?") != std::string::npos) return;
-        const std::string folderKey = NameKey(folderPart);
+        const std::string folderKey = names_.Key(folderPart);
         if (!tree_.HasFolder(folderKey)) return;
-        if (NamesOneEntry(pattern)) namePart = std::string(LastOf(CanonicalName(pattern)));
+        if (NamesOneEntry(pattern, names_.lead))
+            namePart = std::string(names_.Last(names_.Canonical(pattern)));
         for (const std::string& file : tree_.FilesIn(folderKey)) {
-            if (!MatchesFileName(namePart, LastOf(file))) continue;
-            tree_.Remove(AsciiLower(file));
+            if (!MatchesFileName(namePart, names_.Last(file), names_.lead)) continue;
+            tree_.Remove(names_.Key(file));
             step.removed.push_back(file);
         }
     }
 
     const PackageIndex& package_;
     InstallationPlan& plan_;
+    Names names_;
     InstalledTree tree_;
 };
 
@@ -299,13 +317,14 @@ InstallationPlan PlanInstallation(const PackageIndex& package,
     plan.system = system;
     Planner planner(package, plan);
     for (const ScriptLine& line : script) {
-        ScriptStep step = PlanScriptLine(line.text, system.windows64);
+        ScriptStep step = PlanScriptLine(line.text, system.windows64, package.leadBytes());
         if (step.action == ScriptAction::Skip) continue;
         LineOutcome outcome{&line, ClassifyLine(line.text), step.action};
         switch (step.action) {
             case ScriptAction::Outside: {
                 std::string_view outside = step.source;
-                if (StaysInsideFolder(outside) && step.target) outside = *step.target;
+                if (StaysInsideFolder(outside, package.leadBytes()) && step.target)
+                    outside = *step.target;
                 outcome.failure = LineFailure::NameOutside;
                 outcome.failedName = std::string(outside);
                 break;

@@ -11,24 +11,16 @@
 namespace qs {
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
-
-std::string ParentKey(std::string_view key) {
-    size_t last = key.rfind('\\');
-    return last == std::string_view::npos ? std::string() : std::string(key.substr(0, last));
-}
-
-std::string Upper(std::string_view name) {
+// A name with its letters in upper case, for the order of a folder's listing.
+std::string Upper(std::string_view name, const LeadBytes& leadBytes) {
     std::string upper(name);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (size_t i = 0; i < upper.size();) {
+        const size_t next = leadBytes.Next(upper, i);
+        if (next == i + 1 && upper[i] >= 'a' && upper[i] <= 'z')
+            upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+        i = next;
     }
     return upper;
-}
-
-std::string_view LastSegment(std::string_view name) {
-    size_t last = name.rfind('\\');
-    return last == std::string_view::npos ? name : name.substr(last + 1);
 }
 
 bool IsBlankText(std::string_view text) {
@@ -38,14 +30,15 @@ bool IsBlankText(std::string_view text) {
 
 }  // namespace
 
-PackageIndex::PackageIndex(const Package& package) : package_(package) {
+PackageIndex::PackageIndex(const Package& package, const LeadBytes& leadBytes)
+    : package_(package), leadBytes_(leadBytes) {
     children_[""];
     for (const PackageEntry& entry : package.entries) {
-        std::string key = NameKey(entry.name);
+        std::string key = NameKey(entry.name, leadBytes_);
         auto [found, added] = byKey_.emplace(key, &entry);
         if (!added) {
             auto clash = std::find_if(clashes_.begin(), clashes_.end(), [&](const auto& group) {
-                return NameKey(group.front()->name) == key;
+                return NameKey(group.front()->name, leadBytes_) == key;
             });
             if (clash == clashes_.end()) {
                 clashes_.push_back({found->second, &entry});
@@ -54,23 +47,33 @@ PackageIndex::PackageIndex(const Package& package) : package_(package) {
             }
             continue;
         }
-        children_[ParentKey(key)].push_back(&entry);
+        children_[std::string(FolderOf(key))].push_back(&entry);
         if (entry.folder) children_[key];
     }
     for (auto& [folder, entries] : children_) {
-        std::stable_sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
-            return Upper(LastSegment(a->name)) < Upper(LastSegment(b->name));
+        std::stable_sort(entries.begin(), entries.end(), [this](const auto* a, const auto* b) {
+            return Upper(LastOf(a->name), leadBytes_) < Upper(LastOf(b->name), leadBytes_);
         });
     }
 }
 
+std::string_view PackageIndex::FolderOf(std::string_view name) const {
+    size_t last = LastSeparator(name, leadBytes_);
+    return last == std::string_view::npos ? std::string_view{} : name.substr(0, last);
+}
+
+std::string_view PackageIndex::LastOf(std::string_view name) const {
+    size_t last = LastSeparator(name, leadBytes_);
+    return last == std::string_view::npos ? name : name.substr(last + 1);
+}
+
 const PackageEntry* PackageIndex::Find(std::string_view name) const {
-    auto found = byKey_.find(NameKey(name));
+    auto found = byKey_.find(NameKey(name, leadBytes_));
     return found == byKey_.end() ? nullptr : found->second;
 }
 
 const std::vector<const PackageEntry*>* PackageIndex::Children(std::string_view folder) const {
-    auto found = children_.find(NameKey(folder));
+    auto found = children_.find(NameKey(folder, leadBytes_));
     return found == children_.end() ? nullptr : &found->second;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/core/lead_bytes.h"
 #include "pack/core/pe_image.h"
 
 namespace qs {
@@ -33,10 +34,11 @@ struct Package {
 
 // The package's entries as Windows finds them: by NameKey, whatever the
 // spelling, and the entries of each folder in the order that a file search
-// returns them on NTFS (by their upper-case names).
+// returns them on NTFS (by their upper-case names). Names are read in the ANSI
+// code page of the Windows that installs the package, given by its lead bytes.
 class PackageIndex {
   public:
-    explicit PackageIndex(const Package& package);
+    PackageIndex(const Package& package, const LeadBytes& leadBytes);
 
     // The entry that the relative name names, or null.
     const PackageEntry* Find(std::string_view name) const;
@@ -56,9 +58,16 @@ class PackageIndex {
     const std::vector<std::vector<const PackageEntry*>>& CaseClashes() const { return clashes_; }
 
     const Package& package() const { return package_; }
+    const LeadBytes& leadBytes() const { return leadBytes_; }
+
+    // The folder part of a name (before its last separator; empty without one),
+    // and the name's last component.
+    std::string_view FolderOf(std::string_view name) const;
+    std::string_view LastOf(std::string_view name) const;
 
   private:
     const Package& package_;
+    LeadBytes leadBytes_;
     std::map<std::string, const PackageEntry*> byKey_;
     std::map<std::string, std::vector<const PackageEntry*>> children_;
     std::vector<std::vector<const PackageEntry*>> clashes_;

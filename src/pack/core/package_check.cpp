@@ -226,12 +226,10 @@ std::string LineFailureText(const LineOutcome& o, const PackageIndex& package,
                 text += " The name begins with a blank, which belongs to it.";
             } else {
                 // The same name in another folder of the package.
-                std::string wanted = AsciiLower(
-                    std::string_view(o.failedName).substr(o.failedName.find_last_of("\\/") + 1));
+                const LeadBytes& lead = package.leadBytes();
+                const std::string wanted = NameKey(package.LastOf(o.failedName), lead);
                 for (const PackageEntry& entry : package.package().entries) {
-                    std::string_view last =
-                        std::string_view(entry.name).substr(entry.name.rfind('\\') + 1);
-                    if (!entry.folder && AsciiLower(last) == wanted) {
+                    if (!entry.folder && NameKey(package.LastOf(entry.name), lead) == wanted) {
                         text += " The package has " + Quoted(entry.name) + ".";
                         break;
                     }
@@ -289,7 +287,8 @@ std::string LineFailureText(const LineOutcome& o, const PackageIndex& package,
                    Escaped(o.failedName) + "\" above the line.";
         case LineFailure::PathTooLong:
             return "below the default installation folder the path of " + name + " has " +
-                   std::to_string(JoinPath(kDefaultInstallFolder, o.failedName).size()) +
+                   std::to_string(
+                       JoinPath(kDefaultInstallFolder, o.failedName, package.leadBytes()).size()) +
                    " characters; setup refuses paths over " + std::to_string(kMaxPathLength) +
                    ", and " + (pattern ? nothing : "the folder is not made") +
                    ". Shorten the name.";
@@ -324,10 +323,11 @@ class Checker {
     }
 
   private:
+    const LeadBytes& Lead() const { return package_.leadBytes(); }
+
     void CheckNames() {
         for (const PackageEntry& entry : package_.package().entries) {
-            std::string_view last = std::string_view(entry.name).substr(entry.name.rfind('\\') + 1);
-            std::string why = WhyNotAWindowsName(last);
+            std::string why = WhyNotAWindowsName(package_.LastOf(entry.name), Lead());
             if (!why.empty()) {
                 findings_.Add(entry.name, 1, Severity::Error,
                               "Windows cannot hold a " +
@@ -569,7 +569,7 @@ class Checker {
                     ". Remove the line.");
         }
         if ((kind == LineKind::FileDel || kind == LineKind::FileOverwrite) &&
-            !SafeRemovalName(line.text, kind)) {
+            !SafeRemovalName(line.text, kind, Lead())) {
             std::string_view name = RemovalName(line.text, kind);
             findings_.Script(line.number, Severity::Warning,
                              "the uninstaller refuses this line: " + Shown(name) + " " +
@@ -614,7 +614,8 @@ class Checker {
         for (const LineOutcome& o : plan.lines) {
             if (o.kind != LineKind::FileCopyInd || o.action != ScriptAction::ProbeCopy) continue;
             std::string_view probe = SplitCopyPayload(LinePayload(o.line->text, o.kind)).source;
-            if (probe.find_first_of("\\/") != std::string_view::npos || HasWildcard(probe)) {
+            if (LastSeparator(probe, Lead()) != std::string_view::npos ||
+                HasWildcard(probe, Lead())) {
                 findings_.Script(o.line->number, Severity::Warning,
                                  "setup asks the system folder for a library named " +
                                      Shown(probe) +
@@ -641,7 +642,7 @@ class Checker {
         std::map<std::string, const LineOutcome*> first;
         for (const LineOutcome& o : plan.lines) {
             for (const Placement& p : o.placed) {
-                const std::string key = AsciiLower(p.target);
+                const std::string key = NameKey(p.target, Lead());
                 auto [found, added] = first.emplace(key, &o);
                 if (added || found->second->line == o.line) continue;
                 const LineOutcome& earlier = *found->second;
@@ -714,11 +715,12 @@ class Checker {
     // again.
     void CheckUnused(const InstallationPlan& plan64, const InstallationPlan& plan32,
                      const std::vector<ScriptLine>& lines) {
-        std::set<std::string> used = {NameKey(kSetupName), NameKey(kUninstallLogName),
-                                      NameKey(kAgreementFile)};
+        std::set<std::string> used = {NameKey(kSetupName, Lead()),
+                                      NameKey(kUninstallLogName, Lead()),
+                                      NameKey(kAgreementFile, Lead())};
         for (const InstallationPlan* plan : {&plan64, &plan32}) {
             for (const LineOutcome& o : plan->lines) {
-                for (const Placement& p : o.placed) used.insert(NameKey(p.source));
+                for (const Placement& p : o.placed) used.insert(NameKey(p.source, Lead()));
             }
         }
         std::vector<std::string> named;
@@ -739,21 +741,17 @@ class Checker {
             named.emplace_back(payload);
         }
         auto isNamed = [&](const std::string& file) {
-            const size_t last = file.rfind('\\');
-            const std::string folder = last == std::string::npos ? "" : file.substr(0, last);
+            const std::string folder = NameKey(package_.FolderOf(file), Lead());
             for (const std::string& name : named) {
-                const size_t split = name.find_last_of("\\/");
-                const std::string nameFolder =
-                    split == std::string::npos ? "" : name.substr(0, split);
-                if (NameKey(nameFolder) == NameKey(folder) &&
-                    MatchesFileName(name.substr(split + 1), file.substr(last + 1))) {
+                if (NameKey(package_.FolderOf(name), Lead()) == folder &&
+                    MatchesFileName(package_.LastOf(name), package_.LastOf(file), Lead())) {
                     return true;
                 }
             }
             return false;
         };
         for (const PackageEntry& entry : package_.package().entries) {
-            if (entry.folder || used.count(NameKey(entry.name)) != 0 || isNamed(entry.name))
+            if (entry.folder || used.count(NameKey(entry.name, Lead())) != 0 || isNamed(entry.name))
                 continue;
             findings_.Add(entry.name, 1, Severity::Warning,
                           "no line of the script installs this file: it is carried in the "
@@ -766,7 +764,7 @@ class Checker {
             int line = 1;
             for (const RemovalStep& step : plan.removal) {
                 if (step.kind == RemovalStep::Kind::RemoveFolder && step.folderStays &&
-                    EqualsIgnoreCase(step.name, folder)) {
+                    NameKey(step.name, Lead()) == NameKey(folder, Lead())) {
                     line = step.line->number;
                 }
             }
@@ -781,7 +779,7 @@ class Checker {
             int line = 1;
             for (const LineOutcome& o : plan.lines) {
                 for (const Placement& p : o.placed) {
-                    if (EqualsIgnoreCase(p.target, file)) line = o.line->number;
+                    if (NameKey(p.target, Lead()) == NameKey(file, Lead())) line = o.line->number;
                 }
             }
             findings_.Script(line, Severity::Warning,

@@ -15,11 +15,6 @@ namespace {
 
 constexpr char kSetupName[] = "setup.exe";
 
-std::string_view Parent(std::string_view name) {
-    size_t last = name.rfind('\\');
-    return last == std::string_view::npos ? std::string_view{} : name.substr(0, last);
-}
-
 // The folders of the installation, each with the lines that place its files.
 struct Folder {
     std::string name;
@@ -30,13 +25,15 @@ struct Folder {
 
 class Writer {
   public:
+    explicit Writer(const LeadBytes& leadBytes) : lead_(leadBytes) {}
+
     WrittenScript Write(const std::vector<PackageEntry>& product) {
         folders_[""];
         std::set<std::string> names;
-        for (const PackageEntry& entry : product) names.insert(AsciiLower(entry.name));
+        for (const PackageEntry& entry : product) names.insert(Key(entry.name));
         for (const PackageEntry& entry : product) Take(entry);
 
-        const bool hasProduct = names.count(AsciiLower(kProductExeName)) != 0;
+        const bool hasProduct = names.count(Key(kProductExeName)) != 0;
         if (hasProduct) Line(LinePrefix(LineKind::FileCopy), kProductExeName, kProductExeName);
         Line(LinePrefix(LineKind::FileCopy), std::string(kSetupName) + " > " + kUninstallerName,
              kSetupName);
@@ -44,7 +41,7 @@ class Writer {
 
         bool note = false;
         for (const char* settings : kCarriedSettingsFiles) {
-            if (names.count(AsciiLower(settings)) != 0) continue;
+            if (names.count(Key(settings)) != 0) continue;
             if (!note) {
                 script_.text +=
                     "# Settings that setup carries over from beside a single-file package: the "
@@ -70,7 +67,7 @@ class Writer {
         }
         if (Parent(target).empty() && IsPackageOwnFile(target) && !x64) return;
         AddFolder(std::string(Parent(target)));
-        Folder& folder = folders_[AsciiLower(Parent(target))];
+        Folder& folder = folders_[Key(Parent(target))];
         if (x64) {
             folder.x64Files.emplace_back(name, std::string(target));
         } else {
@@ -79,26 +76,24 @@ class Writer {
     }
 
     bool IsInstallable(const std::string& name) {
-        std::string_view rest = name;
-        while (!rest.empty()) {
-            size_t end = rest.find('\\');
-            std::string why = WhyNotAWindowsName(rest.substr(0, end));
+        // Every segment: the name's own, and those of the folders above it.
+        for (std::string_view rest = name; !rest.empty(); rest = Parent(rest)) {
+            std::string why = WhyNotAWindowsName(Last(rest), lead_);
             if (!why.empty()) {
                 script_.refused.push_back({name, "Windows cannot hold this name (" + why + ")"});
                 return false;
             }
-            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         }
         return true;
     }
 
     void AddFolder(const std::string& name) {
         if (name.empty()) return;
-        auto [folder, added] = folders_.try_emplace(AsciiLower(name));
+        auto [folder, added] = folders_.try_emplace(Key(name));
         if (!added) return;
         folder->second.name = name;
         AddFolder(std::string(Parent(name)));
-        folders_[AsciiLower(Parent(name))].children.insert(AsciiLower(name));
+        folders_[Key(Parent(name))].children.insert(Key(name));
     }
 
     void WriteFolder(const std::string& key, bool productWritten) {
@@ -135,6 +130,17 @@ class Writer {
         script_.text += line + "\r\n";
     }
 
+    std::string Key(std::string_view name) const { return NameKey(name, lead_); }
+    std::string_view Parent(std::string_view name) const {
+        size_t last = LastSeparator(name, lead_);
+        return last == std::string_view::npos ? std::string_view{} : name.substr(0, last);
+    }
+    std::string_view Last(std::string_view name) const {
+        size_t last = LastSeparator(name, lead_);
+        return last == std::string_view::npos ? name : name.substr(last + 1);
+    }
+
+    const LeadBytes& lead_;
     std::map<std::string, Folder> folders_;
     WrittenScript script_;
 };
@@ -146,8 +152,9 @@ bool IsPackageOwnFile(std::string_view name) {
            EqualsIgnoreCase(name, kAgreementFile);
 }
 
-WrittenScript WriteInstallScript(const std::vector<PackageEntry>& product) {
-    return Writer().Write(product);
+WrittenScript WriteInstallScript(const std::vector<PackageEntry>& product,
+                                 const LeadBytes& leadBytes) {
+    return Writer(leadBytes).Write(product);
 }
 
 }  // namespace qs

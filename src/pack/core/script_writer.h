@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/lead_bytes.h"
 #include "pack/core/package.h"
 
 namespace qs {
@@ -38,6 +39,8 @@ struct WrittenScript {
 //   File Copy x64: x64\<name> > <name>  with the files of the folder it goes to
 //   File Overwrite: Qshot6.ini and Qshot6.reg, the settings that setup carries
 //     over from beside a single-file package: the uninstaller removes them
-WrittenScript WriteInstallScript(const std::vector<PackageEntry>& product);
+// Names are read in the ANSI code page of the Windows that installs the package.
+WrittenScript WriteInstallScript(const std::vector<PackageEntry>& product,
+                                 const LeadBytes& leadBytes);
 
 }  // namespace qs

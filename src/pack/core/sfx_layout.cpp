@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/core/paths.h"
 #include "pack/core/file_names.h"
 
 namespace qs {
@@ -105,14 +106,22 @@ std::string_view ArgumentsOf(std::string_view commandLine) {
     return first == std::string_view::npos ? std::string_view{} : rest.substr(first);
 }
 
-bool IsSafeCabinetName(std::string_view name) {
-    if (name.empty()) return false;
+bool IsSafeCabinetName(std::string_view name, const LeadBytes& leadBytes) {
+    // Inside whether its bytes are read as characters or one by one, and every
+    // segment a name of its own. Cabinets separate folders with "\" only: a "/"
+    // (never the second byte of a character) is refused.
+    if (name.empty() || name.find('/') != std::string_view::npos ||
+        !StaysInsideFolder(name, leadBytes)) {
+        return false;
+    }
     while (true) {
-        size_t end = name.find('\\');
-        std::string_view segment = name.substr(0, end);
-        if (segment == "." || segment == ".." || !WhyNotAWindowsName(segment).empty()) return false;
-        if (end == std::string_view::npos) return true;
-        name.remove_prefix(end + 1);
+        const size_t last = LastSeparator(name, leadBytes);
+        const std::string_view segment =
+            last == std::string_view::npos ? name : name.substr(last + 1);
+        if (segment == "." || segment == ".." || !WhyNotAWindowsName(segment, leadBytes).empty())
+            return false;
+        if (last == std::string_view::npos) return true;
+        name = name.substr(0, last);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/core/lead_bytes.h"
 #include "pack/core/pe_image.h"
 
 namespace qs {
@@ -48,7 +49,8 @@ std::optional<SfxPayload> FindSfxPayload(const ByteRange& read, uint64_t fileSiz
 std::string_view ArgumentsOf(std::string_view commandLine);
 
 // Whether a file name from the cabinet may be unpacked into a folder: relative,
-// within it, and a name that Windows can hold in every segment.
-bool IsSafeCabinetName(std::string_view name);
+// within it, and a name that Windows can hold in every segment, read in the
+// ANSI code page given by its lead bytes.
+bool IsSafeCabinetName(std::string_view name, const LeadBytes& leadBytes);
 
 }  // namespace qs

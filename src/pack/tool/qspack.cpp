@@ -43,10 +43,10 @@ constexpr char kStubFile[] = "qssfx.exe";
 constexpr uint64_t kMaxCabinetBytes = 0x7FFFFFFF;
 
 constexpr char kUsageText[] =
-    "usage: qspack check PACKAGE_DIR\n"
-    "       qspack plan PACKAGE_DIR [--json] [--32]\n"
-    "       qspack build PRODUCT_DIR --out PACKAGE_DIR [--setup setup.exe]\n"
-    "       qspack sfx PACKAGE_DIR --out FILE.exe [--stub qssfx.exe] [--force]\n"
+    "usage: qspack check PACKAGE_DIR [--code-page N]\n"
+    "       qspack plan PACKAGE_DIR [--json] [--32] [--code-page N]\n"
+    "       qspack build PRODUCT_DIR --out PACKAGE_DIR [--setup setup.exe] [--code-page N]\n"
+    "       qspack sfx PACKAGE_DIR --out FILE.exe [--stub qssfx.exe] [--force] [--code-page N]\n"
     "\n"
     "  check  the package as setup will see it: every finding as FILE:LINE: error|warning\n"
     "  plan   what a fresh installation does, in order, and what the uninstaller removes\n"
@@ -54,7 +54,9 @@ constexpr char kUsageText[] =
     "  sfx    the package as one self-extracting file (not when check finds errors,\n"
     "         unless --force)\n"
     "\n"
-    "setup.exe and qssfx.exe are taken from beside qspack unless named.\n"
+    "setup.exe and qssfx.exe are taken from beside qspack unless named. Names are read\n"
+    "as Windows reads them in the ANSI code page N (932, 936, 949, 950 are double-byte);\n"
+    "without --code-page, in a single-byte one such as 1252.\n"
     "Exit status: 0 all is well, 1 errors in the package, 2 wrong usage or unreadable.\n";
 
 int Usage(const std::string& problem) {
@@ -77,6 +79,7 @@ struct Options {
     bool json = false;
     bool windows32 = false;
     bool force = false;
+    LeadBytes leadBytes = LeadBytes::SingleByte();
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& problem) {
@@ -109,6 +112,19 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& problem)
             if (!value(options.setup)) return std::nullopt;
         } else if (arg == "--stub") {
             if (!value(options.stub)) return std::nullopt;
+        } else if (arg == "--code-page") {
+            std::string number;
+            if (!value(number)) return std::nullopt;
+            std::optional<LeadBytes> leadBytes;
+            if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos &&
+                number.size() < 6) {
+                leadBytes = CodePageLeadBytes(std::stoi(number));
+            }
+            if (!leadBytes) {
+                problem = "no ANSI code page of Windows is numbered " + number;
+                return std::nullopt;
+            }
+            options.leadBytes = *leadBytes;
         } else {
             problem = "unknown option " + arg;
             return std::nullopt;
@@ -139,14 +155,14 @@ std::optional<PackageFolder> ReadFolder(const std::string& folder) {
 int Check(const Options& options) {
     std::optional<PackageFolder> folder = ReadFolder(options.folder);
     if (!folder) return kUsage;
-    PackageIndex package(folder->package);
+    PackageIndex package(folder->package, options.leadBytes);
     return Report(CheckPackage(package)) ? kPackageErrors : kOk;
 }
 
 int Plan(const Options& options) {
     std::optional<PackageFolder> folder = ReadFolder(options.folder);
     if (!folder) return kUsage;
-    PackageIndex package(folder->package);
+    PackageIndex package(folder->package, options.leadBytes);
     std::string script;
     if (const PackageEntry* entry = package.Find(kUninstallLogName)) {
         if (!entry->folder) script = package.Read(*entry, size_t{64} << 20);
@@ -205,7 +221,7 @@ int Build(const Options& options) {
 
     std::optional<PackageFolder> folder = ReadFolder(options.folder);
     if (!folder) return kUsage;
-    const WrittenScript script = WriteInstallScript(folder->package.entries);
+    const WrittenScript script = WriteInstallScript(folder->package.entries, options.leadBytes);
 
     fs::create_directories(out, error);
     if (error) return Fails(options.out + ": " + error.message());
@@ -240,7 +256,7 @@ int Build(const Options& options) {
         findings.push_back({refusal.name, 1, Severity::Error, "not installed: " + refusal.reason});
     std::optional<PackageFolder> built = ReadFolder(options.out);
     if (!built) return kUsage;
-    PackageIndex package(built->package);
+    PackageIndex package(built->package, options.leadBytes);
     for (Finding& finding : CheckPackage(package)) findings.push_back(std::move(finding));
     return Report(findings) ? kPackageErrors : kOk;
 }
@@ -249,7 +265,7 @@ int Sfx(const Options& options) {
     if (options.out.empty()) return Usage("sfx needs --out FILE.exe");
     std::optional<PackageFolder> folder = ReadFolder(options.folder);
     if (!folder) return kUsage;
-    PackageIndex package(folder->package);
+    PackageIndex package(folder->package, options.leadBytes);
     const std::vector<Finding> findings = CheckPackage(package);
     if (HasErrors(findings)) {
         Report(findings);

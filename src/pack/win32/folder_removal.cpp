@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "base/win32/restart_operations.h"
 

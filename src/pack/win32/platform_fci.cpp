@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"
 #include "base/win32/system_library.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/core/string_ids.h"
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "base/win32/system_library.h"
 
@@ -118,7 +119,7 @@ void MakeFoldersFor(Unpacking& unpacking, std::string_view name) {
 }
 
 INT_PTR NewFile(Unpacking& unpacking, const char* name) {
-    if (!IsSafeCabinetName(name)) {
+    if (!IsSafeCabinetName(name, AnsiLeadBytes())) {
         unpacking.damaged = true;
         return -1;
     }

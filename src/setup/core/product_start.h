@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/core/lead_bytes.h"
+
 namespace qs {
 
 // A program to start: CreateProcess's application name, command line and
@@ -19,6 +21,6 @@ struct ProgramStart {
 // with blanks would otherwise start C:\Program.exe when someone has put one
 // there. The command line holds the same path in quotation marks, so that the
 // product finds its own path whole as its argument 0.
-ProgramStart ProductStart(std::string_view installFolder);
+ProgramStart ProductStart(std::string_view installFolder, const LeadBytes& leadBytes);
 
 }  // namespace qs

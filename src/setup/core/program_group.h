@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/core/lead_bytes.h"
+
 namespace qs {
 
 // The group a fresh installation gets, and the one kept when no log names one.
@@ -17,7 +19,8 @@ struct ShortcutFolders {
     std::string programs;
     std::string startup;
 };
-ShortcutFolders MatchingFolders(std::string_view programs, std::string_view startup);
+ShortcutFolders MatchingFolders(std::string_view programs, std::string_view startup,
+                                const LeadBytes& leadBytes);
 
 // The program group that one log line names: a "Shell Link: " line whose path,
 // ignoring case, begins with the Programs folder and does not contain the Startup
@@ -25,7 +28,7 @@ ShortcutFolders MatchingFolders(std::string_view programs, std::string_view star
 // the Programs folder, as the line writes it; empty for a shortcut directly in
 // Programs. An unreadable Startup folder is empty and so contained in every path:
 // then no line names a group.
-std::optional<std::string> ProgramGroupOfLine(std::string_view line,
-                                              const ShortcutFolders& folders);
+std::optional<std::string> ProgramGroupOfLine(std::string_view line, const ShortcutFolders& folders,
+                                              const LeadBytes& leadBytes);
 
 }  // namespace qs

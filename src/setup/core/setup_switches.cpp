@@ -1,21 +1,19 @@
 #include "setup/core/setup_switches.h"
 
+#include "base/core/paths.h"
 #include "base/core/text.h"
 
 namespace qs {
 
-SetupSwitches ReadSetupSwitches(const Arguments& args, const ExistsFunction& exists) {
+SetupSwitches ReadSetupSwitches(const Arguments& args, const ExistsFunction& exists,
+                                const LeadBytes& leadBytes) {
     SetupSwitches switches;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-instdir" && i + 1 < args.size()) {
-            std::string folder = args[i + 1];
-            if (!exists(folder)) {
-                folder.clear();
-            } else if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) {
-                folder.pop_back();
-            }
-            switches.installFolder = folder;
+            const std::string& folder = args[i + 1];
+            switches.installFolder =
+                exists(folder) ? std::string(WithoutTrailingSeparator(folder, leadBytes)) : "";
         } else if (EqualsIgnoreCase(arg, "-runafter")) {
             switches.runAfter = true;
         } else if (EqualsIgnoreCase(arg, "-allusers")) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/core/lead_bytes.h"
 #include "base/core/startup_args.h"
 
 namespace qs {
@@ -27,6 +28,7 @@ using ExistsFunction = std::function<bool(const std::string& name)>;
 // matches nothing). "-instdir" as the last argument is ignored. Every later
 // "-instdir" replaces the folder, and one whose folder does not exist empties
 // it. The other switches are compared ignoring case; anything else is ignored.
-SetupSwitches ReadSetupSwitches(const Arguments& args, const ExistsFunction& exists);
+SetupSwitches ReadSetupSwitches(const Arguments& args, const ExistsFunction& exists,
+                                const LeadBytes& leadBytes);
 
 }  // namespace qs

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/module_path.h"
 #include "base/win32/registry.h"
 #include "setup/core/install_paths.h"
@@ -19,7 +19,7 @@ std::string FindInstalledFolder() {
     // App Paths is asked only when "Path" says nothing.
     std::string appPath =
         path.empty() ? ReadRegistryString(HKEY_LOCAL_MACHINE, kProductAppPathKey, "") : "";
-    return ChooseInstalledFolder(path, appPath);
+    return ChooseInstalledFolder(path, appPath, AnsiLeadBytes());
 }
 
 std::string GetDefaultProgramFilesFolder() {
@@ -30,13 +30,13 @@ std::string GetDefaultProgramFilesFolder() {
         UINT length = GetWindowsDirectoryA(windows, sizeof windows);
         // A directory that does not fit the buffer is not handed out at all.
         if (length >= sizeof windows) length = 0;
-        folder = ProgramFilesBesideWindows(std::string(windows, length));
+        folder = ProgramFilesBesideWindows(std::string(windows, length), AnsiLeadBytes());
     }
-    return WithoutTrailingBackslash(folder);
+    return WithoutTrailingBackslash(folder, AnsiLeadBytes());
 }
 
 std::string GetSourceFolder() {
-    return FolderOfProgram(GetModulePath());
+    return FolderOfProgram(GetModulePath(), AnsiLeadBytes());
 }
 
 }  // namespace qs

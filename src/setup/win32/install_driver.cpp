@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/core/product_files.h"
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
@@ -99,9 +99,10 @@ void RecoverProgramGroup(SetupContext& setup) {
     ShortcutFolders folders = MatchingFolders(
         ReadRegistryString(scope, kShellFoldersKey,
                            setup.allUsers ? "Common Programs" : "Programs"),
-        ReadRegistryString(scope, kShellFoldersKey, setup.allUsers ? "Common Startup" : "Startup"));
+        ReadRegistryString(scope, kShellFoldersKey, setup.allUsers ? "Common Startup" : "Startup"),
+        AnsiLeadBytes());
     while (std::optional<std::string> line = log->Next()) {
-        if (std::optional<std::string> group = ProgramGroupOfLine(*line, folders))
+        if (std::optional<std::string> group = ProgramGroupOfLine(*line, folders, AnsiLeadBytes()))
             setup.programGroup = *group;
     }
 }
@@ -164,7 +165,7 @@ void RunSetup(const Arguments& args) {
         setup.freshInstall = true;
     }
 
-    const SetupSwitches switches = ReadSetupSwitches(args, FolderExists);
+    const SetupSwitches switches = ReadSetupSwitches(args, FolderExists, AnsiLeadBytes());
     if (switches.runAfter) setup.runAfter = true;
     if (switches.allUsers) setup.allUsers = true;
     if (switches.autoStart) setup.autoStart = true;
@@ -194,7 +195,7 @@ void RunSetup(const Arguments& args) {
         (void)OpenAddress(PageAfterInstall(setup.upgradeFromOlder, query));
     }
 
-    if (setup.runAfter) (void)StartProgram(ProductStart(setup.installFolder));
+    if (setup.runAfter) (void)StartProgram(ProductStart(setup.installFolder, AnsiLeadBytes()));
 }
 
 void SetSetupStepsForTesting(SetupSteps steps) {

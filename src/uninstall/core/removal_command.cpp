@@ -4,14 +4,6 @@
 #include "base/core/text.h"
 
 namespace qs {
-namespace {
-
-std::string_view WithoutTrailingSeparator(std::string_view path) {
-    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
-    return path;
-}
-
-}  // namespace
 
 std::string QuoteArgument(std::string_view argument) {
     if (argument.find_first_of(" \t") == std::string_view::npos) return std::string(argument);
@@ -30,18 +22,19 @@ std::string RemovalCommandLine(std::string_view copyPath, std::string_view unins
     return line;
 }
 
-std::string OwnRemovalFolder(std::string_view copyPath, std::string_view temporaryFolder) {
-    const std::string folderWithSeparator = DriveAndDirectory(copyPath);
-    const std::string_view folder = WithoutTrailingSeparator(folderWithSeparator);
-    const size_t nameStart = folder.find_last_of("\\/");
+std::string OwnRemovalFolder(std::string_view copyPath, std::string_view temporaryFolder,
+                             const LeadBytes& leadBytes) {
+    const std::string folderWithSeparator = DriveAndDirectory(copyPath, leadBytes);
+    const std::string_view folder = WithoutTrailingSeparator(folderWithSeparator, leadBytes);
+    const size_t nameStart = FindLastOf(folder, kSeparators, leadBytes);
     if (nameStart == std::string_view::npos) return {};
     const std::string_view name = folder.substr(nameStart + 1);
     const std::string_view parent = folder.substr(0, nameStart);
     if (name.size() <= kRemovalPrefix.size() ||
-        !EqualsIgnoreCase(name.substr(0, kRemovalPrefix.size()), kRemovalPrefix) ||
-        !EqualsIgnoreCase(WithoutTrailingSeparator(parent),
-                          WithoutTrailingSeparator(temporaryFolder)) ||
-        WithoutTrailingSeparator(temporaryFolder).empty()) {
+        !EqualsIgnoreCase(name.substr(0, kRemovalPrefix.size()), kRemovalPrefix, leadBytes) ||
+        !EqualsIgnoreCase(WithoutTrailingSeparator(parent, leadBytes),
+                          WithoutTrailingSeparator(temporaryFolder, leadBytes), leadBytes) ||
+        WithoutTrailingSeparator(temporaryFolder, leadBytes).empty()) {
         return {};
     }
     return std::string(folder);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/core/lead_bytes.h"
+
 namespace qs {
 
 // The temporary copy's name begins with it, and so does the name of the folder
@@ -24,6 +26,7 @@ std::string RemovalCommandLine(std::string_view copyPath, std::string_view unins
 // a folder whose name begins with kRemovalPrefix (in any case), right inside the
 // temporary folder. Empty for a copy that lies in the temporary folder itself,
 // or anywhere else: no other folder is the copy's to remove.
-std::string OwnRemovalFolder(std::string_view copyPath, std::string_view temporaryFolder);
+std::string OwnRemovalFolder(std::string_view copyPath, std::string_view temporaryFolder,
+                             const LeadBytes& leadBytes);
 
 }  // namespace qs

@@ -13,54 +13,59 @@ std::optional<std::string> WithinPathBuffer(std::string path) {
 
 }  // namespace
 
-std::string FolderEntryPath(std::string_view folder, std::string_view name) {
+std::string FolderEntryPath(std::string_view folder, std::string_view name,
+                            const LeadBytes& leadBytes) {
     // Unlike JoinPath, no folder puts no separator before the name.
-    return folder.empty() ? std::string(name) : JoinPath(folder, name);
+    return folder.empty() ? std::string(name) : JoinPath(folder, name, leadBytes);
 }
 
-std::optional<std::string> MatchSearchPath(std::string_view folder, std::string_view pattern) {
-    return WithinPathBuffer(FolderEntryPath(folder, pattern));
+std::optional<std::string> MatchSearchPath(std::string_view folder, std::string_view pattern,
+                                           const LeadBytes& leadBytes) {
+    return WithinPathBuffer(FolderEntryPath(folder, pattern, leadBytes));
 }
 
 std::optional<std::string> MatchEntryPath(std::string_view folder, std::string_view pattern,
-                                          std::string_view entryName) {
+                                          std::string_view entryName, const LeadBytes& leadBytes) {
     // "." and "..", and names of nothing but dots and blanks, which Windows
     // trims to the folder itself, name no file of the folder.
     if (entryName.empty() || entryName == "." ||
-        entryName.find_first_of("\\/") != std::string_view::npos || !StaysInsideFolder(entryName)) {
+        FindFirstOf(entryName, kSeparators, leadBytes) != std::string_view::npos ||
+        !StaysInsideFolder(entryName, leadBytes)) {
         return std::nullopt;
     }
     // The search takes "/" as a separator as well; the entry must be deleted
     // where the search found it, never a file of the same name elsewhere.
-    size_t lastSeparator = pattern.find_last_of("\\/");
+    size_t lastSeparator = FindLastOf(pattern, kSeparators, leadBytes);
     std::string_view subfolder = lastSeparator == std::string_view::npos
                                      ? std::string_view{}
                                      : pattern.substr(0, lastSeparator + 1);
-    std::string path = FolderEntryPath(folder, subfolder);
+    std::string path = FolderEntryPath(folder, subfolder, leadBytes);
     path += entryName;
     return WithinPathBuffer(std::move(path));
 }
 
-std::string_view LastComponent(std::string_view name) {
-    size_t lastSeparator = name.find_last_of("\\/");
+std::string_view LastComponent(std::string_view name, const LeadBytes& leadBytes) {
+    size_t lastSeparator = FindLastOf(name, kSeparators, leadBytes);
     return lastSeparator == std::string_view::npos ? name : name.substr(lastSeparator + 1);
 }
 
-bool NamesOneEntry(std::string_view name) {
-    std::string_view last = LastComponent(name);
-    return !last.empty() && last.find_first_of("*?<>\":") == std::string_view::npos &&
-           last.back() != '.' && last.back() != ' ';
+bool NamesOneEntry(std::string_view name, const LeadBytes& leadBytes) {
+    std::string_view last = LastComponent(name, leadBytes);
+    return !last.empty() && FindFirstOf(last, "*?<>\":", leadBytes) == std::string_view::npos &&
+           LengthWithoutTrailing(last, ". ", leadBytes) == last.size();
 }
 
-std::optional<std::string_view> SafeRemovalName(std::string_view line, LineKind kind) {
+std::optional<std::string_view> SafeRemovalName(std::string_view line, LineKind kind,
+                                                const LeadBytes& leadBytes) {
     std::string_view name = RemovalName(line, kind);
-    if (!StaysInsideFolder(name)) return std::nullopt;
+    if (!StaysInsideFolder(name, leadBytes)) return std::nullopt;
     return name;
 }
 
-std::optional<std::string> SafeSubfolderPath(std::string_view folder, std::string_view name) {
-    if (!StaysInsideFolder(name)) return std::nullopt;
-    return WithinPathBuffer(FolderEntryPath(folder, name));
+std::optional<std::string> SafeSubfolderPath(std::string_view folder, std::string_view name,
+                                             const LeadBytes& leadBytes) {
+    if (!StaysInsideFolder(name, leadBytes)) return std::nullopt;
+    return WithinPathBuffer(FolderEntryPath(folder, name, leadBytes));
 }
 
 bool IsShortcutPath(std::string_view path) {
@@ -69,8 +74,8 @@ bool IsShortcutPath(std::string_view path) {
            EqualsIgnoreCase(path.substr(path.size() - kExtension.size()), kExtension);
 }
 
-std::string NextFolderUp(std::string_view folder) {
-    std::string parent = GetParentFolder(folder);
+std::string NextFolderUp(std::string_view folder, const LeadBytes& leadBytes) {
+    std::string parent = GetParentFolder(folder, leadBytes);
     if (parent.size() == 2 && parent[1] == ':') return {};
     return parent;
 }

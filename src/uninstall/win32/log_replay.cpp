@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "log/win32/log_file.h"
 #include "uninstall/core/removal_paths.h"
@@ -26,7 +27,8 @@ bool IsFileKindToRemove(LineKind kind, std::optional<LineKind> onlyKind) {
 // Removes the folder and then each parent in turn, and stops at the first one
 // that cannot be removed: it still holds something, or it is not there.
 void RemoveFolderAndEmptyParents(std::string folder) {
-    while (!folder.empty() && RemoveDirectoryA(folder.c_str())) folder = NextFolderUp(folder);
+    while (!folder.empty() && RemoveDirectoryA(folder.c_str()))
+        folder = NextFolderUp(folder, AnsiLeadBytes());
 }
 
 // Deletes one entry that a search or a lookup found, with its attributes as
@@ -73,7 +75,7 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
         if (kind == LineKind::None || !IsFileKindToRemove(kind, onlyKind)) continue;
         // A name that leaves the folder is passed over: the log may have been
         // written by anyone who could write into the installation folder.
-        if (std::optional<std::string_view> name = SafeRemovalName(*line, kind))
+        if (std::optional<std::string_view> name = SafeRemovalName(*line, kind, AnsiLeadBytes()))
             (void)DeleteMatchingFiles(*name, folder);
     }
     // Folders in file order: a logged folder that still holds a logged
@@ -82,15 +84,15 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
     while (auto line = log.Next()) {
         if (ClassifyLine(*line) != LineKind::MakeDir) continue;
         std::string_view name = LinePayload(*line, LineKind::MakeDir);
-        if (std::optional<std::string> subfolder = SafeSubfolderPath(folder, name))
+        if (std::optional<std::string> subfolder = SafeSubfolderPath(folder, name, AnsiLeadBytes()))
             (void)RemoveDirectoryA(subfolder->c_str());
     }
 }
 
 int32_t DeleteMatchingFiles(std::string_view pattern, std::string_view folder) {
-    std::optional<std::string> searchPath = MatchSearchPath(folder, pattern);
+    std::optional<std::string> searchPath = MatchSearchPath(folder, pattern, AnsiLeadBytes());
     if (!searchPath) return 0;
-    if (NamesOneEntry(pattern)) {
+    if (NamesOneEntry(pattern, AnsiLeadBytes())) {
         // A name without wildcards can match only the entry it spells, whose
         // path is the search path itself: asking for that entry's attributes
         // finds it as the search would, in one call instead of three.
@@ -103,7 +105,8 @@ int32_t DeleteMatchingFiles(std::string_view pattern, std::string_view folder) {
     if (!search) return 0;
     int32_t deleted = 0;
     do {
-        std::optional<std::string> path = MatchEntryPath(folder, pattern, entry.cFileName);
+        std::optional<std::string> path =
+            MatchEntryPath(folder, pattern, entry.cFileName, AnsiLeadBytes());
         // The search has read the entry's attributes already.
         if (path && DeleteEntry(*path, entry.dwFileAttributes)) ++deleted;
     } while (FindNextFileA(search.Get(), &entry));

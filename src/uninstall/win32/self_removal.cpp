@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"
 #include "base/win32/private_folder.h"
@@ -67,7 +68,8 @@ void DeleteRemovalCopyAtRestart() {
     if (length == 0 || length >= sizeof temporary) return;
     // After the file: the restart carries requests out in their order, and the
     // folder can go only once it is empty.
-    const std::string folder = OwnRemovalFolder(self, std::string_view(temporary, length));
+    const std::string folder =
+        OwnRemovalFolder(self, std::string_view(temporary, length), AnsiLeadBytes());
     if (!folder.empty()) (void)DeleteAtRestart(folder);
 }
 

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "base/core/paths.h"
+#include "base/core/text.h"
 
 namespace qs {
 namespace {
@@ -85,8 +86,10 @@ FolderVerdict JudgeChosenFolder(const ChosenFolderFacts& facts) {
     return FolderVerdict::Take;
 }
 
-std::string DestinationFor(std::string_view chosen, FolderVerdict verdict) {
-    if (verdict == FolderVerdict::TakeSubfolder) return JoinPath(chosen, kProductFolderName);
+std::string DestinationFor(std::string_view chosen, FolderVerdict verdict,
+                           const LeadBytes& leadBytes) {
+    if (verdict == FolderVerdict::TakeSubfolder)
+        return JoinPath(chosen, kProductFolderName, leadBytes);
     return std::string(chosen);
 }
 
@@ -106,16 +109,9 @@ bool IsGroupNameLongEnough(std::string_view trimmedName) {
     return trimmedName.size() >= kMinGroupNameLength;
 }
 
-std::string_view LastPathPart(std::string_view path, LeadBytePredicate isLeadByte) {
-    size_t partStart = 0;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (isLeadByte != nullptr && isLeadByte(static_cast<unsigned char>(path[i]))) {
-            ++i;  // the trail byte belongs to this character
-            continue;
-        }
-        if (path[i] == '\\') partStart = i + 1;
-    }
-    return path.substr(std::min(partStart, path.size()));
+std::string_view LastPathPart(std::string_view path, const LeadBytes& leadBytes) {
+    size_t last = FindLastOf(path, "\\", leadBytes);
+    return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
 bool IsStartupFolderName(std::string_view lowerGroupName, std::string_view lowerFolderName) {

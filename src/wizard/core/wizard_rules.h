@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/core/lead_bytes.h"
 #include "base/core/product_files.h"
 #include "base/core/setup_context.h"
 
@@ -14,8 +15,8 @@ namespace qs {
 
 // --- Agreement page ---------------------------------------------------------
 
-// The file is read from the current folder, the package folder that setup was
-// started from.
+// The file is read from the package folder that setup was started from, never
+// from the current folder: a console or a shortcut can start setup anywhere.
 constexpr char kAgreementFile[] = "agreement.txt";
 
 // An agreement is a few hundred kilobytes at most. A larger file is a damaged
@@ -71,7 +72,8 @@ FolderVerdict JudgeChosenFolder(const ChosenFolderFacts& facts);
 
 // The destination for a folder judged Take or TakeSubfolder. The product
 // folder is joined with one separator, also to a drive root ("C:\").
-std::string DestinationFor(std::string_view chosen, FolderVerdict verdict);
+std::string DestinationFor(std::string_view chosen, FolderVerdict verdict,
+                           const LeadBytes& leadBytes);
 
 // Whether the folder page says that the destination holds a previous copy
 // (string 19): only when setup found an earlier installation.
@@ -91,11 +93,8 @@ std::string TrimBlanks(std::string_view text);
 bool IsGroupNameLongEnough(std::string_view trimmedName);
 
 // The part of a path after its last backslash, or the whole path when it has
-// none. `isLeadByte` tells the lead bytes of the ANSI code page, so that the
-// trail byte of a double-byte character (which can be 0x5C) is not taken for a
-// backslash; null for a single-byte code page.
-using LeadBytePredicate = bool (*)(unsigned char);
-std::string_view LastPathPart(std::string_view path, LeadBytePredicate isLeadByte = nullptr);
+// none.
+std::string_view LastPathPart(std::string_view path, const LeadBytes& leadBytes);
 
 // Whether a group name would put the shortcuts into a startup folder: both are
 // given lower-cased in the code page; an empty name (a missing folder) never

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
+#include "base/win32/setup_globals.h"
 #include "wizard/core/wizard_ids.h"
 
 namespace qs {
@@ -46,7 +48,7 @@ void CAgreementDlg::DoDataExchange(CDataExchange& dx) {
 bool CAgreementDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     LeaveDialogKeysToDialog(m_editText.m_hWnd);
-    m_strText = ReadAgreement(kAgreementFile);
+    m_strText = ReadAgreement(JoinPath(g_setup.sourceFolder, kAgreementFile).c_str());
     UpdateData(false);
     // From the first line, with nothing selected.
     SendMessageA(m_editText.m_hWnd, EM_SETSEL, static_cast<WPARAM>(-1), 0);

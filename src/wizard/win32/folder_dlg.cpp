@@ -1,6 +1,6 @@
 #include "wizard/win32/folder_dlg.h"
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
 #include "base/win32/com_scope.h"
@@ -137,7 +137,7 @@ void CFolderDlg::OnBrowse() {
         (void)AfxMessageBox(IDS_OLD_VERSION_FOLDER, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    g_setup.installFolder = DestinationFor(chosen, verdict);
+    g_setup.installFolder = DestinationFor(chosen, verdict, AnsiLeadBytes());
     m_wndFolder.SetText(g_setup.installFolder);
     UpdateFolderHint();
 }

@@ -2,6 +2,7 @@
 
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "ui/win32/message_box.h"
@@ -20,10 +21,6 @@ const StartupFolder kStartupFolders[] = {
     {HKEY_CURRENT_USER, "Startup"},
     {HKEY_LOCAL_MACHINE, "Common Startup"},
 };
-
-bool IsAnsiLeadByte(unsigned char c) {
-    return IsDBCSLeadByte(c) != FALSE;
-}
 
 // Lower case as the ANSI code page has it, accented and double-byte letters
 // included.
@@ -64,7 +61,7 @@ bool CGroupDlg::DestroyWindow() {
     const std::string lowerGroup = LowerAnsi(m_strGroup);
     for (const StartupFolder& folder : kStartupFolders) {
         std::string path = ReadRegistryString(folder.root, kShellFoldersKey, folder.value);
-        if (IsStartupFolderName(lowerGroup, LowerAnsi(LastPathPart(path, IsAnsiLeadByte)))) {
+        if (IsStartupFolderName(lowerGroup, LowerAnsi(LastPathPart(path, AnsiLeadBytes())))) {
             (void)AfxMessageBox(IDS_GROUP_IS_STARTUP, MB_OK | MB_ICONEXCLAMATION);
             return false;
         }

@@ -34,6 +34,27 @@ void ShowItem(HWND dialog, int id, bool show) {
     ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
 }
 
+// Keys and clicks given while the installation ran wait in the queue, since no
+// message is handled meanwhile. They were meant for a window that showed
+// "please wait": an Enter would press Finish before anyone saw it, an Esc or
+// Alt+F4 ask to cancel what is done. They go unread.
+void DiscardQueuedInput() {
+    struct Range {
+        UINT first;
+        UINT last;
+    };
+    constexpr Range kInput[] = {
+        {WM_KEYFIRST, WM_KEYLAST},
+        {WM_MOUSEFIRST, WM_MOUSELAST},
+        {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},  // the caption, its close box and the frame
+    };
+    MSG message;
+    for (const Range& range : kInput) {
+        while (PeekMessageA(&message, nullptr, range.first, range.last, PM_REMOVE)) {
+        }
+    }
+}
+
 }  // namespace
 
 void SetInstallProcedureForTesting(std::function<void()> procedure) {
@@ -180,6 +201,7 @@ void CSetupDlg::Install() {
 
     m_bInstalling = true;
     RunInstallProcedure();
+    DiscardQueuedInput();
     m_bInstalling = false;
 
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));

@@ -136,6 +136,17 @@ TEST_F(StartupTest, InstallFollowedBySilentClosesCopiesWithoutAsking) {
     }
 }
 
+// When the list's memory cannot be had (here its name is taken by an object of
+// another kind), no copy can be counted: start-up asks nothing and goes on.
+TEST_F(StartupTest, WithoutTheListSetupCountsNoCopiesAndGoesOn) {
+    UniqueHandle squatter(CreateEventA(
+        nullptr, TRUE, FALSE,
+        ("COXInstanceManager_FileMap_" + std::string(COXInstanceManager::kListName)).c_str()));
+    ASSERT_TRUE(squatter);
+    ChildProcess setup = RunSetup({});
+    ExpectRefusedPackage(setup);  // the first box is the package's
+}
+
 TEST_F(StartupTest, InstallSwitchMakesAnyNameTheSetup) {
     std::vector<ChildProcess> copies = StartCopies(1);
     ChildProcess setup =

@@ -142,6 +142,23 @@ TEST_F(ShortcutsTest, MakesTheGroupAndDesktopShortcutsAndLogsThemInOrder) {
     EXPECT_TRUE(answered.empty());
 }
 
+TEST_F(ShortcutsTest, WithoutDesktopAndStartupOnlyTheFourGroupShortcutsAreMade) {
+    g_setup.desktopIcon = false;
+    g_setup.autoStart = false;
+    CreateProductShortcuts();
+    const std::string group = User("Programs\\Quillshot 6");
+    EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{
+                                   "Made Dir: " + group,
+                                   "Shell Link: " + group + "\\Quillshot 6.lnk",
+                                   "Shell Link: " + group + "\\Quillshot 6 Help.lnk",
+                                   "Shell Link: " + group + "\\Read about Quillshot 6.lnk",
+                                   "Shell Link: " + group + "\\Uninstall Quillshot 6.lnk",
+                               }));
+    EXPECT_EQ(ListFolder(User("Programs\\Quillshot 6")).size(), 4u);
+    EXPECT_TRUE(ListFolder(User("Desktop")).empty());
+    EXPECT_TRUE(ListFolder(User("Startup")).empty());
+}
+
 TEST_F(ShortcutsTest, NestedGroupWithSlashesIsNormalisedAndMadeLevelByLevel) {
     g_setup.programGroup = "/Tools/Quillshot 6/";
     g_setup.desktopIcon = false;

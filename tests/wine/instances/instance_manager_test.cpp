@@ -86,6 +86,20 @@ TEST_F(InstanceListTest, UnregisteringTheMiddleOfThreeNotifiesTheOthers) {
     EXPECT_TRUE(WaitForRecorded(recordC, {WM_INSTANCE_REMOVED, 0, b.Id()}));
 }
 
+// A copy that crashed while it held the list's mutex leaves it abandoned; the
+// next one to wait for it owns it all the same, and the list works on.
+TEST_F(InstanceListTest, AMutexAbandonedByACrashedCopyIsTakenOver) {
+    COXInstanceManager self;
+    ChildProcess crashed = StartHelper({"--own", "COXInstanceManager_InstanceList_Mutex_" +
+                                                     std::string(COXInstanceManager::kListName)});
+    ASSERT_TRUE(crashed.Started());
+    crashed.Kill();
+    EXPECT_EQ(self.CountInstances(), 1);
+    EXPECT_TRUE(self.RegisterProcess(4242));
+    EXPECT_EQ(self.CountInstances(), 2);
+    EXPECT_TRUE(self.UnregisterProcess(4242));
+}
+
 TEST_F(InstanceListTest, AFullListRefusesAndStaysUnchanged) {
     SharedList list = SharedList::Create();
     ASSERT_TRUE(list.Open());
@@ -133,9 +147,6 @@ class CloseRunningCopiesTest : public InstanceListTest {
         // Each copy ignores the close request, so termination is what ends it.
         return StartStandIn({.record = scratch / name, .ignoreClose = true});
     }
-    static bool AskedToClose(const std::string& record) {
-        return WaitForRecorded(record, {WM_CLOSE, kCloseForSetup, 0});
-    }
 };
 
 TEST_F(CloseRunningCopiesTest, ClosesAndTerminatesTheCopiesBeforeThisProcess) {
@@ -163,6 +174,16 @@ TEST_F(CloseRunningCopiesTest, OwnEntryCountsTowardsTheEntriesWalked) {
     for (const RecordedMessage& m : ReadRecord(scratch / "p2.txt")) EXPECT_NE(m.message, WM_CLOSE);
 }
 
+// Without a main window there is nobody to ask; the copy is terminated all the
+// same.
+TEST_F(CloseRunningCopiesTest, TerminatesACopyWithoutAMainWindow) {
+    ChildProcess untitled = StartStandIn({.ignoreClose = true, .title = "Untitled"});
+    ASSERT_EQ(COXInstanceManager::FindMainWindow(untitled.Id()), nullptr);
+    COXInstanceManager self;
+    self.CloseRunningCopies(1);
+    EXPECT_EQ(untitled.Wait(), 0u);
+}
+
 TEST_F(CloseRunningCopiesTest, AFetchedListShorterThanCountedStopsAtItsEnd) {
     ChildProcess p1 = StartRecordedCopy("p1.txt");
     COXInstanceManager self;
@@ -170,11 +191,10 @@ TEST_F(CloseRunningCopiesTest, AFetchedListShorterThanCountedStopsAtItsEnd) {
     EXPECT_EQ(p1.Wait(), 0u);
 }
 
-// A copy of the product is terminated 10 ms after its close request, often before
-// it has read the request, so the request is seen where nothing is terminated:
-// a program of another maker whose window looks like the product's, listed
-// under an ID that the system gave it after a copy of the product had ended.
-TEST_F(CloseRunningCopiesTest, AsksEveryListedWindowToCloseButTerminatesOnlyTheProduct) {
+// A program of another maker whose window looks like the product's, listed
+// under an ID that the system gave it after a copy of the product had ended, is
+// sent nothing and left running.
+TEST_F(CloseRunningCopiesTest, SendsNothingToAListedProgramOfAnotherMaker) {
     StandInOptions lookalike = {.program = BuildPath("fixtures/foreign/Qshot6.exe"),
                                 .record = scratch / "foreign.txt",
                                 .ignoreClose = true};
@@ -185,8 +205,28 @@ TEST_F(CloseRunningCopiesTest, AsksEveryListedWindowToCloseButTerminatesOnlyTheP
     self.CloseRunningCopies(2);
 
     EXPECT_EQ(p1.Wait(), 0u);
-    EXPECT_TRUE(AskedToClose(scratch / "foreign.txt"));
+    // Posted after anything the walk sent, so recorded after it.
+    const RecordedMessage marker = {WM_INSTANCE_ADDED, 0, 0x5EED};
+    PostMessageA(COXInstanceManager::FindMainWindow(foreign.Id()), marker.message, 0,
+                 static_cast<LPARAM>(marker.lParam));
+    ASSERT_TRUE(WaitForRecorded(scratch / "foreign.txt", marker));
+    for (const RecordedMessage& m : ReadRecord(scratch / "foreign.txt"))
+        EXPECT_NE(m.message, static_cast<UINT>(WM_CLOSE));
     EXPECT_TRUE(foreign.Running());
+}
+
+// The maker is read from every translation that the version information lists,
+// and from the common ones when it lists none that holds it.
+TEST_F(CloseRunningCopiesTest, RecognisesTheProductWhateverTranslationsItLists) {
+    for (const char* folder : {"listed-german", "listed-none"}) {
+        SCOPED_TRACE(folder);
+        ChildProcess copy =
+            StartStandIn({.program = BuildPath(std::string("fixtures/") + folder + "/Qshot6.exe"),
+                          .ignoreClose = true});
+        COXInstanceManager self;  // [copy, own]
+        self.CloseRunningCopies(1);
+        EXPECT_EQ(copy.Wait(), 0u) << "terminated";
+    }
 }
 
 TEST(FindMainWindow, TakesTheFirstUnownedNonToolWindowNamedQuillshot) {

@@ -50,5 +50,34 @@ TEST(AppendLogLine, AppendsWithCrLfAndMakesTheFile) {
     EXPECT_FALSE(FileExists(scratch / "no such folder\\x.log"));
 }
 
+// A script copied with "copy /a" ends in a Ctrl-Z, where every reader stops:
+// setup's own lines must come before it, or the uninstaller never sees them.
+TEST(AppendLogLine, DropsCtrlZAtTheEndSoTheLinesAreRead) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string log;
+    };
+    const std::string appended = "Made Dir: C:\\P\\Q\r\n";
+    const Case cases[] = {
+        {"after a line end", "File Copy: a.dll\r\n\x1A", "File Copy: a.dll\r\n\r\n" + appended},
+        {"right after the text", "File Copy: a.dll\x1A", "File Copy: a.dll\r\n" + appended},
+        {"padding longer than one read", "File Copy: a.dll\r\n" + std::string(1500, '\x1A'),
+         "File Copy: a.dll\r\n\r\n" + appended},
+        {"nothing else", "\x1A", "\r\n" + appended},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        const std::string path = scratch / "QshUnInst.log";
+        WriteFile(path, c.script);
+        AppendLogLine(path, "");
+        AppendLogLine(path, "Made Dir: C:\\P\\Q");
+        EXPECT_EQ(ReadFile(path), c.log) << c.what;
+        LogFileReader reader(path);
+        std::vector<std::string> lines = AllLines(reader);
+        EXPECT_EQ(lines.empty() ? "" : lines.back(), "Made Dir: C:\\P\\Q") << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace qs::test

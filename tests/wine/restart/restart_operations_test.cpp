@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/wine_test.h"
 #include "base/core/wininit_section.h"
 
@@ -78,6 +80,65 @@ TEST_F(RestartTest, TheWininitFallbackIsCarriedOutAtTheRestart) {
     EXPECT_FALSE(FileExists(moved));
     EXPECT_EQ(ReadFile(renamed), "moved");
     EXPECT_FALSE(FileExists(RealWininit())) << "removed once carried out";
+}
+
+// The system's queue of delayed moves made unusable: a value of another type in
+// its place makes the system refuse every delayed move, as a system without
+// them would. The value as it was comes back with the object.
+class RefusedDelayedMoves {
+  public:
+    RefusedDelayedMoves() {
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key_, nullptr);
+        DWORD size = 0;
+        if (RegQueryValueExA(key_, kValue, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+            saved_.resize(size);
+            RegQueryValueExA(key_, kValue, nullptr, &type_, saved_.data(), &size);
+            had_ = true;
+        }
+        const char text[] = "not a list";
+        RegSetValueExA(key_, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    }
+    ~RefusedDelayedMoves() { Restore(); }
+    void Restore() {
+        if (key_ == nullptr) return;
+        if (had_)
+            RegSetValueExA(key_, kValue, 0, type_, saved_.data(),
+                           static_cast<DWORD>(saved_.size()));
+        else
+            RegDeleteValueA(key_, kValue);
+        RegCloseKey(key_);
+        key_ = nullptr;
+    }
+
+  private:
+    static constexpr char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
+    static constexpr char kValue[] = "PendingFileRenameOperations";
+    HKEY key_ = nullptr;
+    DWORD type_ = 0;
+    bool had_ = false;
+    std::vector<BYTE> saved_;
+};
+
+TEST_F(RestartTest, WhereDelayedMovesAreRefusedTheRequestsGoToWininit) {
+    const std::string gone = scratch / "gone.txt";
+    const std::string moved = scratch / "moved.txt";
+    const std::string renamed = scratch / "renamed.txt";
+    WriteFile(gone, "gone");
+    WriteFile(moved, "moved");
+
+    RefusedDelayedMoves refused;
+    ASSERT_FALSE(MoveFileExA(gone.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) << "control";
+    EXPECT_TRUE(DeleteAtRestart(gone));
+    RenameAtRestart(moved, renamed);
+    EXPECT_EQ(ReadFile(RealWininit()),
+              "[rename]\r\nNUL=" + gone + "\r\n" + renamed + "=" + moved + "\r\n");
+    refused.Restore();
+
+    ASSERT_TRUE(CarryOutRestartOperations());
+    EXPECT_FALSE(FileExists(gone));
+    EXPECT_EQ(ReadFile(renamed), "moved");
+    EXPECT_FALSE(FileExists(moved));
 }
 
 // The fallback's section building against a profile file of the test's own.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/core/maker_site.h"
+#include "base/win32/ansi_code_page.h"
 #include "setup/core/web_pages.h"
 #include "support/recording.h"
 
@@ -46,7 +47,7 @@ TEST(StartProgram, StartsTheProductByItsPathInItsFolder) {
     ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), (folder + "\\Qshot6.exe").c_str(), FALSE));
     ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), planted.c_str(), FALSE));
 
-    ASSERT_TRUE(StartProgram(ProductStart(folder)));
+    ASSERT_TRUE(StartProgram(ProductStart(folder, AnsiLeadBytes())));
     std::vector<RecordedStart> starts = WaitForStarts(record, 1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, folder + "\\Qshot6.exe");
@@ -70,7 +71,7 @@ TEST(StartProgram, StartsTheProductByItsPathInItsFolder) {
     EXPECT_EQ(starts[1].program, planted);
 
     // Nothing there: nothing starts, and setup goes on.
-    EXPECT_FALSE(StartProgram(ProductStart(scratch / "Missing")));
+    EXPECT_FALSE(StartProgram(ProductStart(scratch / "Missing", AnsiLeadBytes())));
     SetEnvironmentVariableA("QS_RECORD_FILE", nullptr);
 }
 

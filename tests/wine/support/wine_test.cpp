@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 
 namespace qs::test {
 namespace {

@@ -75,8 +75,9 @@ ChildProcess WaitForChildOf(const ChildProcess& parent,
 std::string CommandLineOf(const ChildProcess& process);
 
 // A helper process (fixtures/helper.exe) that holds a file open without sharing
-// (`--hold`) or keeps a library loaded (`--load`) until it is killed. Started
-// once it has taken hold; not Started() when it could not.
+// (`--hold`), keeps a library loaded (`--load`) or owns a named mutex (`--own`)
+// until it is killed. Started once it has taken hold; not Started() when it
+// could not.
 ChildProcess StartHelper(const std::vector<std::string>& options);
 
 // An environment variable of this process, and so of the processes it starts,

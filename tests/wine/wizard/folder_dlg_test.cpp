@@ -87,6 +87,16 @@ TEST_F(FolderPageTest, ShowsTheDestinationAndTheModeFromTheContext) {
     EXPECT_EQ(SendMessageA(PageItem(IDC_ALL_USERS), BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
+TEST_F(FolderPageTest, ShowsTheDestinationAsAPathWithItsAmpersandsAndBothEnds) {
+    g_setup.installFolder = "D:\\R&D\\" + std::string(150, 'x') + "\\Quillshot 6";
+    OpenFolderPage();
+    HWND folder = PageItem(IDC_FOLDER);
+    EXPECT_EQ(Text(folder), g_setup.installFolder);
+    const LONG style = GetWindowLongA(folder, GWL_STYLE);
+    EXPECT_NE(style & SS_NOPREFIX, 0) << "an \"&\" is shown, not taken for a mnemonic";
+    EXPECT_EQ(style & SS_ELLIPSISMASK, SS_PATHELLIPSIS) << "a long path keeps its drive and name";
+}
+
 TEST_F(FolderPageTest, StoresTheModeWhenLeftInEitherDirection) {
     OpenFolderPage();
     ClickPage(IDC_ALL_USERS);

@@ -207,6 +207,77 @@ TEST_P(CancelTest, AsksAndNoLeavesEverythingAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, CancelTest, testing::Range(0, CSetupDlg::kInstallStep + 1));
 
+// Keys and clicks given while "please wait" shows wait in the queue until the
+// installation is over; they must not finish or cancel what the user has not
+// seen yet.
+enum class To { Focus, Frame, Next };
+struct QueuedInput {
+    const char* what;
+    To to;
+    UINT down;
+    WPARAM key;
+    LPARAM flags;
+    UINT up;  // 0: none
+};
+const QueuedInput kQueuedInput[] = {
+    {"Enter", To::Focus, WM_KEYDOWN, VK_RETURN, 1, 0},
+    {"Esc", To::Focus, WM_KEYDOWN, VK_ESCAPE, 1, 0},
+    {"AltF4", To::Focus, WM_SYSKEYDOWN, VK_F4, 0x20000001, 0},
+    {"ClickOnNext", To::Next, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), WM_LBUTTONUP},
+    {"CloseBox", To::Frame, WM_NCLBUTTONDOWN, HTCLOSE, 0, WM_LBUTTONUP},
+};
+
+void PrintTo(const QueuedInput& input, std::ostream* out) {
+    *out << input.what;
+}
+
+class QueuedInputTest : public SetupDlgTest, public testing::WithParamInterface<QueuedInput> {};
+
+TEST_P(QueuedInputTest, GivenDuringTheInstallationIsThrownAway) {
+    const QueuedInput input = GetParam();
+    SetInstallProcedureForTesting([&] {
+        HWND target = input.to == To::Next    ? FrameItem(IDOK)
+                      : input.to == To::Frame ? Frame()
+                      : GetFocus() != nullptr ? GetFocus()
+                                              : Frame();
+        PostMessageA(target, input.down, input.key, input.flags);
+        if (input.up != 0) PostMessageA(target, input.up, 0, input.flags);
+    });
+    Start();
+    GoToReady();
+    Click(IDOK);
+    // Posted after the input, so handled after it: once it is ticked, whatever
+    // the input did has been done.
+    HWND runAfter = PageItem(IDC_RUN_AFTER);
+    PostMessageA(runAfter, BM_SETCHECK, BST_CHECKED, 0);
+    ASSERT_TRUE(Eventually(
+        [&] { return Ended() || SendMessageA(runAfter, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    EXPECT_FALSE(Ended()) << input.what << " finished the run";
+    EXPECT_TRUE(Shown().empty()) << input.what << " asked something";
+    EXPECT_EQ(Step(), CSetupDlg::kInstallStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, QueuedInputTest, testing::ValuesIn(kQueuedInput),
+                         [](const testing::TestParamInfo<QueuedInput>& param) {
+                             return std::string(param.param.what);
+                         });
+
+// The close box and Alt+F4 are the Cancel command: after the installation as
+// on every step, they ask before ending the run.
+TEST_F(SetupDlgTest, CloseBoxAndAltF4AfterTheInstallationAskToCancel) {
+    Start();
+    GoToReady();
+    Click(IDOK);
+    PostMessageA(Frame(), WM_SYSCOMMAND, SC_CLOSE, 0);  // what the close box sends
+    ASSERT_TRUE(Eventually([&] { return Shown().size() == 1; }));
+    EXPECT_EQ(Step(), CSetupDlg::kInstallStep) << "No keeps the finished page";
+    Answer(IDYES);
+    PostMessageA(Focus() ? Focus() : Frame(), WM_SYSKEYDOWN, VK_F4, 0x20000001);
+    EXPECT_EQ(WaitForEnd(), IDCANCEL);
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1].text, "Do you really want to cancel Quillshot setup?");
+}
+
 TEST_F(SetupDlgTest, IsTheApplicationsMainWindowWhileItRuns) {
     struct App : CWinApp {
         void InitInstance() override {}

@@ -36,12 +36,14 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionLineTest,
 
 TEST_F(WizardTest, WelcomePageShowsTheMakersAddress) {
     Start();
-    bool found = false;
+    HWND address = nullptr;
     for (HWND child = GetWindow(Page(), GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
-        found = found || (Text(child) == QS_MAKER_SITE && Visible(child));
+        if (Text(child) == QS_MAKER_SITE && Visible(child)) address = child;
     }
-    EXPECT_TRUE(found);
+    ASSERT_NE(address, nullptr);
+    // An address may hold an "&", which is no mnemonic.
+    EXPECT_NE(GetWindowLongA(address, GWL_STYLE) & SS_NOPREFIX, 0);
 }
 
 class AgreementTest : public WizardTest {
@@ -87,6 +89,25 @@ TEST_P(UnreadableAgreementTest, LeavesTheBoxEmptyAndYesStillMovesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Agreement, UnreadableAgreementTest,
                          testing::Values("missing", "empty", "folder"));
+
+// Setup started from a console elsewhere, or from a shortcut that starts it in
+// another folder, still shows the package's agreement.
+TEST_F(AgreementTest, IsReadFromThePackageWhateverTheCurrentFolder) {
+    WriteFile(Agreement(), "The package's terms");
+    ScratchFolder elsewhere;
+    Start();
+    for (bool hasItsOwn : {true, false}) {
+        SCOPED_TRACE(hasItsOwn ? "another agreement there" : "none there");
+        if (hasItsOwn)
+            WriteFile(elsewhere / "agreement.txt", "Someone else's terms");
+        else
+            DeleteFileA((elsewhere / "agreement.txt").c_str());
+        ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.Path().c_str()));
+        EXPECT_EQ(OpenAgreement(), "The package's terms");
+        SetCurrentDirectoryA(packageFolder_.c_str());  // so that the scratch folder can go
+        Click(IDC_BACK);
+    }
+}
 
 TEST_F(AgreementTest, ReloadsTheFileOnReturn) {
     WriteFile(Agreement(), "First terms");

@@ -73,7 +73,7 @@ class WizardTest : public testing::Test {
     // Waits, with a deadline, until `condition` holds.
     static bool Eventually(const std::function<bool()>& condition);
 
-    std::string packageFolder_;  // the current folder, where agreement.txt is looked for
+    std::string packageFolder_;  // the source folder, and the current folder
     std::optional<CSetupDlg> frame_;
     int installs_ = 0;
     DuringInstall duringInstall_;

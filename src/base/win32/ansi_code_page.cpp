@@ -1,0 +1,13 @@
+#include "base/win32/ansi_code_page.h"
+
+#include <windows.h>
+
+namespace qs {
+
+const LeadBytes& AnsiLeadBytes() {
+    static const LeadBytes leadBytes =
+        LeadBytes::Where([](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; });
+    return leadBytes;
+}
+
+}  // namespace qs

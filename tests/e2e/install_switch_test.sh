@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# "-install /s": setup closes a running copy of the product without asking,
+# and, not being silent, still shows the wizard. Cancelled there, it installs
+# nothing.
+source "$(dirname "$0")/lib.sh"
+IDOK=1 IDCANCEL=2 IDYES=6
+new_prefix
+
+run "$build/fixtures/Qshot6-6.30.2.0/Qshot6.exe" --title "Quillshot 6" &
+copy=$!
+for _ in $(seq 100); do
+    run "$build/fixtures/listinstances.exe" | grep -q '1 listed' && break
+    sleep 0.1
+done
+run "$package/setup.exe" -install /s &
+setup=$!
+
+# A question about the copy would come before the wizard, which would then not
+# show within the pilot's patience.
+pilot wait "Quillshot Setup" $IDOK "&Next >" || fail "no wizard"
+expect "the running copy is closed" wait_for_programs 'Qshot6-6\.30\.2\.0'
+pilot click $IDCANCEL
+pilot wait "Quillshot Setup" $IDYES || fail "no cancel question"
+pilot click $IDYES
+wait "$setup" || fail "setup ended with $?"
+wait "$copy" || true
+expect "nothing is installed" test ! -e "$(install_folder)"
