@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <fstream>
 
+#include "pack/tool/tool_platform.h"
+
 namespace qs {
 
-std::optional<PackageFolder> ReadPackageFolder(const std::filesystem::path& folder,
+std::optional<PackageFolder> ReadPackageFolder(const std::filesystem::path& folder, int codePage,
                                                std::string& error) {
     namespace fs = std::filesystem;
     PackageFolder result;
@@ -19,9 +21,21 @@ std::optional<PackageFolder> ReadPackageFolder(const std::filesystem::path& fold
         for (auto it = fs::recursive_directory_iterator(folder);
              it != fs::recursive_directory_iterator(); ++it) {
             std::string name;
-            for (const fs::path& part : fs::relative(it->path(), folder)) {
+            bool named = true;
+            const fs::path relative = fs::relative(it->path(), folder);
+            for (const fs::path& part : relative) {
+                std::optional<std::string> inCodePage = NameInCodePage(part, codePage);
+                if (!inCodePage) {
+                    named = false;
+                    break;
+                }
                 if (!name.empty()) name += '\\';
-                name += part.string();
+                name += *inCodePage;
+            }
+            if (!named) {
+                result.unnamed.push_back(relative);
+                if (it->is_directory()) it.disable_recursion_pending();
+                continue;
             }
             PackageEntry entry{name, it->is_directory(), 0};
             if (!entry.folder) {

@@ -55,8 +55,8 @@ constexpr char kUsageText[] =
     "         unless --force)\n"
     "\n"
     "setup.exe and qssfx.exe are taken from beside qspack unless named. Names are read\n"
-    "as Windows reads them in the ANSI code page N (932, 936, 949, 950 are double-byte);\n"
-    "without --code-page, in a single-byte one such as 1252.\n"
+    "as a Windows whose ANSI code page is N reads them (1252 unless named; 932, 936,\n"
+    "949 and 950 are double-byte); the script is written in that code page.\n"
     "Exit status: 0 all is well, 1 errors in the package, 2 wrong usage or unreadable.\n";
 
 int Usage(const std::string& problem) {
@@ -70,6 +70,9 @@ int Fails(const std::string& problem) {
     return kUsage;
 }
 
+// Western European Windows: the code page that most publishers' users have.
+constexpr int kDefaultCodePage = 1252;
+
 struct Options {
     std::string command;
     std::string folder;
@@ -79,7 +82,10 @@ struct Options {
     bool json = false;
     bool windows32 = false;
     bool force = false;
-    LeadBytes leadBytes = LeadBytes::SingleByte();
+    // The ANSI code page of the Windows that installs the package: the names of
+    // the package folder are read in it, and the script is written in it.
+    int codePage = kDefaultCodePage;
+    LeadBytes leadBytes = *CodePageLeadBytes(kDefaultCodePage);
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& problem) {
@@ -124,6 +130,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& problem)
                 problem = "no ANSI code page of Windows is numbered " + number;
                 return std::nullopt;
             }
+            options.codePage = std::stoi(number);
             options.leadBytes = *leadBytes;
         } else {
             problem = "unknown option " + arg;
@@ -145,22 +152,45 @@ bool Report(const std::vector<Finding>& findings) {
     return errors != 0;
 }
 
-std::optional<PackageFolder> ReadFolder(const std::string& folder) {
+std::optional<PackageFolder> ReadFolder(const std::string& folder, int codePage) {
     std::string error;
-    std::optional<PackageFolder> package = ReadPackageFolder(folder, error);
+    std::optional<PackageFolder> package = ReadPackageFolder(folder, codePage, error);
     if (!package) std::cerr << "qspack: cannot read " << folder << ": " << error << "\n";
     return package;
 }
 
+// What the package folder's own names tell: an entry that the code page has no
+// name for is never copied by setup.
+std::vector<Finding> NameFindings(const PackageFolder& folder, int codePage) {
+    std::vector<Finding> findings;
+    for (const fs::path& name : folder.unnamed) {
+        findings.push_back({name.generic_string(), 1, Severity::Error,
+                            "code page " + std::to_string(codePage) +
+                                " has no character for part of this name, so on a Windows of "
+                                "that code page setup finds no name to copy it by, and no line "
+                                "installs it. Rename it (or name the users' code page with "
+                                "--code-page)."});
+    }
+    return findings;
+}
+
+// The package folder checked as setup will see it.
+std::vector<Finding> CheckFolder(const PackageFolder& folder, const PackageIndex& package,
+                                 int codePage) {
+    std::vector<Finding> findings = NameFindings(folder, codePage);
+    for (Finding& finding : CheckPackage(package)) findings.push_back(std::move(finding));
+    return findings;
+}
+
 int Check(const Options& options) {
-    std::optional<PackageFolder> folder = ReadFolder(options.folder);
+    std::optional<PackageFolder> folder = ReadFolder(options.folder, options.codePage);
     if (!folder) return kUsage;
     PackageIndex package(folder->package, options.leadBytes);
-    return Report(CheckPackage(package)) ? kPackageErrors : kOk;
+    return Report(CheckFolder(*folder, package, options.codePage)) ? kPackageErrors : kOk;
 }
 
 int Plan(const Options& options) {
-    std::optional<PackageFolder> folder = ReadFolder(options.folder);
+    std::optional<PackageFolder> folder = ReadFolder(options.folder, options.codePage);
     if (!folder) return kUsage;
     PackageIndex package(folder->package, options.leadBytes);
     std::string script;
@@ -170,7 +200,7 @@ int Plan(const Options& options) {
     const std::vector<ScriptLine> lines = ReadScriptLines(script);
     const InstallationPlan plan = PlanInstallation(package, lines, {!options.windows32});
     std::cout << (options.json ? PlanJson(plan) : PlanText(plan));
-    if (HasErrors(CheckPackage(package))) {
+    if (HasErrors(CheckFolder(*folder, package, options.codePage))) {
         std::cerr << "qspack: the package has errors; qspack check " << options.folder
                   << " tells them\n";
         return kPackageErrors;
@@ -193,18 +223,6 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
     return mismatch.first == b.end();
 }
 
-fs::path DiskPath(const fs::path& root, const std::string& name) {
-    fs::path path = root;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('\\', start);
-        path /= name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return path;
-}
-
 int Build(const Options& options) {
     if (options.out.empty()) return Usage("build needs --out PACKAGE_DIR");
     const fs::path product = options.folder;
@@ -219,7 +237,7 @@ int Build(const Options& options) {
     if (!fs::is_regular_file(setup, error))
         return Fails(setup + ": no such file (--setup names it)");
 
-    std::optional<PackageFolder> folder = ReadFolder(options.folder);
+    std::optional<PackageFolder> folder = ReadFolder(options.folder, options.codePage);
     if (!folder) return kUsage;
     const WrittenScript script = WriteInstallScript(folder->package.entries, options.leadBytes);
 
@@ -234,12 +252,14 @@ int Build(const Options& options) {
             EqualsIgnoreCase(entry.name, kUninstallLogName)) {
             continue;
         }
-        const fs::path target = DiskPath(out, entry.name);
+        const fs::path& source = folder->paths->at(entry.name);
+        const fs::path target = out / fs::relative(source, product, error);
+        if (error) return Fails(source.string() + ": " + error.message());
         if (entry.folder) {
             fs::create_directories(target, error);
         } else {
             fs::create_directories(target.parent_path(), error);
-            if (!error) fs::copy_file(folder->paths->at(entry.name), target, error);
+            if (!error) fs::copy_file(source, target, error);
         }
         if (error) return Fails(target.string() + ": " + error.message());
     }
@@ -251,10 +271,10 @@ int Build(const Options& options) {
         if (!file.flush()) return Fails((out / kUninstallLogName).string() + ": cannot be written");
     }
 
-    std::vector<Finding> findings;
+    std::vector<Finding> findings = NameFindings(*folder, options.codePage);
     for (const Refusal& refusal : script.refused)
         findings.push_back({refusal.name, 1, Severity::Error, "not installed: " + refusal.reason});
-    std::optional<PackageFolder> built = ReadFolder(options.out);
+    std::optional<PackageFolder> built = ReadFolder(options.out, options.codePage);
     if (!built) return kUsage;
     PackageIndex package(built->package, options.leadBytes);
     for (Finding& finding : CheckPackage(package)) findings.push_back(std::move(finding));
@@ -263,10 +283,10 @@ int Build(const Options& options) {
 
 int Sfx(const Options& options) {
     if (options.out.empty()) return Usage("sfx needs --out FILE.exe");
-    std::optional<PackageFolder> folder = ReadFolder(options.folder);
+    std::optional<PackageFolder> folder = ReadFolder(options.folder, options.codePage);
     if (!folder) return kUsage;
     PackageIndex package(folder->package, options.leadBytes);
-    const std::vector<Finding> findings = CheckPackage(package);
+    const std::vector<Finding> findings = CheckFolder(*folder, package, options.codePage);
     if (HasErrors(findings)) {
         Report(findings);
         if (!options.force) {
@@ -290,15 +310,18 @@ int Sfx(const Options& options) {
     if (image->certificateSize != 0)
         return Fails(stubPath + ": is signed; sign the single file instead, once it is made");
 
+    std::error_code error;
     std::vector<CabinetFile> files;
     for (const PackageEntry& entry : folder->package.entries) {
-        if (!entry.folder) files.push_back({folder->paths->at(entry.name).string(), entry.name});
+        if (entry.folder) continue;
+        const fs::path& path = folder->paths->at(entry.name);
+        files.push_back({path, entry.name, fs::relative(path, options.folder, error)});
+        if (error) return Fails(path.string() + ": " + error.message());
     }
     const fs::path out = options.out;
     const fs::path cabinet = fs::path(options.out + ".cab.tmp");
     const fs::path partial = fs::path(options.out + ".tmp");
     const std::string cabinetError = WriteCabinet(cabinet.string(), files);
-    std::error_code error;
     if (!cabinetError.empty()) {
         fs::remove(cabinet, error);
         return Fails("the cabinet cannot be written: " + cabinetError);

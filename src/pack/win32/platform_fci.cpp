@@ -197,6 +197,24 @@ std::string ErrorText(const char* what, const ERF& error) {
 
 }  // namespace
 
+std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int codePage) {
+    const std::wstring text = name.wstring();
+    if (text.empty()) return std::string();
+    BOOL replaced = FALSE;
+    const auto code = static_cast<UINT>(codePage);
+    const int size =
+        WideCharToMultiByte(code, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                            nullptr, 0, nullptr, &replaced);
+    if (size <= 0 || replaced) return std::nullopt;
+    std::string converted(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(code, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                            converted.data(), size, nullptr, &replaced) != size ||
+        replaced) {
+        return std::nullopt;
+    }
+    return converted;
+}
+
 std::string WriteCabinet(const std::string& cabinetPath, const std::vector<CabinetFile>& files) {
     CabinetLibrary cabinet;
     if (!cabinet.Ready()) return "the system's cabinet.dll cannot be loaded";
@@ -216,9 +234,14 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
     if (context == nullptr) return ErrorText("FCICreate", error);
     std::string problem;
     for (const CabinetFile& file : files) {
-        std::string source = file.path;
+        // The cabinet API opens the file by a name in the ANSI code page.
+        std::optional<std::string> source = NameInCodePage(file.path, CP_ACP);
+        if (!source) {
+            problem = file.name + ": its path has no name in the system's code page";
+            break;
+        }
         std::string stored = file.name;
-        if (!cabinet.add_(context, source.data(), stored.data(), FALSE, NextCabinet, Status,
+        if (!cabinet.add_(context, source->data(), stored.data(), FALSE, NextCabinet, Status,
                           OpenInfo, tcompTYPE_MSZIP)) {
             problem = file.name + ": " + ErrorText("FCIAddFile", error);
             break;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/core/paths.h"
@@ -110,12 +112,39 @@ FNSEEK(Seek) {
 
 // Makes the folders above a file of the cabinet, inside the unpacking folder;
 // each once, since the cabinet lists a folder's files together.
+// The name is read by characters: in a double-byte code page the second byte of
+// one may be that of "\".
 void MakeFoldersFor(Unpacking& unpacking, std::string_view name) {
-    for (size_t at = name.find('\\'); at != std::string_view::npos; at = name.find('\\', at + 1)) {
+    const LeadBytes& leadBytes = AnsiLeadBytes();
+    for (size_t at = 0; at < name.size(); at = leadBytes.Next(name, at)) {
+        if (name[at] != '\\' || leadBytes.Next(name, at) != at + 1) continue;
         std::string folder(name.substr(0, at));
         if (!unpacking.madeFolders.insert(folder).second) continue;
         (void)CreateDirectoryA(JoinPath(unpacking.folder, folder).c_str(), nullptr);
     }
+}
+
+// A name that the cabinet marks as UTF-8 (libgcab marks every name beyond
+// ASCII so), in the ANSI code page that setup reads its files' names in; nothing
+// when that code page has no character for part of it, or the name is no UTF-8.
+std::optional<std::string> AnsiName(const char* utf8) {
+    const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::wstring text(static_cast<size_t>(wide), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, text.data(), wide) != wide)
+        return std::nullopt;
+    BOOL replaced = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0,
+                                         nullptr, &replaced);
+    if (size <= 0 || replaced) return std::nullopt;
+    std::string ansi(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, ansi.data(), size,
+                            nullptr, &replaced) != size ||
+        replaced) {
+        return std::nullopt;
+    }
+    ansi.pop_back();  // the NUL
+    return ansi;
 }
 
 INT_PTR NewFile(Unpacking& unpacking, const char* name) {
@@ -143,8 +172,15 @@ INT_PTR NewFile(Unpacking& unpacking, const char* name) {
 FNFDINOTIFY(Notify) {
     auto& unpacking = *static_cast<Unpacking*>(pfdin->pv);
     switch (fdint) {
-        case fdintCOPY_FILE:
-            return NewFile(unpacking, pfdin->psz1);
+        case fdintCOPY_FILE: {
+            if ((pfdin->attribs & _A_NAME_IS_UTF) == 0) return NewFile(unpacking, pfdin->psz1);
+            std::optional<std::string> name = AnsiName(pfdin->psz1);
+            if (!name) {
+                unpacking.cannotWrite = true;
+                return -1;
+            }
+            return NewFile(unpacking, name->c_str());
+        }
         case fdintCLOSE_FILE_INFO: {
             auto* stream = reinterpret_cast<Stream*>(pfdin->hf);
             // The product's files keep the times they were packed with.
