@@ -1,11 +1,16 @@
-// Path rules on any text: no rule may read outside its input, and a name that
-// stays inside its folder must never leave it when joined.
+// Path rules on any text: no rule may read outside its input, a name that
+// stays inside its folder must never leave it when joined, and every folder
+// level looked at for links lies below the folder, on the path, before a
+// separator.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/core/folder_levels.h"
 #include "base/core/paths.h"
 #include "code_pages.h"
 #include "fields.h"
@@ -24,6 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (directory.size() > text.size()) std::abort();
         std::string joined = JoinPath(folder, name, rule);
         if (joined.size() < folder.size() + name.size()) std::abort();
+
+        if (std::optional<std::vector<std::string>> levels =
+                FolderLevelsBelow(joined, name.size(), rule)) {
+            const size_t below = joined.size() - name.size();
+            for (const std::string& level : *levels) {
+                if (level.size() <= below || level.size() >= joined.size()) std::abort();
+                if (joined.compare(0, level.size(), level) != 0) std::abort();
+                if (joined[level.size()] != '\\' && joined[level.size()] != '/') std::abort();
+            }
+        }
+        std::string_view trimmed = WithoutTrailingSeparators(text, rule);
+        if (trimmed.empty() != text.empty() || text.substr(0, trimmed.size()) != trimmed)
+            std::abort();
 
         if (StaysInsideFolder(name, rule)) {
             if (!name.empty() && (name[0] == '\\' || name[0] == '/')) std::abort();

@@ -63,7 +63,11 @@ cases=$((cases + $(python3 "$hostile/logs.py" count script)))
 run "$package/setup.exe" -s || fail "the second setup.exe -s ended with $?"
 python3 "$hostile/logs.py" removal >"$folder/install.log"
 before=$(tree_state "$c" "$product_paths")
-run "$(winpath "$evil/setup.exe")" -s || fail "the hostile package's setup.exe -s ended with $?"
+status=0
+run "$(winpath "$evil/setup.exe")" -s || status=$?
+# Its lines name files that the package does not hold: the installation is
+# incomplete and says so, with 1603 (of which Linux sees the low 8 bits).
+expect_eq "the hostile package's setup.exe -s ends as incomplete" "$status" $((1603 % 256))
 after=$(tree_state "$c" "$product_paths")
 expect_same_tree "nothing outside the installation changed (hostile script)" "$after" "$before"
 expect "the script's lines that stay inside still copy" test -f "$folder/Qshot6.exe"

@@ -266,7 +266,8 @@ expect_same_tree() {
     local what=$1 actual=$2 expected=$3
     if [[ "$actual" != "$expected" ]]; then
         echo "FAIL: $what (< expected, > actual)" >&2
-        diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' | head -n 40 >&2
+        # diff ends with 1 when the two differ: the test goes on all the same.
+        diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' | head -n 40 >&2 || true
         failures=$((failures + 1))
     fi
 }

@@ -45,16 +45,25 @@ after_ctrl_z() {
 
 case_no_make_dir() { set_script_line "$broken" 6; }
 finding_no_make_dir='QshUnInst.log:6: error: the folder "help" has not been made when this line runs on a fresh installation, so nothing is copied for this line'
-after_no_make_dir() { expect "no Make Dir: no help page is installed" missing help; }
+# Linux sees the low 8 bits of the exit status 1603.
+expected_status_no_make_dir=$((1603 % 256))
+after_no_make_dir() {
+    expect "no Make Dir: no help page is installed" missing help
+    expect "no Make Dir: the finding tells the incomplete installation" \
+        grep -q '^QshUnInst.log:6: error: .*(exit status 1603)\.$' <<<"$report"
+}
 
 case_renaming_first() {
     set_script_line "$broken" 1 'File Copy: setup.exe > QshUnInst.exe'
     set_script_line "$broken" 2 'File Copy: Qshot6.exe'
 }
 finding_renaming_first='QshUnInst.log:1: error: on a fresh installation the installation folder does not exist yet when this line runs, so nothing is copied for it'
+expected_status_renaming_first=$((1603 % 256))
 after_renaming_first() {
     expect "renaming copy first: the uninstaller is not installed" missing QshUnInst.exe
     expect "renaming copy first: the product is" installed Qshot6.exe
+    expect "renaming copy first: the finding tells the incomplete installation" \
+        grep -q '^QshUnInst.log:1: error: on a fresh .*(exit status 1603)\.$' <<<"$report"
 }
 
 case_outside() { set_script_line "$broken" 4 'File Copy: readme.txt > ..\readme.txt'; }
@@ -80,6 +89,7 @@ after_x86_on_x64() {
 case_no_version() { cp "$build/fixtures/Qshot6-0.9.0.0/Qshot6.exe" "$broken/Qshot6.exe"; }
 finding_no_version='Qshot6.exe:1: error: the file version of Qshot6.exe is 0.09.00.00: setup takes a major version of 0 for a damaged package and refuses it'
 expected_status_no_version=1
+answers_box_no_version=1
 after_no_version() {
     expect "version 0: setup says the package is damaged" grep -q 'This setup files are damaged' "$box"
     expect "version 0: nothing is installed" test ! -e "$folder"
@@ -118,12 +128,13 @@ for name in wrong_case long_line nul_byte ctrl_z no_make_dir renaming_first outs
     box=$build/e2e/qspack_box.txt
     rm -f "$box"
     status_var=expected_status_$name
-    if [[ -n "${!status_var:-}" ]]; then
+    box_var=answers_box_$name
+    if [[ -n "${!box_var:-}" ]]; then
         answer_box ok >"$box" &
         answering=$!
     fi
     run "$broken/setup.exe" -s && status=0 || status=$?
-    [[ -n "${!status_var:-}" ]] && wait "$answering"
+    [[ -n "${!box_var:-}" ]] && wait "$answering"
     expect_eq "$name: setup's exit status" "$status" "${!status_var:-0}"
     "after_$name"
 done

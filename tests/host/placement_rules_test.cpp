@@ -32,6 +32,28 @@ TEST(SameFolderText, IgnoresLetterCaseAndATrailingSeparator) {
         EXPECT_EQ(SameFolderText(c.a, c.b, test::SingleByte()), c.same) << c.a << " | " << c.b;
 }
 
+TEST(SameFileIdentity, OnlyTheSameKnownIndexOnTheSameVolumeIsOneFile) {
+    struct Case {
+        FileIdentity a;
+        FileIdentity b;
+        bool same;
+    };
+    const Case cases[] = {
+        {{7, 42}, {7, 42}, true},
+        {{7, 42}, {7, 43}, false},
+        {{7, 42}, {8, 42}, false},
+        // A file system that reports no index: two files, never one.
+        {{7, 0}, {7, 0}, false},
+        {{0, 0}, {0, 0}, false},
+        {{7, 0}, {7, 42}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameFileIdentity(c.a, c.b), c.same)
+            << c.a.volumeSerial << ":" << c.a.index << " | " << c.b.volumeSerial << ":"
+            << c.b.index;
+    }
+}
+
 TEST(FoldersForPattern, APatternWithAFolderPartPlacesFromAndIntoThatFolder) {
     struct Case {
         const char* pattern;

@@ -50,5 +50,16 @@ TEST(RegistrationEntries, AreWrittenInThisOrderWithTheUninstallerQuoted) {
     EXPECT_EQ(RegistrationEntries(setup, "", "", test::SingleByte())[2].data, "D:\\Qshot6.exe");
 }
 
+TEST(RegistrationEntries, AnInstallationThatCannotBeRemovedGetsOnlyItsProductKeyAndAppPath) {
+    SetupContext setup;
+    setup.installFolder = "C:\\Quillshot 6";
+    std::vector<RegistryEntry> entries =
+        RegistrationEntries(setup, "", "", test::SingleByte(), Removal::kImpossible);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_STREQ(entries[0].name, "AllUsers");
+    EXPECT_STREQ(entries[1].name, "Path");
+    EXPECT_STREQ(entries[2].key, kProductAppPathKey);
+}
+
 }  // namespace
 }  // namespace qs

@@ -6,9 +6,9 @@
 
 namespace qs {
 
-void CSetupApp::InitInstance() {
+int CSetupApp::InitInstance() {
     // The C runtime has split the command line into the argument vector.
-    RunStartup(Arguments(__argv, __argv + __argc), m_instances);
+    return RunStartup(Arguments(__argv, __argv + __argc), m_instances);
 }
 
 }  // namespace qs

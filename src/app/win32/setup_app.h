@@ -10,7 +10,7 @@ class COXInstanceManager;
 class CSetupApp : public CWinApp {
   public:
     explicit CSetupApp(COXInstanceManager& instances) : m_instances(instances) {}
-    void InitInstance() override;
+    int InitInstance() override;
 
   private:
     COXInstanceManager& m_instances;

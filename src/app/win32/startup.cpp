@@ -10,6 +10,7 @@
 #include "base/win32/module_path.h"
 #include "base/win32/setup_globals.h"
 #include "instances/win32/instance_manager.h"
+#include "setup/core/exit_status.h"
 #include "setup/win32/install_driver.h"
 #include "ui/win32/message_box.h"
 #include "ui/win32/string_table.h"
@@ -48,7 +49,7 @@ std::string RunningCopiesQuestion(int others) {
 
 }  // namespace
 
-void RunStartup(const Arguments& args, COXInstanceManager& instances) {
+int RunStartup(const Arguments& args, COXInstanceManager& instances) {
     g_setup.silent = HasSilentSwitch(args);
     if (IsTemporaryCopy(args)) RunTemporaryCopy(args);
 
@@ -59,7 +60,7 @@ void RunStartup(const Arguments& args, COXInstanceManager& instances) {
         std::string question = LoadResString(IDS_CONFIRM_UNINSTALL, kMessageCapacity);
         if (ShowSystemMessageBox(question, caption,
                                  MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
-            return;
+            return kExitSuccess;
         }
     }
 
@@ -70,18 +71,16 @@ void RunStartup(const Arguments& args, COXInstanceManager& instances) {
                                      MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
                 (void)ShowSystemMessageBox(LoadResString(IDS_SETUP_ABORTED, kMessageCapacity),
                                            caption, MB_OK | MB_ICONINFORMATION);
-                return;
+                return kExitSuccess;
             }
         }
         instances.CloseRunningCopies(others);
     }
 
-    if (role == Role::Setup) {
-        RunSetup(args);
-    } else {
-        // Returns only when the copy could not be started; start-up then ends quietly.
-        StartRemovalCopy();
-    }
+    if (role == Role::Setup) return RunSetup(args);
+    // Returns only when the copy could not be started; start-up then ends quietly.
+    StartRemovalCopy();
+    return kExitSuccess;
 }
 
 }  // namespace qs

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/core/failure_record.h"
+
 namespace qs {
 
 // A file version as the product's executable carries it: four 16-bit parts.
@@ -48,6 +50,10 @@ struct SetupContext {
     bool desktopIcon = true;
 
     ProductVersion productVersion;
+
+    // What the install procedure could not do: empty when everything was
+    // placed. The wizard reports it, and it decides setup's exit status.
+    FailureRecord failures;
 };
 
 }  // namespace qs

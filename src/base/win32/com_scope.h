@@ -1,4 +1,5 @@
-// COM on the calling thread for the life of the object.
+// COM on the calling thread for the life of the object, and the interfaces it
+// hands out.
 #pragma once
 
 #include <objbase.h>
@@ -18,6 +19,27 @@ class ComScope {
 
   private:
     bool initialized_;
+};
+
+// Releases a COM interface when it goes out of scope.
+template <typename Interface>
+class ComPtr {
+  public:
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ~ComPtr() {
+        if (p_ != nullptr) p_->Release();
+    }
+    Interface* operator->() const { return p_; }
+    Interface* Get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // For a call that hands out the interface; the pointer must be empty.
+    Interface** Put() { return &p_; }
+    void** Out() { return reinterpret_cast<void**>(&p_); }
+
+  private:
+    Interface* p_ = nullptr;
 };
 
 }  // namespace qs

@@ -14,8 +14,10 @@ UniqueKey OpenRegKey(HKEY root, const std::string& path, REGSAM access) {
 
 UniqueKey CreateRegKey(HKEY root, const std::string& path) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS | kRegistryView, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    const LONG result = RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        KEY_ALL_ACCESS | kRegistryView, nullptr, &key, nullptr);
+    if (result != ERROR_SUCCESS) {
+        SetLastError(static_cast<DWORD>(result));
         return UniqueKey();
     }
     return UniqueKey(key);
@@ -67,8 +69,11 @@ bool WriteRegString(HKEY root, const std::string& path, const char* value,
 }
 
 bool SetStringValue(HKEY key, const char* value, const std::string& data) {
-    return RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                          static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS;
+    const LONG result =
+        RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                       static_cast<DWORD>(data.size() + 1));
+    if (result != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(result));
+    return result == ERROR_SUCCESS;
 }
 
 }  // namespace qs

@@ -21,7 +21,8 @@ constexpr REGSAM kRegistryView = KEY_WOW64_32KEY;
 constexpr DWORD kRegistryReadLimit = 260;
 
 UniqueKey OpenRegKey(HKEY root, const std::string& path, REGSAM access);
-// Creates the key, with its missing parents, or opens it.
+// Creates the key, with its missing parents, or opens it. On failure, as for
+// the writes below, GetLastError says why.
 UniqueKey CreateRegKey(HKEY root, const std::string& path);
 // Deletes a key that has no sub-keys (its values go with it).
 bool DeleteRegKey(HKEY root, const std::string& path);

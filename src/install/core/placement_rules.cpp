@@ -86,4 +86,12 @@ std::optional<std::string> ListingKey(std::string_view name) {
     return key;
 }
 
+bool IsWildcardPattern(std::string_view pattern) {
+    return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.index != 0 && a.index == b.index && a.volumeSerial == b.volumeSerial;
+}
+
 }  // namespace qs

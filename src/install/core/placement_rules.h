@@ -3,6 +3,7 @@
 // folders are made for a missing destination.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,26 @@ namespace qs {
 constexpr std::string_view kOldSuffix = ".old";
 constexpr std::string_view kOld2Suffix = ".old2";
 constexpr std::string_view kNewSuffix = ".new";
+// The new file while it is being copied beside an existing target; it takes the
+// target's name once it is complete. As long as ".old" and ".new", so a target
+// that has room for one has room for the others.
+constexpr std::string_view kPartialSuffix = ".tmp";
+
+// What identifies an open file to its file system: the volume's serial number
+// and the file's index on that volume.
+struct FileIdentity {
+    uint32_t volumeSerial = 0;
+    uint64_t index = 0;
+};
+
+// Whether two identities are one file. An index of 0 is no identity: some file
+// systems report 0 for every file (and some repeat indexes, which nothing here
+// can see), so two files are never taken for one on the strength of a 0.
+bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b);
+
+// Whether a script's name is a wildcard pattern (which may match nothing)
+// rather than the name of one file.
+bool IsWildcardPattern(std::string_view pattern);
 
 // The folder with a separator at its end, by the separator rule.
 std::string FolderWithSeparator(std::string_view folder, const LeadBytes& leadBytes);

@@ -1,6 +1,7 @@
 #include "install/core/registration.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "base/core/paths.h"
 #include "base/core/product_files.h"
@@ -16,8 +17,8 @@ std::string DisplayVersion(const ProductVersion& version) {
 std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
                                                const std::string& displayName,
                                                const std::string& homePage,
-                                               const LeadBytes& leadBytes) {
-    return {
+                                               const LeadBytes& leadBytes, Removal removal) {
+    std::vector<RegistryEntry> entries = {
         {kProductKey, "AllUsers", setup.allUsers ? "B" : "A"},
         {kProductKey, "Path", setup.installFolder},
         // A path: the shell and the next setup read it as one.
@@ -32,6 +33,12 @@ std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
          "\"" + JoinPath(setup.installFolder, kUninstallerName, leadBytes) + "\""},
         {kProductUninstallKey, "URLInfoAbout", homePage},
     };
+    if (removal == Removal::kImpossible) {
+        std::erase_if(entries, [](const RegistryEntry& entry) {
+            return std::string_view(entry.key) == kProductUninstallKey;
+        });
+    }
+    return entries;
 }
 
 }  // namespace qs

@@ -18,12 +18,20 @@ struct RegistryEntry {
     std::string data;
 };
 
+// Whether the installation can be removed: the uninstaller and the whole
+// uninstall log are in the installation folder.
+enum class Removal { kPossible, kImpossible };
+
 // The entries in the order they are written. displayName is the product's name
-// from the string table; homePage the maker's home page.
+// from the string table; homePage the maker's home page. An installation that
+// cannot be removed gets no entry in Add/Remove Programs: a command there that
+// cannot run is worse than none. Its product key and App Paths are written all
+// the same: by them the next setup finds the installation and completes it.
 std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
                                                const std::string& displayName,
                                                const std::string& homePage,
-                                               const LeadBytes& leadBytes);
+                                               const LeadBytes& leadBytes,
+                                               Removal removal = Removal::kPossible);
 
 // "%d.%02d.%02d" of major, minor and build: 6.30.2.0 shows as 6.30.02.
 std::string DisplayVersion(const ProductVersion& version);

@@ -7,6 +7,7 @@
 
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
+#include "base/win32/links.h"
 #include "install/core/placement_rules.h"
 #include "base/win32/restart_operations.h"
 
@@ -45,12 +46,20 @@ std::optional<ULONGLONG> FileIndex(HANDLE file) {
     return index;
 }
 
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 enum class Entry { kFile, kFolder };
 
 // Whether two paths name the very same file or folder, however they are spelled
 // (letter case, short names, a folder reached another way, a second hard link
-// of a file): deleting a target there would then delete the source. Two that
-// cannot both be opened are not the same.
+// of a file): the target is then the source itself and is left as it is. Two
+// that cannot both be opened are not the same, nor two whose file system
+// reports no index. Taking one file for two costs nothing but a copy: a target
+// gives way only to a complete copy of its source, so a source replaced by its
+// own copy stays whole.
 bool SameEntry(const std::string& a, const std::string& b, Entry kind) {
     auto open = [kind](const std::string& path) {
         // No access to the contents, so a file held without sharing opens too.
@@ -62,16 +71,62 @@ bool SameEntry(const std::string& a, const std::string& b, Entry kind) {
     if (!first) return false;
     UniqueFile second = open(b);
     if (!second) return false;
-    // Different indexes are different files, whatever the volumes.
+    // Different indexes, or none, are different files, whatever the volumes.
     std::optional<ULONGLONG> firstIndex = FileIndex(first.Get());
     std::optional<ULONGLONG> secondIndex = FileIndex(second.Get());
-    if (firstIndex && secondIndex && *firstIndex != *secondIndex) return false;
+    if (firstIndex && secondIndex && !SameFileIdentity({0, *firstIndex}, {0, *secondIndex}))
+        return false;
     BY_HANDLE_FILE_INFORMATION firstInfo, secondInfo;
     return GetFileInformationByHandle(first.Get(), &firstInfo) &&
            GetFileInformationByHandle(second.Get(), &secondInfo) &&
-           firstInfo.dwVolumeSerialNumber == secondInfo.dwVolumeSerialNumber &&
-           firstInfo.nFileIndexHigh == secondInfo.nFileIndexHigh &&
-           firstInfo.nFileIndexLow == secondInfo.nFileIndexLow;
+           SameFileIdentity(IdentityOf(firstInfo), IdentityOf(secondInfo));
+}
+
+// How one placement ended: in place, waiting for the restart, or failed. For
+// one that is not in place, the file that stopped it and the system's reason.
+struct Placement {
+    enum class Result { kPlaced, kAtRestart, kFailed };
+    Result result = Result::kPlaced;
+    std::string path;
+    DWORD error = 0;
+};
+
+Placement Failed(std::string path, DWORD error) {
+    return {Placement::Result::kFailed, std::move(path), error};
+}
+
+void Note(FailureRecord* failures, const std::string& path, DWORD error) {
+    if (failures != nullptr) failures->Note(path, error);
+}
+
+// The file that a failed copy stumbled on: the source when it cannot be read,
+// else the target it was copied for.
+Placement CopyFailed(const std::string& source, const std::string& target, DWORD error) {
+    UniqueFile readable(CreateFileA(source.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    if (!readable) return Failed(source, GetLastError());
+    return Failed(target, error);
+}
+
+// Attributes that would stop the replacement are cleared; a target without
+// them is left as it is (writing them back unchanged would only cost a call
+// per file).
+void ClearAttributesForReplacement(const std::string& target, DWORD attributes) {
+    if (attributes & kAttributesClearedForDeletion)
+        (void)SetFileAttributesA(target.c_str(), attributes & ~kAttributesClearedForDeletion);
+}
+
+// A target that is not there takes the copy under its own name at once. A copy
+// that fails (a full disk, a source that cannot be read) leaves nothing under
+// that name, whatever the system wrote of it. Nothing when the target is there
+// after all: this copy never overwrites.
+std::optional<Placement> CopyToFreeName(const std::string& source, const std::string& target) {
+    if (CopyFileA(source.c_str(), target.c_str(), TRUE)) return Placement{};
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
+    (void)DeleteFileA(target.c_str());
+    return CopyFailed(source, target, error);
 }
 
 // Moves a locked target out of the way of the new file: a program that has it
@@ -93,17 +148,89 @@ std::optional<std::string> MoveAside(const std::string& target) {
     return old;
 }
 
-// A target that can be neither deleted nor moved takes the new file at the next
-// restart: the new file waits beside it as ".new". Without a ".new" file nothing
-// is scheduled, so the restart never leaves the product without the old file.
-void ReplaceAtRestart(const std::string& source, const std::string& target) {
+// A target that can be neither replaced nor moved takes the new file at the
+// next restart: the complete copy waits beside it as ".new". Without a ".new"
+// file nothing is scheduled, so the restart never leaves the product without
+// the old file. True when the replacement is scheduled.
+bool ReplaceAtRestart(const std::string& partial, const std::string& target) {
     std::string fresh = target + std::string(kNewSuffix);
-    if (!FitsPathBuffer(fresh)) return;
-    (void)DeleteFileA(fresh.c_str());
-    if (!CopyFileA(source.c_str(), fresh.c_str(), FALSE)) return;
+    if (!FitsPathBuffer(fresh)) return false;
+    if (!MoveFileExA(partial.c_str(), fresh.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
     // Carried out in this order: the delayed rename does not replace a file.
     (void)DeleteAtRestart(target);
     RenameAtRestart(fresh, target);
+    return true;
+}
+
+// The complete new file could not take the place of the target, which is in
+// use (a loaded program can be moved but not replaced; a file held without
+// sharing can be neither): the target moves aside, or else the new file waits
+// for the restart.
+Placement ReplaceInUse(const std::string& partial, const std::string& target, DWORD inUse) {
+    if (std::optional<std::string> old = MoveAside(target)) {
+        if (MoveFileA(partial.c_str(), target.c_str())) return {};
+        const DWORD error = GetLastError();
+        // The old file goes back to its name rather than leave none there.
+        (void)MoveFileA(old->c_str(), target.c_str());
+        (void)DeleteFileA(partial.c_str());
+        return Failed(target, error);
+    }
+    if (ReplaceAtRestart(partial, target)) return {Placement::Result::kAtRestart, target, inUse};
+    (void)DeleteFileA(partial.c_str());
+    return Failed(target, inUse);
+}
+
+// A target too long to have a name beside it (its partial copy, ".old" and
+// ".new" would not fit the path buffer) is replaced the plain way: deleted,
+// then copied; a copy that fails leaves nothing under its name.
+Placement ReplaceWithoutRoom(const std::string& source, const std::string& target, DWORD attributes,
+                             bool sameFolder) {
+    if (!sameFolder) ClearAttributesForReplacement(target, attributes);
+    if (!DeleteFileA(target.c_str())) {
+        // Within one folder a target that cannot go stays, as good as done.
+        return sameFolder ? Placement{} : Failed(target, GetLastError());
+    }
+    std::optional<Placement> copied = CopyToFreeName(source, target);
+    return copied ? *copied : Failed(target, ERROR_FILE_EXISTS);
+}
+
+// Copies the source under the partial name beside its target. The copy makes a
+// new file: asked to overwrite, the system would first look for a file of that
+// name, which is seldom there and under Wine costs a reading of the folder. One
+// that is there was left by a setup that ended in the middle of a copy.
+bool CopyToPartialName(const std::string& source, const std::string& partial) {
+    if (CopyFileA(source.c_str(), partial.c_str(), TRUE)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+    (void)DeleteFileA(partial.c_str());
+    return CopyFileA(source.c_str(), partial.c_str(), TRUE);
+}
+
+// An existing target gives way only to a complete new file: the copy is made
+// under a name of its own beside the target, then takes the target's name in
+// one rename. Until then the old file stays as it is, so a copy that fails (a
+// full disk, a source that cannot be read) leaves the old file, never a part
+// of the new one. The rename costs what deleting the target first used to,
+// and it is the same question: whether the target is in use.
+Placement ReplaceExisting(const std::string& source, const std::string& target, DWORD attributes,
+                          bool sameFolder) {
+    const std::string partial = target + std::string(kPartialSuffix);
+    if (!FitsPathBuffer(partial)) return ReplaceWithoutRoom(source, target, attributes, sameFolder);
+    if (!CopyToPartialName(source, partial)) {
+        const DWORD error = GetLastError();
+        (void)DeleteFileA(partial.c_str());
+        return CopyFailed(source, target, error);
+    }
+    // Renaming within one folder leaves the target's attributes alone.
+    if (!sameFolder) ClearAttributesForReplacement(target, attributes);
+    if (MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    const DWORD inUse = GetLastError();
+    if (sameFolder) {
+        // Within one folder a target that cannot go stays, as good as done.
+        (void)DeleteFileA(partial.c_str());
+        return {};
+    }
+    return ReplaceInUse(partial, target, inUse);
 }
 
 // What a caller that has just looked at the folders knows already, so that
@@ -131,50 +258,38 @@ struct PlacementFolders {
     bool same;
 };
 
-bool Place(const std::string& sourceName, const PlacementFolders& folders,
-           const std::optional<std::string>& targetName, const Known& known) {
-    if (folders.same && !targetName) return true;  // already where it belongs
+Placement Place(const std::string& sourceName, const PlacementFolders& folders,
+                const std::optional<std::string>& targetName, const Known& known) {
+    if (folders.same && !targetName) return {};  // already where it belongs
 
     const std::string source = folders.source + sourceName;
     if (!known.sourceIsFile) {
         const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
-        if (!Exists(sourceAttributes) || IsFolder(sourceAttributes)) return false;
+        if (!Exists(sourceAttributes)) return Failed(source, GetLastError());
+        if (IsFolder(sourceAttributes)) return Failed(source, ERROR_FILE_NOT_FOUND);
     }
-    const std::string target = folders.destination + (targetName ? *targetName : sourceName);
-    if (!FitsPathBuffer(source) || !FitsPathBuffer(target)) return false;
+    const std::string& relativeTarget = targetName ? *targetName : sourceName;
+    const std::string target = folders.destination + relativeTarget;
+    if (!FitsPathBuffer(source)) return Failed(source, ERROR_FILENAME_EXCED_RANGE);
+    if (!FitsPathBuffer(target)) return Failed(target, ERROR_FILENAME_EXCED_RANGE);
+    // A sub-folder that the target name reaches through is not entered when
+    // it is a link (no lookup for a name without a folder part).
+    if (PassesThroughLink(target, relativeTarget.size()))
+        return Failed(target, ERROR_CANT_ACCESS_FILE);
 
-    std::optional<std::string> movedAside;
-    const DWORD targetAttributes =
+    DWORD targetAttributes =
         known.targetAttributes ? *known.targetAttributes : GetFileAttributesA(target.c_str());
-    if (Exists(targetAttributes)) {
-        if (IsFolder(targetAttributes))
-            return false;  // never deleted or moved to make room for a file
-        if (!known.distinctFolders && SameEntry(source, target, Entry::kFile))
-            return true;  // already where it belongs, under another spelling
-        if (folders.same) {
-            // Renaming within one folder: a target that cannot go stays, and that
-            // is as good as done.
-            if (!DeleteFileA(target.c_str())) return true;
-        } else {
-            // Attributes that would stop the deletion are cleared; a target
-            // without them is left as it is (writing them back unchanged would
-            // only cost a call per file).
-            if (targetAttributes & kAttributesClearedForDeletion) {
-                (void)SetFileAttributesA(target.c_str(),
-                                         targetAttributes & ~kAttributesClearedForDeletion);
-            }
-            if (!DeleteFileA(target.c_str())) {
-                movedAside = MoveAside(target);
-                if (!movedAside) ReplaceAtRestart(source, target);
-            }
-        }
+    if (!Exists(targetAttributes)) {
+        if (std::optional<Placement> copied = CopyToFreeName(source, target)) return *copied;
+        targetAttributes = GetFileAttributesA(target.c_str());  // made meanwhile
     }
-
-    // After ReplaceAtRestart the locked target is still in place and this fails.
-    if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return true;
-    // The old file goes back to its name rather than leave none there.
-    if (movedAside) (void)MoveFileA(movedAside->c_str(), target.c_str());
-    return false;
+    // A folder is never deleted or moved to make room for a file, and a link
+    // is neither written through nor deleted.
+    if (IsFolder(targetAttributes)) return Failed(target, ERROR_ALREADY_EXISTS);
+    if (IsLink(targetAttributes)) return Failed(target, ERROR_CANT_ACCESS_FILE);
+    if (!known.distinctFolders && SameEntry(source, target, Entry::kFile))
+        return {};  // already where it belongs, under another spelling
+    return ReplaceExisting(source, target, targetAttributes, folders.same);
 }
 
 // The entries of a folder by ListingKey, with their attributes: one reading of
@@ -217,6 +332,17 @@ class FolderListing {
     bool complete_ = false;
 };
 
+// Whether the search has another file to return (folders do not count).
+bool AnotherFileFollows(HANDLE search) {
+    WIN32_FIND_DATAA entry;
+    while (FindNextFileA(search, &entry)) {
+        std::string_view name = entry.cFileName;
+        if (name != "." && name != ".." && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void MakeFolderChain(const std::string& destination) {
@@ -226,18 +352,42 @@ void MakeFolderChain(const std::string& destination) {
 }
 
 bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
-               const std::string& destinationFolder, const std::optional<std::string>& targetName) {
-    return Place(sourceName, PlacementFolders(sourceFolder, destinationFolder), targetName,
-                 Known{});
+               const std::string& destinationFolder, const std::optional<std::string>& targetName,
+               FailureRecord* failures) {
+    const Placement placement =
+        Place(sourceName, PlacementFolders(sourceFolder, destinationFolder), targetName, Known{});
+    if (placement.result == Placement::Result::kFailed)
+        Note(failures, placement.path, placement.error);
+    return placement.result == Placement::Result::kPlaced;
 }
 
 int CopyMatchingFiles(const std::string& pattern, const std::string& destinationFolder,
-                      const std::string& sourceFolder) {
+                      const std::string& sourceFolder, FailureRecord* failures) {
     const std::string searchPath = JoinPath(sourceFolder, pattern);
-    if (!FitsPathBuffer(searchPath)) return 0;
+    if (!FitsPathBuffer(searchPath)) {
+        Note(failures, searchPath, ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileA(searchPath.c_str(), &entry));
-    if (!search) return 0;  // nothing matches, and no folder is made
+    if (!search) {
+        // Nothing matches, and no folder is made. A name without wildcards names
+        // a file that the package should hold; a pattern may match nothing.
+        const DWORD error = GetLastError();
+        if (!IsWildcardPattern(pattern) ||
+            (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+             error != ERROR_NO_MORE_FILES)) {
+            Note(failures, searchPath, error);
+        }
+        return 0;
+    }
+    // The pattern's folder part, inside the destination, is not entered when a
+    // level of it is a link.
+    const std::string destinationPattern = JoinPath(destinationFolder, pattern);
+    if (PassesThroughLink(destinationPattern, pattern.size())) {
+        Note(failures, destinationPattern, ERROR_CANT_ACCESS_FILE);
+        return 0;
+    }
     if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);
 
     const PatternFolders folders =
@@ -259,8 +409,17 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
         const Known known = {.sourceIsFile = true,
                              .distinctFolders = distinctFolders,
                              .targetAttributes = targets.Attributes(name)};
-        if (!Place(entry.cFileName, placing, std::nullopt, known)) break;
-        ++placed;
+        const Placement placement = Place(entry.cFileName, placing, std::nullopt, known);
+        if (placement.result == Placement::Result::kPlaced) {
+            ++placed;
+            continue;
+        }
+        // The first file not in place ends the loop. One that waits for the
+        // restart is no failure of its own, but the files after it stay as they
+        // were: the installation is not complete even after the restart.
+        if (placement.result == Placement::Result::kFailed || AnotherFileFollows(search.Get()))
+            Note(failures, placement.path, placement.error);
+        break;
     } while (FindNextFileA(search.Get(), &entry));
     return placed;
 }

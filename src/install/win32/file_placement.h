@@ -6,29 +6,40 @@
 #include <optional>
 #include <string>
 
+#include "base/core/failure_record.h"
+
 namespace qs {
 
 // Places one file: the source name (which may hold a sub-folder part) from the
 // source folder, as the target name (or else the source name) in the
 // destination folder. True when the file is in place now. With the two folders
-// the same and no target name, the file is already where it belongs. A locked
-// target is moved to ".old" (or ".old2" when an earlier ".old" is locked too),
-// deleted at the restart; one that cannot be moved either gets the new file as
-// ".new", renamed onto it at the restart, and the call reports failure. A
-// target that is a folder is never touched.
+// the same and no target name, the file is already where it belongs. The target
+// name only ever holds a whole file: the old one until the new copy is
+// complete, then the new one; a copy that fails leaves the old file, or no file
+// when there was none. A locked target is moved to ".old" (or ".old2" when an
+// earlier ".old" is locked too), deleted at the restart; one that cannot be
+// moved either gets the new file as ".new", renamed onto it at the restart, and
+// the call reports failure. A target that is a folder is never touched. A
+// failure (not a replacement that waits for the restart) is noted in
+// `failures`, when given, with the file that stopped it and the system's error.
 [[nodiscard]] bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
                              const std::string& destinationFolder,
-                             const std::optional<std::string>& targetName = std::nullopt);
+                             const std::optional<std::string>& targetName = std::nullopt,
+                             FailureRecord* failures = nullptr);
 
 // Places every file of the source folder that matches the name or wildcard
 // pattern (which may start with a sub-folder part, as in sub\*.dll, placed into
 // the same sub-folder of the destination, which must exist), in the order the
 // search returns them, and stops at the first that fails. Makes the destination
 // folder with its missing parents when something matches. Folders that match
-// are passed over. Returns the number of files placed.
+// are passed over. Returns the number of files placed. Noted in `failures`, when
+// given: a file that failed, one waiting for the restart when files after it
+// are left unplaced, and a name without wildcards that matches nothing (the
+// package lacks that file).
 [[nodiscard]] int CopyMatchingFiles(const std::string& pattern,
                                     const std::string& destinationFolder,
-                                    const std::string& sourceFolder);
+                                    const std::string& sourceFolder,
+                                    FailureRecord* failures = nullptr);
 
 // Makes a folder with its missing parents, along its own path only (see
 // FolderChain). Failures are passed over: the caller looks for the folder.

@@ -37,13 +37,40 @@ void CarryOverSettings() {
     std::string folder = GetParentFolder(package);
     if (folder.empty()) return;
     for (const char* name : kCarriedSettingsFiles) {
-        (void)PlaceFile(name, folder, g_setup.installFolder);
+        // One that is not there is simply not carried over.
+        if (GetFileAttributesA(JoinPath(folder, name).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        (void)PlaceFile(name, folder, g_setup.installFolder, std::nullopt, &g_setup.failures);
+    }
+}
+
+// Whether the uninstaller can remove this installation: it is in the folder,
+// and so is the whole uninstall log (a log whose copy failed lists, at best, the
+// shortcuts). A file under either name is whole, since a copy that fails never
+// leaves a part of a file.
+Removal RemovalOf(bool logCopied) {
+    const DWORD uninstaller =
+        GetFileAttributesA(JoinPath(g_setup.installFolder, kUninstallerName).c_str());
+    const bool uninstallerThere =
+        uninstaller != INVALID_FILE_ATTRIBUTES && (uninstaller & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return logCopied && uninstallerThere ? Removal::kPossible : Removal::kImpossible;
+}
+
+void Register(Removal removal) {
+    for (const RegistryEntry& entry : RegistrationEntries(
+             g_setup, LoadResString(IDS_PRODUCT_NAME), QS_MAKER_SITE, AnsiLeadBytes(), removal)) {
+        if (!WriteRegString(HKEY_LOCAL_MACHINE, entry.key, *entry.name ? entry.name : nullptr,
+                            entry.data)) {
+            g_setup.failures.Note(
+                std::string("HKEY_LOCAL_MACHINE\\") + entry.key + "\\" + entry.name,
+                GetLastError());
+        }
     }
 }
 
 }  // namespace
 
 int InstallProduct() {
+    g_setup.failures = FailureRecord{};
     const std::string script = JoinPath(g_setup.sourceFolder, kUninstallLogName);
     if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
 
@@ -52,19 +79,17 @@ int InstallProduct() {
     // The script becomes the uninstall log, replacing the previous one; this also
     // makes the installation folder if the script has not. The empty line makes
     // sure setup's own entries start on a line of their own.
-    (void)CopyMatchingFiles(kUninstallLogName, g_setup.installFolder, g_setup.sourceFolder);
-    AppendLogLine(JoinPath(g_setup.installFolder, kUninstallLogName), "");
+    const std::string log = JoinPath(g_setup.installFolder, kUninstallLogName);
+    const bool logCopied = CopyMatchingFiles(kUninstallLogName, g_setup.installFolder,
+                                             g_setup.sourceFolder, &g_setup.failures) == 1;
+    if (!AppendLogLine(log, "")) g_setup.failures.Note(log, GetLastError());
 
     CreateProductShortcuts();
 
-    for (const RegistryEntry& entry : RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME),
-                                                          QS_MAKER_SITE, AnsiLeadBytes())) {
-        (void)WriteRegString(HKEY_LOCAL_MACHINE, entry.key, *entry.name ? entry.name : nullptr,
-                             entry.data);
-    }
+    Register(RemovalOf(logCopied));
 
     CarryOverSettings();
-    return 0;
+    return g_setup.failures.Count();
 }
 
 }  // namespace qs

@@ -4,6 +4,7 @@
 
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
+#include "base/win32/links.h"
 #include "base/win32/setup_globals.h"
 #include "base/win32/system_library.h"
 #include "base/win32/wow64.h"
@@ -14,13 +15,15 @@
 namespace qs {
 namespace {
 
+// A copy that fails is noted in the setup context, and the script goes on.
 void CopyFiles(const ScriptStep& step) {
     const std::string source(step.source);
     if (step.target) {
         (void)PlaceFile(source, g_setup.sourceFolder, g_setup.installFolder,
-                        std::string(*step.target));
+                        std::string(*step.target), &g_setup.failures);
     } else {
-        (void)CopyMatchingFiles(source, g_setup.installFolder, g_setup.sourceFolder);
+        (void)CopyMatchingFiles(source, g_setup.installFolder, g_setup.sourceFolder,
+                                &g_setup.failures);
     }
 }
 
@@ -33,10 +36,14 @@ void RunStep(const ScriptStep& step) {
         case ScriptAction::Copy:
             CopyFiles(step);
             return;
-        case ScriptAction::MakeDir:
+        case ScriptAction::MakeDir: {
             // One level: the parent must exist. One that exists already fails.
-            (void)CreateDirectoryA(JoinPath(g_setup.installFolder, step.source).c_str(), nullptr);
+            // A parent inside the install folder that is a link is not entered.
+            const std::string folder = JoinPath(g_setup.installFolder, step.source);
+            if (!PassesThroughLink(folder, step.source.size()))
+                (void)CreateDirectoryA(folder.c_str(), nullptr);
             return;
+        }
         case ScriptAction::Skip:
         case ScriptAction::Outside:
             return;

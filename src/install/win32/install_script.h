@@ -10,7 +10,7 @@ namespace qs {
 
 // Executes the script at the path against the setup context's source and
 // install folders. A script that cannot be opened does nothing; every failed
-// line is passed over.
+// copy is noted in the context's failures and passed over.
 void RunInstallScript(const std::string& scriptPath);
 
 // Whether the system can already provide a library of this name: whether its

@@ -7,6 +7,7 @@
 #include "base/core/product_files.h"
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
+#include "base/win32/com_scope.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "log/core/log_lines.h"
@@ -22,23 +23,6 @@ namespace {
 const char kAppDataFolder[] = "%APPDATA%";  // stored unexpanded; the shell expands it
 
 bool g_comInitialised = false;
-
-// Releases a COM interface when it goes out of scope.
-template <typename Interface>
-class ComPtr {
-  public:
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() {
-        if (p_ != nullptr) p_->Release();
-    }
-    Interface* operator->() const { return p_; }
-    void** Out() { return reinterpret_cast<void**>(&p_); }
-
-  private:
-    Interface* p_ = nullptr;
-};
 
 struct GroupShortcut {
     UINT nameId;
@@ -61,6 +45,18 @@ bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// One of the product's shortcuts. One that cannot be saved is noted in the
+// setup context with the system's reason, and the others are still made.
+void MakeShortcut(const std::string& target, const std::string& linkPath,
+                  const std::optional<std::string>& workingDirectory) {
+    const HRESULT result = CreateShellLink(target, linkPath, workingDirectory);
+    if (FAILED(result)) {
+        g_setup.failures.Note(linkPath, HRESULT_FACILITY(result) == FACILITY_WIN32
+                                            ? HRESULT_CODE(result)
+                                            : static_cast<DWORD>(result));
+    }
+}
+
 // The product's own shortcut in a shell folder (desktop or startup). A folder
 // that the registry does not name gets none: an empty name would put it at the
 // root of the current drive.
@@ -68,9 +64,8 @@ void CreateProductShortcutIn(const std::string& folderValue) {
     HKEY root = g_setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     std::string folder = ReadRegistryString(root, kShellFoldersKey, folderValue);
     if (folder.empty()) return;
-    (void)CreateShellLink(JoinPath(g_setup.installFolder, kProductExeName),
-                          JoinPath(folder, LoadResString(IDS_PRODUCT_NAME) + ".lnk"),
-                          kAppDataFolder);
+    MakeShortcut(JoinPath(g_setup.installFolder, kProductExeName),
+                 JoinPath(folder, LoadResString(IDS_PRODUCT_NAME) + ".lnk"), kAppDataFolder);
 }
 
 }  // namespace
@@ -109,8 +104,11 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
     result = file->Save(widePath, TRUE);
     // Only a shortcut that exists is recorded, so removal never deletes one
     // that setup did not make.
-    if (SUCCEEDED(result))
-        AppendLogLine(LogPath(), std::string(LinePrefix(LineKind::ShellLink)) + linkPath);
+    if (SUCCEEDED(result)) {
+        const std::string log = LogPath();
+        if (!AppendLogLine(log, std::string(LinePrefix(LineKind::ShellLink)) + linkPath))
+            g_setup.failures.Note(log, GetLastError());
+    }
     return result;
 }
 
@@ -135,14 +133,15 @@ void CreateProductShortcuts() {
             ProgramGroupFolders(programs, g_setup.programGroup, AnsiLeadBytes());
         for (const std::string& folder : folders) (void)CreateDirectoryA(folder.c_str(), nullptr);
         const std::string& group = folders.back();
-        AppendLogLine(LogPath(), std::string(LinePrefix(LineKind::MadeDir)) + group);
+        if (!AppendLogLine(LogPath(), std::string(LinePrefix(LineKind::MadeDir)) + group))
+            g_setup.failures.Note(LogPath(), GetLastError());
         if (Exists(group)) {
             for (const GroupShortcut& shortcut : kGroupShortcuts) {
                 std::optional<std::string> workingDirectory;
                 if (shortcut.inAppData) workingDirectory = kAppDataFolder;
-                (void)CreateShellLink(JoinPath(g_setup.installFolder, shortcut.target),
-                                      JoinPath(group, LoadResString(shortcut.nameId) + ".lnk"),
-                                      workingDirectory);
+                MakeShortcut(JoinPath(g_setup.installFolder, shortcut.target),
+                             JoinPath(group, LoadResString(shortcut.nameId) + ".lnk"),
+                             workingDirectory);
             }
         }
     }

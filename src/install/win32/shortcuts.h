@@ -18,7 +18,9 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
 
 // Makes the program group and the shortcuts the setup context asks for: the four
 // group shortcuts, then the desktop and startup ones. May clear allUsers (no
-// all-users Programs folder) and normalises programGroup.
+// all-users Programs folder) and normalises programGroup. A shortcut that cannot
+// be saved, or a line that cannot be added to the uninstall log, is noted in the
+// context's failures.
 void CreateProductShortcuts();
 
 }  // namespace qs

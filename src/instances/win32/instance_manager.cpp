@@ -4,6 +4,7 @@
 
 #include "base/win32/handles.h"
 #include "instances/core/instance_table.h"
+#include "instances/win32/list_security.h"
 #include "instances/win32/main_window_finder.h"
 #include "instances/win32/product_process.h"
 
@@ -13,6 +14,17 @@ namespace {
 constexpr uint32_t kListRegionSize = kListBytes;  // rounded up to the allocation granularity
 constexpr uint32_t kAdditionalRegionSize = 1024;  // the product's; never mapped here
 constexpr DWORD kCloseGraceMs = 10;
+
+// A mutex of the list, made open to the user's processes when this process
+// makes it (ListObjectSecurity); one that exists is opened. Should the system
+// refuse that security, the mutex is made as it always was.
+HANDLE CreateListMutex(const std::string& name) {
+    ListObjectSecurity security(MUTEX_ALL_ACCESS);
+    HANDLE mutex = CreateMutexA(security.Attributes(), FALSE, name.c_str());
+    if (mutex == nullptr && security.Attributes() != nullptr)
+        mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    return mutex;
+}
 
 void PostToMainWindows(const std::vector<uint32_t>& ids, UINT message, uint32_t about) {
     for (HWND window : FindMainWindows(ids)) {
@@ -26,8 +38,8 @@ COXInstanceManager::COXInstanceManager() : m_strName(kListName) {
     m_nAdditionalSize = kAdditionalRegionSize;
     std::string listMutex = "COXInstanceManager_InstanceList_Mutex_" + m_strName;
     std::string additionalMutex = "COXInstanceManager_Additional_Mutex_" + m_strName;
-    m_hListMutex = CreateMutexA(nullptr, FALSE, listMutex.c_str());
-    m_hAdditionalMutex = CreateMutexA(nullptr, FALSE, additionalMutex.c_str());
+    m_hListMutex = CreateListMutex(listMutex);
+    m_hAdditionalMutex = CreateListMutex(additionalMutex);
 
     m_hMap = nullptr;
     m_pListView = nullptr;
@@ -44,8 +56,13 @@ COXInstanceManager::COXInstanceManager() : m_strName(kListName) {
     if (m_hListMutex == nullptr) return;
 
     std::string mapping = "COXInstanceManager_FileMap_" + m_strName;
-    m_hMap = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0,
-                                m_nListSize + m_nAdditionalSize, mapping.c_str());
+    ListObjectSecurity security(FILE_MAP_ALL_ACCESS);
+    auto createMapping = [&](SECURITY_ATTRIBUTES* attributes) {
+        return CreateFileMappingA(INVALID_HANDLE_VALUE, attributes, PAGE_READWRITE | SEC_COMMIT, 0,
+                                  m_nListSize + m_nAdditionalSize, mapping.c_str());
+    };
+    m_hMap = createMapping(security.Attributes());
+    if (m_hMap == nullptr && security.Attributes() != nullptr) m_hMap = createMapping(nullptr);
     if (GetLastError() != ERROR_ALREADY_EXISTS) ResetInstanceList();
 
     (void)RegisterProcess(GetCurrentProcessId());

@@ -72,11 +72,24 @@ void LogFileReader::Rewind() {
     reader_ = NewReader();
 }
 
-void AppendLogLine(const std::string& path, const std::string& text) {
-    if (!FitsPathBuffer(path)) return;
+bool AppendLogLine(const std::string& path, const std::string& text) {
+    if (!FitsPathBuffer(path)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    // A link in the log's place is opened as the link itself and not written
+    // to: the installation folder may be open to others, and the link's
+    // target is not the product's.
     UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
+                                nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) return false;
+    BY_HANDLE_FILE_INFORMATION opened;
+    if (!GetFileInformationByHandle(file.Get(), &opened)) return false;
+    if ((opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
     CutTrailingCtrlZ(file.Get());
     // Text mode: every line end is written as CR LF.
     std::string line;
@@ -86,8 +99,14 @@ void AppendLogLine(const std::string& path, const std::string& text) {
     }
     line += "\r\n";
     DWORD written = 0;
-    if (!SetFilePointerEx(file.Get(), LARGE_INTEGER{}, nullptr, FILE_END)) return;
-    (void)WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (!SetFilePointerEx(file.Get(), LARGE_INTEGER{}, nullptr, FILE_END)) return false;
+    if (!WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+        return false;
+    if (written != line.size()) {
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qs

@@ -35,7 +35,8 @@ class LogFileReader {
 // Ctrl-Z bytes at the end of the file go first, as the C runtime's append mode
 // drops one: every reader stops at a Ctrl-Z, and would never see the line.
 // Every line is written by its own open, append and close; the file is never held
-// open. A file that cannot be opened loses the line.
-void AppendLogLine(const std::string& path, const std::string& text);
+// open. False when the line could not be written whole (a file that cannot be
+// opened, a full disk); GetLastError says why.
+bool AppendLogLine(const std::string& path, const std::string& text);
 
 }  // namespace qs

@@ -11,6 +11,7 @@
 #include "log/core/log_lines.h"
 #include "pack/core/file_names.h"
 #include "pack/core/installation_plan.h"
+#include "setup/core/exit_status.h"
 #include "setup/core/web_pages.h"
 #include "uninstall/core/removal_paths.h"
 #include "wizard/core/wizard_rules.h"
@@ -201,9 +202,37 @@ std::string WhyOutside(std::string_view name) {
     return "climbs out of its folder";
 }
 
+// Whether setup counts the line's failure against the installation: a file it
+// was told by name to place and could not. It then goes on with the script and,
+// at its end, reports the installation incomplete.
+bool SetupNotesFailure(const LineOutcome& o) {
+    switch (o.failure) {
+        case LineFailure::SourceMissing:
+        case LineFailure::NoTargetFolder:
+            return true;
+        case LineFailure::NoInstallFolder:
+            return o.action != ScriptAction::MakeDir;
+        default:
+            return false;
+    }
+}
+
 // What a copy line's failure means, in words.
+std::string FailureText(const LineOutcome& o, const PackageIndex& package,
+                        const InstallationPlan& plan);
+
 std::string LineFailureText(const LineOutcome& o, const PackageIndex& package,
                             const InstallationPlan& plan) {
+    std::string text = FailureText(o, package, plan);
+    if (SetupNotesFailure(o)) {
+        text += " Setup then ends the installation as incomplete (exit status " +
+                std::to_string(kExitIncomplete) + ").";
+    }
+    return text;
+}
+
+std::string FailureText(const LineOutcome& o, const PackageIndex& package,
+                        const InstallationPlan& plan) {
     const std::string name = Shown(o.failedName);
     const bool pattern = o.action == ScriptAction::Copy || o.action == ScriptAction::ProbeCopy;
     const char* nothing =

@@ -16,6 +16,7 @@
 #include "base/win32/setup_globals.h"
 #include "install/win32/install_product.h"
 #include "log/win32/log_file.h"
+#include "setup/core/exit_status.h"
 #include "setup/core/install_paths.h"
 #include "setup/core/program_group.h"
 #include "setup/core/setup_switches.h"
@@ -138,7 +139,7 @@ bool IsDamagedSetup(const SetupContext& setup) {
     (void)OpenAddress(MakerHomePage());
     // std::exit runs the destructors of the process-wide objects, so this
     // process leaves the running-instance list as at any other end.
-    std::exit(1);
+    std::exit(kExitDamagedPackage);
 }
 
 std::string ReadHomePageQuery(const std::string& path) {
@@ -154,7 +155,7 @@ std::string ReadHomePageQuery(const std::string& path) {
 
 }  // namespace
 
-void RunSetup(const Arguments& args) {
+int RunSetup(const Arguments& args) {
     SetupContext& setup = g_setup;
 
     setup.installFolder = FindInstalledFolder();
@@ -176,19 +177,25 @@ void RunSetup(const Arguments& args) {
     setup.programGroup = std::string(kDefaultProgramGroup);
 
     setup.productVersion = VersionOfProductIn(setup.sourceFolder);
-    if (!setup.freshInstall && !TakeOverEarlierInstallation(setup)) return;
+    if (!setup.freshInstall && !TakeOverEarlierInstallation(setup)) return kExitSuccess;
 
     if (IsDamagedSetup(setup)) RefuseDamagedSetup();
 
     if (setup.silent) {
         // Nobody was asked, so a fresh installation is made for everyone.
         if (setup.freshInstall) setup.allUsers = true;
-        (void)CallInstallProduct();
+        (void)CallInstallProduct();  // what failed is in setup.failures
     } else if (!CallSetupWizard()) {
-        return;
+        return kExitSuccess;
     }
 
     (void)SetCurrentDirectoryA(setup.installFolder.c_str());
+
+    // An incomplete installation has been reported (the wizard has shown what
+    // failed first); the page that welcomes a new installation and the product,
+    // which may not be whole, wait until a setup completes it.
+    const int status = ExitStatusAfterInstallation(setup.failures);
+    if (status != kExitSuccess) return status;
 
     if (!setup.silent && (setup.freshInstall || setup.upgradeFromOlder)) {
         std::string query = ReadHomePageQuery(JoinPath(setup.installFolder, kHomePageName));
@@ -196,6 +203,7 @@ void RunSetup(const Arguments& args) {
     }
 
     if (setup.runAfter) (void)StartProgram(ProductStart(setup.installFolder, AnsiLeadBytes()));
+    return status;
 }
 
 void SetSetupStepsForTesting(SetupSteps steps) {

@@ -6,6 +6,7 @@
 
 #include "base/win32/com_scope.h"
 #include "base/win32/handles.h"
+#include "setup/win32/desktop_shell.h"
 
 namespace qs {
 namespace {
@@ -20,21 +21,32 @@ ProgramStarter& TestStarter() {
     return starter;
 }
 
-}  // namespace
+bool RunsElevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    UniqueHandle owner(token);
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    return GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated != 0;
+}
 
-bool OpenAddress(const std::string& address) {
-    if (TestOpener()) return TestOpener()(address);
+bool OpenAddressDirectly(const std::string& address) {
     // The handler of an address may be a shell extension that needs COM on
     // this thread.
     ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    // ShellExecute reports success as a value above 32.
-    auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
+    SHELLEXECUTEINFOA request = {};
+    request.cbSize = sizeof request;
+    // The shell may hand the address to its handler on a thread of its own and
+    // return at once; setup ends right after, which would cut that short.
+    request.fMask = SEE_MASK_NOASYNC;
+    request.lpVerb = "open";
+    request.lpFile = address.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExA(&request) != FALSE;
 }
 
-bool StartProgram(const ProgramStart& start) {
-    if (TestStarter()) return TestStarter()(start);
+bool StartProgramDirectly(const ProgramStart& start) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
@@ -48,6 +60,33 @@ bool StartProgram(const ProgramStart& start) {
     UniqueHandle process(info.hProcess);
     UniqueHandle thread(info.hThread);
     return true;
+}
+
+}  // namespace
+
+LaunchRoute ChooseLaunchRoute() {
+    return RunsElevated() && GetShellWindow() != nullptr ? LaunchRoute::kAsUser
+                                                         : LaunchRoute::kDirectly;
+}
+
+// When the shell cannot be asked after all, the page and the product are
+// opened and started directly: the user asked for them.
+
+bool OpenAddress(const std::string& address) {
+    const LaunchRoute route = ChooseLaunchRoute();
+    if (TestOpener()) return TestOpener()(address, route);
+    if (route == LaunchRoute::kAsUser && ShellExecuteAsUser(address, {}, {})) return true;
+    return OpenAddressDirectly(address);
+}
+
+bool StartProgram(const ProgramStart& start) {
+    const LaunchRoute route = ChooseLaunchRoute();
+    if (TestStarter()) return TestStarter()(start, route);
+    // The shell is given the program's full path, which it starts as it stands
+    // (quoted), in its folder; the product takes no arguments.
+    if (route == LaunchRoute::kAsUser && ShellExecuteAsUser(start.program, {}, start.folder))
+        return true;
+    return StartProgramDirectly(start);
 }
 
 void SetAddressOpenerForTesting(AddressOpener opener) {

@@ -1,6 +1,9 @@
 #include "ui/win32/string_table.h"
 
+#include <cstdio>
 #include <vector>
+
+#include "base/core/string_ids.h"
 
 namespace qs {
 
@@ -21,6 +24,21 @@ std::string LoadResString(UINT id, size_t capacity) {
     int length =
         LoadStringA(GetModuleHandleA(nullptr), id, buffer.data(), static_cast<int>(capacity));
     return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::string SystemErrorText(DWORD error) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason(text != nullptr ? text : "", text != nullptr ? length : 0);
+    if (text != nullptr) LocalFree(text);
+    while (!reason.empty() && static_cast<unsigned char>(reason.back()) <= ' ') reason.pop_back();
+    if (!reason.empty()) return reason;
+    char number[64];
+    std::snprintf(number, sizeof number, LoadResString(IDS_ERROR_NUMBER).c_str(),
+                  static_cast<unsigned>(error));
+    return number;
 }
 
 }  // namespace qs

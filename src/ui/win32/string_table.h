@@ -14,4 +14,8 @@ std::string LoadResString(UINT id);
 // at most capacity - 1 characters of it arrive.
 std::string LoadResString(UINT id, size_t capacity);
 
+// The system's text for an error code, without its line end, in the user's
+// language; "Error" and the number when the system has none.
+std::string SystemErrorText(DWORD error);
+
 }  // namespace qs

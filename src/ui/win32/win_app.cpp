@@ -14,8 +14,7 @@ CWinApp::~CWinApp() {
 }
 
 int CWinApp::Run() {
-    InitInstance();
-    return 0;
+    return InitInstance();
 }
 
 CWinApp* AfxGetApp() {

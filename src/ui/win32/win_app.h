@@ -1,5 +1,6 @@
 // The application object: the one object whose start-up operation is the
-// program. When that operation returns, the process ends with exit status 0.
+// program. When that operation returns, the process ends with the exit status
+// it returned.
 #pragma once
 
 #include <windows.h>
@@ -13,8 +14,8 @@ class CWinApp {
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    // The program's own start-up.
-    virtual void InitInstance() = 0;
+    // The program's own start-up; its result is the process's exit status.
+    virtual int InitInstance() = 0;
 
     // Runs the start-up operation; the result is the process's exit status.
     int Run();

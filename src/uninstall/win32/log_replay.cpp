@@ -4,8 +4,10 @@
 
 #include <string_view>
 
+#include "base/core/text.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
+#include "base/win32/links.h"
 #include "log/win32/log_file.h"
 #include "uninstall/core/removal_paths.h"
 
@@ -25,10 +27,23 @@ bool IsFileKindToRemove(LineKind kind, std::optional<LineKind> onlyKind) {
 }
 
 // Removes the folder and then each parent in turn, and stops at the first one
-// that cannot be removed: it still holds something, or it is not there.
+// that cannot be removed: it still holds something, or it is not there, or it
+// is a link. RemoveDirectory would take a junction away whatever lies behind
+// it, and a user's Programs folder may well be one.
 void RemoveFolderAndEmptyParents(std::string folder) {
-    while (!folder.empty() && RemoveDirectoryA(folder.c_str()))
+    while (!folder.empty() && !IsLinkAt(folder) && RemoveDirectoryA(folder.c_str()))
         folder = NextFolderUp(folder, AnsiLeadBytes());
+}
+
+// A shortcut in a folder that is a link (a program group replaced with a
+// junction to someone else's folder) stays: deleting it would delete a file of
+// theirs that has the shortcut's name.
+void DeleteShortcut(const std::string& shortcut) {
+    const size_t separator = FindLastOf(shortcut, kSeparators, AnsiLeadBytes());
+    // Up to and with its separator, so that a shortcut at a drive's root asks
+    // about the root, not about the drive's current folder.
+    if (separator != std::string::npos && IsLinkAt(shortcut.substr(0, separator + 1))) return;
+    (void)DeleteFileA(shortcut.c_str());
 }
 
 // Deletes one entry that a search or a lookup found, with its attributes as
@@ -37,6 +52,9 @@ void RemoveFolderAndEmptyParents(std::string folder) {
 // first, and back if it cannot be deleted: a file in use stays as it was found.
 bool DeleteEntry(const std::string& path, DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    // A link in a file's place goes as the link itself, which is what DeleteFile
+    // does with one; attributes written through it would land on its target.
+    if (IsLink(attributes)) return DeleteFileA(path.c_str()) != 0;
     bool cleared = (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) != 0;
     if (cleared) {
         DWORD writable = attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
@@ -57,7 +75,7 @@ void ReplayLinksAndFolders(const std::string& logPath) {
         std::string_view shortcut = LinePayload(*line, LineKind::ShellLink);
         // The log says where setup saved a shortcut; it is no licence to delete
         // anything else, whatever the file has come to say.
-        if (IsShortcutPath(shortcut)) (void)DeleteFileA(std::string(shortcut).c_str());
+        if (IsShortcutPath(shortcut)) DeleteShortcut(std::string(shortcut));
     }
     log.Rewind();
     while (auto line = log.Next()) {
@@ -83,15 +101,21 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
     log.Rewind();
     while (auto line = log.Next()) {
         if (ClassifyLine(*line) != LineKind::MakeDir) continue;
-        std::string_view name = LinePayload(*line, LineKind::MakeDir);
-        if (std::optional<std::string> subfolder = SafeSubfolderPath(folder, name, AnsiLeadBytes()))
-            (void)RemoveDirectoryA(subfolder->c_str());
+        RemoveEmptySubfolder(folder, LinePayload(*line, LineKind::MakeDir));
     }
+}
+
+void RemoveEmptySubfolder(std::string_view folder, std::string_view name) {
+    std::optional<std::string> subfolder = SafeSubfolderPath(folder, name, AnsiLeadBytes());
+    if (!subfolder || PassesThroughLink(*subfolder, name.size()) || IsLinkAt(*subfolder)) return;
+    (void)RemoveDirectoryA(subfolder->c_str());
 }
 
 int32_t DeleteMatchingFiles(std::string_view pattern, std::string_view folder) {
     std::optional<std::string> searchPath = MatchSearchPath(folder, pattern, AnsiLeadBytes());
     if (!searchPath) return 0;
+    // The pattern's own folders are looked at before the search enters them.
+    if (PassesThroughLink(*searchPath, pattern.size())) return 0;
     if (NamesOneEntry(pattern, AnsiLeadBytes())) {
         // A name without wildcards can match only the entry it spells, whose
         // path is the search path itself: asking for that entry's attributes

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "log/core/log_lines.h"
 
@@ -14,19 +15,30 @@ namespace qs {
 // Deletes the shortcuts of the log's "Shell Link: " lines, then removes the
 // folders of its "Made Dir: " lines and each parent in turn while it is empty.
 // All shortcuts go first, so that a program group that held only logged
-// shortcuts is empty when its turn comes.
+// shortcuts is empty when its turn comes. A shortcut whose folder is a link
+// stays, and the walk up ends at a folder that is a link.
 void ReplayLinksAndFolders(const std::string& logPath);
 
 // Deletes, in the folder, the files named by the log's file lines ("File Copy: ",
 // "File Copy x64: ", "File Copy ind: ", "File Overwrite: ", "File Del: "), or by
 // the lines of onlyKind alone; then removes the folder's sub-folders named by
 // "Make Dir: " lines when they are empty, without touching their parents.
+// Nothing is deleted or removed through a folder level below the folder that
+// is a link (see DeleteMatchingFiles and RemoveEmptySubfolder).
 void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
                        std::optional<LineKind> onlyKind = std::nullopt);
 
 // Deletes the files in the folder that match the pattern (a file name or a
 // wildcard pattern, optionally after a relative sub-folder part), read-only and
-// hidden ones too; sub-folders stay. Returns the number of files deleted.
+// hidden ones too; sub-folders stay. Returns the number of files deleted. When
+// a level of the sub-folder part is a link, nothing is searched or deleted; a
+// matching link in a file's place is deleted as the link itself, its
+// attributes untouched.
 int32_t DeleteMatchingFiles(std::string_view pattern, std::string_view folder);
+
+// Removes the folder that the name stands for below the folder when it is
+// empty, unless the name leaves the folder, or the folder it names or a level
+// above it (below the folder) is a link. Its parents stay.
+void RemoveEmptySubfolder(std::string_view folder, std::string_view name);
 
 }  // namespace qs

@@ -27,36 +27,37 @@ constexpr ShellFolderNames kOneUser = {"Startup", "Desktop", "Programs"};
 
 // The product's shortcuts in one scope's shell folders: the startup and desktop
 // shortcuts named after the product, and the program group of the same name
-// with every file in it. They go whether or not a log lists them.
-void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names) {
-    const std::string product = LoadResString(IDS_PRODUCT_NAME);
+// with every file in it. They go whether or not a log lists them. The shell
+// folders themselves may be links; the group inside one may not be, since
+// whoever owns a Programs folder can put a link of that name there.
+void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names,
+                       const std::string& product) {
     for (const char* name : {names.startup, names.desktop}) {
         std::string folder = QueryRegString(shellFolders, name, kValueBuffer);
         if (!folder.empty()) (void)DeleteFileA((folder + "\\" + product + ".lnk").c_str());
     }
     std::string programs = QueryRegString(shellFolders, names.programs, kValueBuffer);
     if (!programs.empty()) {
-        std::string group = programs + "\\" + product + "\\";
-        (void)DeleteMatchingFiles("*.*", group);
-        (void)RemoveDirectoryA(group.c_str());
+        (void)DeleteMatchingFiles(product + "\\*.*", programs);
+        RemoveEmptySubfolder(programs, product);
     }
 }
 
-void SweepAllUsersShellFolders() {
-    UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kShellFoldersKey, KEY_QUERY_VALUE);
-    if (key) SweepShellFolders(key.Get(), kAllUsers);
-}
+}  // namespace
 
-// Every user whose hive is loaded: a hive that does not open, or has no shell
-// folders, is passed over.
-void SweepEveryUsersShellFolders() {
-    ForEachUserHive([](HKEY user) {
+void SweepProductShortcuts(const std::string& product) {
+    // Without its name there is no group to sweep: every file of the Programs
+    // folder itself would match.
+    if (product.empty()) return;
+    if (UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kShellFoldersKey, KEY_QUERY_VALUE))
+        SweepShellFolders(key.Get(), kAllUsers, product);
+    // Every user whose hive is loaded: a hive that does not open, or has no
+    // shell folders, is passed over.
+    ForEachUserHive([&product](HKEY user) {
         UniqueKey shellFolders = OpenRegKey(user, kShellFoldersKey, KEY_ALL_ACCESS);
-        if (shellFolders) SweepShellFolders(shellFolders.Get(), kOneUser);
+        if (shellFolders) SweepShellFolders(shellFolders.Get(), kOneUser, product);
     });
 }
-
-}  // namespace
 
 void RunUninstall(const std::string& installFolder) {
     CleanProductRegistry();
@@ -76,8 +77,7 @@ void RunUninstall(const std::string& installFolder) {
     (void)SetCurrentDirectoryA("\\");
     (void)RemoveDirectoryA(installFolder.c_str());
 
-    SweepAllUsersShellFolders();
-    SweepEveryUsersShellFolders();
+    SweepProductShortcuts(LoadResString(IDS_PRODUCT_NAME));
 }
 
 }  // namespace qs

@@ -6,6 +6,7 @@
 #include "ui/win32/message_box.h"
 #include "ui/win32/string_table.h"
 #include "ui/win32/win_app.h"
+#include "wizard/core/install_report.h"
 #include "wizard/core/wizard_ids.h"
 #include "wizard/win32/agreement_dlg.h"
 #include "wizard/win32/folder_dlg.h"
@@ -53,6 +54,17 @@ void DiscardQueuedInput() {
         while (PeekMessageA(&message, nullptr, range.first, range.last, PM_REMOVE)) {
         }
     }
+}
+
+// Names the first file that could not be placed and the system's reason, so
+// that the user can correct it and run setup again.
+void ReportIncompleteInstallation(const FailureRecord& failures) {
+    const IncompleteInstallationTexts texts = {LoadResString(IDS_INSTALL_INCOMPLETE),
+                                               LoadResString(IDS_MORE_FAILURES),
+                                               LoadResString(IDS_RUN_SETUP_AGAIN)};
+    (void)AfxMessageBox(
+        IncompleteInstallationMessage(texts, failures, SystemErrorText(failures.FirstError())),
+        MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace
@@ -205,12 +217,19 @@ void CSetupDlg::Install() {
     m_bInstalling = false;
 
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    // What failed is said before the finish page, which then claims no success
+    // and offers no start of a product that may not be whole.
+    const bool complete = g_setup.failures.Empty();
+    if (!complete) ReportIncompleteInstallation(g_setup.failures);
     m_btnNext.Enable(true);
     m_btnNext.SetText(LoadResString(IDS_FINISH));
     ShowItem(page, IDC_PLEASE_WAIT, false);
-    ShowItem(page, IDC_RUN_AFTER, true);
-    SetDlgItemTextA(page, IDC_READY, LoadResString(IDS_INSTALLED).c_str());
-    SetDlgItemTextA(page, IDC_READY_HINT, LoadResString(IDS_PRESS_FINISH).c_str());
+    ShowItem(page, IDC_RUN_AFTER, complete);
+    SetDlgItemTextA(page, IDC_READY,
+                    LoadResString(complete ? IDS_INSTALLED : IDS_NOT_INSTALLED).c_str());
+    SetDlgItemTextA(
+        page, IDC_READY_HINT,
+        LoadResString(complete ? IDS_PRESS_FINISH : IDS_PRESS_FINISH_AND_RETRY).c_str());
     ShowItem(page, IDC_READY, true);
     ShowItem(page, IDC_READY_HINT, true);
     GotoDlgCtrl(m_btnNext.m_hWnd);

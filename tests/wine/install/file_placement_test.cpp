@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "support/wine_test.h"
 
@@ -44,9 +45,10 @@ TEST_F(PlacementTest, ReplacesAReadOnlyHiddenTarget) {
     WriteFile(target, "old a");
     ASSERT_TRUE(SetFileAttributesA(
         target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    WriteFile(target + ".tmp", "part of a copy that a killed setup left");
     EXPECT_TRUE(PlaceFile("a.dll", source, destination));
     EXPECT_EQ(ReadFile(target), "new a");
-    EXPECT_FALSE(FileExists(target + ".old"));
+    EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"a.dll"});
 }
 
 TEST_F(PlacementTest, AMissingSourceFailsAndLeavesTheTarget) {
@@ -59,6 +61,78 @@ TEST_F(PlacementTest, AMissingSourceFailsAndLeavesTheTarget) {
     WriteFile(destination + "\\sub", "old");
     EXPECT_FALSE(PlaceFile("sub", source, destination));
     EXPECT_EQ(ReadFile(destination + "\\sub"), "old");
+}
+
+// A copy that fails, here because another program holds the source without
+// sharing, leaves the old file as it was, or no file where there was none, and
+// nothing of the new one anywhere. The failure names the file it stumbled on.
+TEST_F(PlacementTest, AFailedCopyLeavesTheOldFileOrNoneAndNothingOfTheNewOne) {
+    struct Case {
+        const char* what;
+        const char* oldContent;  // of the target before; nullptr: none
+        bool sameFolder;
+    };
+    const Case cases[] = {
+        {"over an old file", "old", false},
+        {"where there was none", nullptr, false},
+        {"renamed within its folder over an old file", "old", true},
+    };
+    ChildProcess holder = StartHelper({"--hold", source + "\\a.dll"});
+    ASSERT_TRUE(holder.Started());
+    for (const Case& c : cases) {
+        const std::string folder = c.sameFolder ? source : destination;
+        const std::string target = folder + "\\b.dll";
+        if (c.oldContent) WriteFile(target, c.oldContent);
+        const std::vector<std::string> before = ListFolder(folder);
+
+        FailureRecord failures;
+        EXPECT_FALSE(PlaceFile("a.dll", source, folder, "b.dll", &failures)) << c.what;
+        if (c.oldContent)
+            EXPECT_EQ(ReadFile(target), c.oldContent) << c.what;
+        else
+            EXPECT_FALSE(FileExists(target)) << c.what;
+        EXPECT_EQ(ListFolder(folder), before) << c.what;
+        EXPECT_EQ(failures.Count(), 1) << c.what;
+        EXPECT_EQ(failures.FirstPath(), source + "\\a.dll") << c.what;
+        EXPECT_EQ(failures.FirstError(), static_cast<uint32_t>(ERROR_SHARING_VIOLATION)) << c.what;
+        DeleteFileA(target.c_str());
+    }
+}
+
+// What could not be placed is noted with the file and the system's reason; a
+// pattern that matches nothing is no failure, a missing named file is.
+TEST_F(PlacementTest, AFailureIsNotedWithTheFileAndTheSystemsReason) {
+    ASSERT_TRUE(CreateDirectoryA((destination + "\\x.dll").c_str(), nullptr));
+    struct Case {
+        const char* what;
+        std::function<void(FailureRecord*)> place;
+        std::string path;  // empty: nothing is noted
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"a missing source",
+         [&](FailureRecord* f) { (void)PlaceFile("gone.dll", source, destination, {}, f); },
+         source + "\\gone.dll", ERROR_FILE_NOT_FOUND},
+        {"a missing destination sub-folder",
+         [&](FailureRecord* f) { (void)PlaceFile("a.dll", source, destination, "no\\b.dll", f); },
+         destination + "\\no\\b.dll", ERROR_PATH_NOT_FOUND},
+        {"a folder in the target's place",
+         [&](FailureRecord* f) { (void)PlaceFile("a.dll", source, destination, "x.dll", f); },
+         destination + "\\x.dll", ERROR_ALREADY_EXISTS},
+        {"a named file that the package lacks",
+         [&](FailureRecord* f) { (void)CopyMatchingFiles("gone.dll", destination, source, f); },
+         source + "\\gone.dll", ERROR_FILE_NOT_FOUND},
+        {"a pattern that matches nothing",
+         [&](FailureRecord* f) { (void)CopyMatchingFiles("*.exe", destination, source, f); }, "",
+         0},
+    };
+    for (const Case& c : cases) {
+        FailureRecord failures;
+        c.place(&failures);
+        EXPECT_EQ(failures.Count(), c.path.empty() ? 0 : 1) << c.what;
+        EXPECT_EQ(failures.FirstPath(), c.path) << c.what;
+        EXPECT_EQ(failures.FirstError(), c.error) << c.what;
+    }
 }
 
 TEST_F(PlacementTest, ATargetThatIsAFolderIsNeverMovedOrDeleted) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
@@ -182,6 +185,58 @@ TEST_F(InstallProductTest, SettingsBesideASelfExtractingPackageAreCarriedOver) {
     DeleteFileA(Installed("Qshot6.reg").c_str());
     (void)InstallProduct();  // no sfxname: nothing carried over
     EXPECT_FALSE(FileExists(Installed("Qshot6.reg")));
+}
+
+// An installation that the uninstaller could not remove, because the
+// uninstaller or the whole log is missing from its folder, gets its product key
+// (by which the next setup finds it) but no entry in Add/Remove Programs. The
+// next run, with the cause gone, completes and registers it.
+TEST_F(InstallProductTest, WithoutUninstallerOrWholeLogNoUninstallEntryUntilANextRunCompletesIt) {
+    struct Case {
+        const char* what;
+        std::function<ChildProcess()> obstruct;  // what stands in the way, until it ends
+        std::string firstFailure;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"the uninstaller's source is held",
+         [&] {
+             return StartHelper({"--hold", Package("setup.exe")});
+         },
+         Package("setup.exe"), ERROR_SHARING_VIOLATION},
+        {"a folder stands in the log's place",
+         [&] {
+             CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
+             CreateDirectoryA(Installed("QshUnInst.log").c_str(), nullptr);
+             return ChildProcess();
+         },
+         Installed("QshUnInst.log"), ERROR_ALREADY_EXISTS},
+    };
+    for (const Case& c : cases) {
+        RemoveTree(g_setup.installFolder);
+        DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstall);
+        g_setup.freshInstall = true;
+        {
+            ChildProcess obstacle = c.obstruct();
+            EXPECT_GE(InstallProduct(), 1) << c.what;
+        }
+        EXPECT_EQ(g_setup.failures.FirstPath(), c.firstFailure) << c.what;
+        EXPECT_EQ(g_setup.failures.FirstError(), c.error) << c.what;
+        EXPECT_TRUE(FileExists(Installed("Qshot6.exe"))) << c.what << ": the rest is placed";
+        EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path"), g_setup.installFolder)
+            << c.what;
+        EXPECT_TRUE(GetRegString(HKEY_LOCAL_MACHINE, kAppPaths, ""));
+        EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstall)) << c.what;
+
+        RemoveDirectoryA(Installed("QshUnInst.log").c_str());
+        g_setup.freshInstall = false;  // found by its product key
+        EXPECT_EQ(InstallProduct(), 0) << c.what;
+        EXPECT_TRUE(g_setup.failures.Empty()) << c.what;
+        EXPECT_EQ(ReadFile(Installed("QshUnInst.exe")), "setup.exe") << c.what;
+        EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kUninstall, "UninstallString"),
+                  "\"" + Installed("QshUnInst.exe") + "\"")
+            << c.what;
+    }
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+
 #include <algorithm>
 #include <thread>
 
+#include "instances/win32/list_security.h"
 #include "support/shared_list.h"
 #include "support/wine_test.h"
 
@@ -137,6 +140,96 @@ TEST_F(InstanceListTest, ACountBeyondTheTableReadsAsAFullList) {
     ASSERT_TRUE(manager.CopyInstanceList(ids));
     EXPECT_EQ(ids.size(), 1000u);
     EXPECT_FALSE(manager.RegisterProcess(GetCurrentProcessId()));
+}
+
+// A SID that the process token holds: its default owner, or the logon SID.
+std::vector<BYTE> TokenSid(TOKEN_INFORMATION_CLASS which) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    UniqueHandle owner(token);
+    std::vector<BYTE> buffer(4096);
+    DWORD size = 0;
+    if (!GetTokenInformation(token, which, buffer.data(), static_cast<DWORD>(buffer.size()), &size))
+        return {};
+    PSID sid = nullptr;
+    if (which == TokenOwner) {
+        sid = reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+    } else {
+        const auto* groups = reinterpret_cast<TOKEN_GROUPS*>(buffer.data());
+        for (DWORD i = 0; i < groups->GroupCount; ++i) {
+            if ((groups->Groups[i].Attributes & SE_GROUP_LOGON_ID) == SE_GROUP_LOGON_ID)
+                sid = groups->Groups[i].Sid;
+        }
+    }
+    if (sid == nullptr) return {};
+    const BYTE* bytes = static_cast<const BYTE*>(sid);
+    return {bytes, bytes + GetLengthSid(sid)};
+}
+
+std::vector<BYTE> SidBytes(PSID sid) {
+    if (sid == nullptr || !IsValidSid(sid)) return {};
+    const BYTE* bytes = static_cast<const BYTE*>(sid);
+    return {bytes, bytes + GetLengthSid(sid)};
+}
+
+// The elevated setup that makes the list's objects must leave them open to the
+// product that the same user runs unelevated: to the logon session, whose SID
+// both tokens hold, with all the access that creating or opening them takes,
+// and to nobody else. (The integrity label is not kept by this Wine; the
+// descriptor that carries it is looked at instead.)
+TEST_F(InstanceListTest, ObjectsMadeHereAreOpenToTheLogonSessionAlone) {
+    const std::vector<BYTE> logonSid = TokenSid(TokenGroups);
+    ASSERT_FALSE(logonSid.empty());
+    COXInstanceManager manager;  // the first of the family makes the objects
+    const std::string name = COXInstanceManager::kListName;
+    struct Case {
+        std::string object;
+        ACCESS_MASK access;
+        bool mapping;
+    };
+    const Case cases[] = {
+        {"COXInstanceManager_InstanceList_Mutex_" + name, MUTEX_ALL_ACCESS, false},
+        {"COXInstanceManager_Additional_Mutex_" + name, MUTEX_ALL_ACCESS, false},
+        {"COXInstanceManager_FileMap_" + name, FILE_MAP_ALL_ACCESS, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        UniqueHandle object(c.mapping ? OpenFileMappingA(READ_CONTROL, FALSE, c.object.c_str())
+                                      : OpenMutexA(READ_CONTROL, FALSE, c.object.c_str()));
+        ASSERT_TRUE(object);
+        PSID owner = nullptr;
+        ACL* dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_EQ(GetSecurityInfo(object.Get(), SE_KERNEL_OBJECT,
+                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                  nullptr, &dacl, nullptr, &descriptor),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(SidBytes(owner), TokenSid(TokenOwner));
+        ASSERT_NE(dacl, nullptr) << "made with default security";
+        ASSERT_EQ(dacl->AceCount, 1);
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, 0, reinterpret_cast<void**>(&ace)));
+        EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(ace->Mask, c.access);
+        EXPECT_EQ(SidBytes(&ace->SidStart), logonSid);
+        LocalFree(descriptor);
+    }
+
+    ListObjectSecurity security(MUTEX_ALL_ACCESS);
+    ASSERT_NE(security.Attributes(), nullptr);
+    BOOL present = FALSE, defaulted = FALSE;
+    ACL* sacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorSacl(security.Attributes()->lpSecurityDescriptor, &present,
+                                          &sacl, &defaulted));
+    ASSERT_TRUE(present && sacl != nullptr && sacl->AceCount == 1);
+    SYSTEM_MANDATORY_LABEL_ACE* label = nullptr;
+    ASSERT_TRUE(GetAce(sacl, 0, reinterpret_cast<void**>(&label)));
+    EXPECT_EQ(label->Header.AceType, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
+    EXPECT_EQ(label->Mask, static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP));
+    BYTE medium[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof medium;
+    ASSERT_TRUE(CreateWellKnownSid(WinMediumLabelSid, nullptr, medium, &size));
+    EXPECT_EQ(SidBytes(&label->SidStart), SidBytes(medium));
 }
 
 // CloseRunningCopies as start-up calls it: `others` copies were counted, and the

@@ -156,5 +156,38 @@ TEST_F(LockedPlacementTest, CopyMatchingFilesStopsAfterAHeldTarget) {
     EXPECT_EQ(ReadFile(destination + "\\" + order[2]), "old " + order[2]);
 }
 
+// A held file in a pattern waits for the restart, which completes it; but the
+// files that the search returns after it are not placed: that is noted, with
+// the held file as the reason. When none follows, nothing is noted.
+TEST_F(LockedPlacementTest, AHeldTargetIsNotedWhenItLeavesFilesOfItsPatternUnplaced) {
+    for (const char* name : {"a.dat", "b.dat"}) {
+        WriteFile(source + "\\" + name, "new");
+        WriteFile(destination + "\\" + name, "old");
+    }
+    std::vector<std::string> order;
+    WIN32_FIND_DATAA entry;
+    UniqueFind search(FindFirstFileA((source + "\\*.dat").c_str(), &entry));
+    ASSERT_TRUE(search);
+    do {
+        order.push_back(entry.cFileName);
+    } while (FindNextFileA(search.Get(), &entry));
+    ASSERT_EQ(order.size(), 2u);
+
+    for (size_t held = 0; held < order.size(); ++held) {
+        const std::string target = destination + "\\" + order[held];
+        ChildProcess user = Hold(target);
+        FailureRecord failures;
+        (void)CopyMatchingFiles("*.dat", destination, source, &failures);
+        user.Kill();
+        const bool followed = held + 1 < order.size();
+        EXPECT_EQ(failures.Count(), followed ? 1 : 0) << order[held];
+        if (followed) {
+            EXPECT_EQ(failures.FirstPath(), target);
+            EXPECT_NE(failures.FirstError(), 0u) << "the system's reason why it is held";
+        }
+        ASSERT_TRUE(CarryOutRestartOperations());
+    }
+}
+
 }  // namespace
 }  // namespace qs::test

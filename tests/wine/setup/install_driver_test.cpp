@@ -79,11 +79,11 @@ class RunSetupTest : public ::testing::Test {
                     return wizardFinishes;
                 },
         });
-        SetAddressOpenerForTesting([this](const std::string& address) {
+        SetAddressOpenerForTesting([this](const std::string& address, LaunchRoute) {
             opened.push_back(address);
             return true;
         });
-        SetProgramStarterForTesting([this](const ProgramStart& start) {
+        SetProgramStarterForTesting([this](const ProgramStart& start, LaunchRoute) {
             started.push_back(start);
             return true;
         });
@@ -113,6 +113,7 @@ class RunSetupTest : public ::testing::Test {
         opened.clear();
         started.clear();
         installs = wizards = 0;
+        installFails = false;
         answer = IDYES;
         wizardFinishes = true;
     }
@@ -147,11 +148,14 @@ class RunSetupTest : public ::testing::Test {
     void Install() {
         CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
         if (homePage) WriteFile(g_setup.installFolder + "\\HomePage.url", *homePage);
+        if (installFails)
+            g_setup.failures.Note(g_setup.installFolder + "\\QshUnInst.exe", ERROR_DISK_FULL);
     }
 
-    void Run(std::vector<std::string> args = {}) {
+    // The exit status.
+    int Run(std::vector<std::string> args = {}) {
         args.insert(args.begin(), "setup.exe");
-        RunSetup(args);
+        return RunSetup(args);
     }
 
     RegistrySandbox sandbox;
@@ -164,6 +168,7 @@ class RunSetupTest : public ::testing::Test {
     const std::string commonPrograms = scratch / "All Programs";
 
     std::optional<std::string> homePage;
+    bool installFails = false;  // the install procedure notes a failure
     int answer = IDYES;
     bool wizardFinishes = true;
 
@@ -224,7 +229,7 @@ TEST_F(RunSetupTest, FreshInstallationOpensTheInstallPageWithTheShortcutsQuery) 
 TEST_F(RunSetupTest, CancelledWizardEndsSetupWithoutPageOrProduct) {
     wizardFinishes = false;
     const std::string before = CurrentFolder();
-    Run({"-runafter"});
+    EXPECT_EQ(Run({"-runafter"}), 0);
     EXPECT_EQ(wizards, 1);
     EXPECT_TRUE(g_setup.runAfter);
     EXPECT_TRUE(opened.empty());
@@ -245,6 +250,26 @@ TEST_F(RunSetupTest, SilentFreshInstallationIsForAllUsersAndStartsTheProduct) {
     EXPECT_EQ(started[0].program, freshFolder + "\\Qshot6.exe");
     EXPECT_EQ(started[0].commandLine, "\"" + freshFolder + "\\Qshot6.exe\"");
     EXPECT_EQ(started[0].folder, freshFolder);
+}
+
+// The exit status says whether everything was placed, silent or through the
+// wizard. An incomplete installation opens no page and starts no product.
+TEST_F(RunSetupTest, AnIncompleteInstallationEndsWith1603WithoutPageOrProduct) {
+    struct Case {
+        bool silent;
+        bool fails;
+        int status;
+    };
+    const Case cases[] = {
+        {true, false, 0}, {true, true, 1603}, {false, false, 0}, {false, true, 1603}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.silent ? "silent" : "wizard") + (c.fails ? ", fails" : ""));
+        Reset(c.silent);
+        installFails = c.fails;
+        EXPECT_EQ(Run({"-runafter"}), c.status);
+        EXPECT_EQ(started.size(), c.fails ? 0u : 1u);
+        EXPECT_EQ(opened.size(), c.fails || c.silent ? 0u : 1u);
+    }
 }
 
 TEST_F(RunSetupTest, EarlierInstallationByVersion) {
@@ -493,7 +518,7 @@ TEST(RunSetupDeathTest, DamagedPackageShowsItsMessageOpensTheHomePageAndEndsWith
                          box.text == damaged ? "damaged" : box.text.c_str(), box.caption.c_str());
             return IDOK;
         });
-        SetAddressOpenerForTesting([](const std::string& address) {
+        SetAddressOpenerForTesting([](const std::string& address, LaunchRoute) {
             std::fprintf(stderr, "open %s\n", address.c_str());
             return true;
         });

@@ -119,6 +119,21 @@ TEST_F(SetupProcessTest, SilentSetupFromASoundPackageInstallsAndStartsTheProduct
     EXPECT_EQ(starts[0].commandLine, "\"" + folder + "\\Qshot6.exe\"");
 }
 
+// A script line whose file the package lacks: the installation is incomplete,
+// and setup says so in its exit status, as deployment tools read it.
+TEST_F(SetupProcessTest, SilentSetupThatCannotPlaceEverythingEndsWith1603) {
+    MakePackage(StandInPath(), true);
+    WriteFile(package + "\\QshUnInst.log", "File Copy: Qshot6.exe\r\nFile Copy: missing.txt\r\n");
+    const std::string folder = scratch / "Quillshot 6";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+
+    ChildProcess setup = StartSetup({"-s", "-instdir", folder});
+    EXPECT_FALSE(WaitForMessageBox(setup)) << "a silent setup asks nothing";
+    EXPECT_EQ(setup.Wait(), 1603u);
+    ForgetInstallationIn(folder);
+    EXPECT_TRUE(FileExists(folder + "\\Qshot6.exe")) << "the rest is placed";
+}
+
 TEST_F(SetupProcessTest, SetupFromASoundPackageGoesOnToTheWizard) {
     MakePackage(StandInPath(), true);
     ChildProcess setup = StartSetup({});

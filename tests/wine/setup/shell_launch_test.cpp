@@ -1,6 +1,7 @@
 // Opening a page and starting the product for real: through the shell's handler
-// of https addresses and CreateProcess, with the recorder fixture standing in
-// for the browser and for the product.
+// of https addresses and CreateProcess, or through the desktop's shell as the
+// signed-in user, with the recorder fixture standing in for the browser and for
+// the product.
 #include "setup/win32/shell_launch.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,78 @@
 #include "setup/core/web_pages.h"
 #include "support/recording.h"
 
+// Not in the compiler's headers; user32 has it.
+extern "C" __declspec(dllimport) BOOL WINAPI SetShellWindow(HWND window);
+
 namespace qs::test {
 namespace {
+
+// For the life of the object a window of this test is the desktop's shell
+// window, where an elevated setup would find Explorer's. Destroying it leaves
+// the desktop without one again.
+class ShellWindowStandIn {
+  public:
+    ShellWindowStandIn()
+        : window_(CreateWindowA("STATIC", "shell", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr)) {
+        if (window_ != nullptr) set_ = SetShellWindow(window_) && GetShellWindow() == window_;
+    }
+    ~ShellWindowStandIn() {
+        if (window_ != nullptr) DestroyWindow(window_);
+    }
+    ShellWindowStandIn(const ShellWindowStandIn&) = delete;
+    ShellWindowStandIn& operator=(const ShellWindowStandIn&) = delete;
+
+    bool Set() const { return set_; }
+
+  private:
+    HWND window_;
+    bool set_ = false;
+};
+
+bool RunsElevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    bool elevated =
+        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+        elevation.TokenIsElevated;
+    CloseHandle(token);
+    return elevated;
+}
+
+// The way each effect would take, as its seam sees it: as the user only while
+// the elevated process finds a shell to ask.
+TEST(LaunchRoute, AsTheUserOnlyWhenElevatedWithADesktopShell) {
+    ASSERT_TRUE(RunsElevated()) << "this Wine gives every process an elevated token";
+    std::vector<LaunchRoute> routes;
+    SetAddressOpenerForTesting([&](const std::string&, LaunchRoute route) {
+        routes.push_back(route);
+        return true;
+    });
+    SetProgramStarterForTesting([&](const ProgramStart&, LaunchRoute route) {
+        routes.push_back(route);
+        return true;
+    });
+    auto both = [&] {
+        routes.clear();
+        EXPECT_TRUE(OpenAddress(MakerHomePage()));
+        EXPECT_TRUE(StartProgram(ProductStart("C:\\Q", AnsiLeadBytes())));
+        return routes;
+    };
+    using Routes = std::vector<LaunchRoute>;
+    ASSERT_EQ(GetShellWindow(), nullptr);
+    EXPECT_EQ(both(), (Routes{LaunchRoute::kDirectly, LaunchRoute::kDirectly}));
+    {
+        ShellWindowStandIn shell;
+        ASSERT_TRUE(shell.Set());
+        EXPECT_EQ(both(), (Routes{LaunchRoute::kAsUser, LaunchRoute::kAsUser}));
+    }
+    EXPECT_EQ(both(), (Routes{LaunchRoute::kDirectly, LaunchRoute::kDirectly}));
+    SetAddressOpenerForTesting({});
+    SetProgramStarterForTesting({});
+}
 
 TEST(OpenAddress, HandsAnEncodedQueryToTheBrowserAsOneAddress) {
     ScratchFolder scratch;
@@ -35,6 +106,25 @@ TEST(OpenAddress, HandsAnEncodedQueryToTheBrowserAsOneAddress) {
     EXPECT_NE(starts[1].args[0], raw);
 }
 
+// Elevated, with a shell on the desktop: the shell's own process opens the page,
+// so the browser does not run with setup's token. The address arrives whole.
+TEST(OpenAddress, AsTheUserTheDesktopsShellOpensThePage) {
+    ScratchFolder scratch;
+    const std::string record = scratch / "record.txt";
+    const std::string browser = scratch / "browser.exe";
+    PlaceRecorder(browser, record);
+    RecordingUrlHandler handler(record, browser);
+    ShellWindowStandIn shell;
+    ASSERT_TRUE(shell.Set());
+
+    const std::string page = PageAfterInstall(false, "?id=1\" --new-window \"x y");
+    ASSERT_TRUE(OpenAddress(page));
+    std::vector<RecordedStart> starts = WaitForStarts(record, 1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, std::vector<std::string>{page});
+    EXPECT_NE(starts[0].parent, GetCurrentProcessId()) << "opened by setup itself";
+}
+
 TEST(StartProgram, StartsTheProductByItsPathInItsFolder) {
     ScratchFolder scratch;
     const std::string record = scratch / "record.txt";
@@ -51,6 +141,7 @@ TEST(StartProgram, StartsTheProductByItsPathInItsFolder) {
     std::vector<RecordedStart> starts = WaitForStarts(record, 1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, folder + "\\Qshot6.exe");
+    EXPECT_EQ(starts[0].parent, GetCurrentProcessId());  // directly: no shell to ask
     EXPECT_EQ(starts[0].folder, folder);
     EXPECT_EQ(starts[0].commandLine, "\"" + folder + "\\Qshot6.exe\"");
     EXPECT_TRUE(starts[0].args.empty());
@@ -73,6 +164,28 @@ TEST(StartProgram, StartsTheProductByItsPathInItsFolder) {
     // Nothing there: nothing starts, and setup goes on.
     EXPECT_FALSE(StartProgram(ProductStart(scratch / "Missing", AnsiLeadBytes())));
     SetEnvironmentVariableA("QS_RECORD_FILE", nullptr);
+}
+
+// Elevated, with a shell on the desktop: the shell's own process starts the
+// product, by its whole path, in the installation folder, even with a program
+// planted where an unquoted path would lead.
+TEST(StartProgram, AsTheUserTheDesktopsShellStartsTheProduct) {
+    ScratchFolder scratch;
+    const std::string record = scratch / "record.txt";
+    const std::string folder = scratch / "Quill shot";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    PlaceRecorder(folder + "\\Qshot6.exe", record);
+    PlaceRecorder(scratch / "Quill.exe", record);
+    ShellWindowStandIn shell;
+    ASSERT_TRUE(shell.Set());
+
+    ASSERT_TRUE(StartProgram(ProductStart(folder, AnsiLeadBytes())));
+    std::vector<RecordedStart> starts = WaitForStarts(record, 1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].program, folder + "\\Qshot6.exe");
+    EXPECT_NE(starts[0].parent, GetCurrentProcessId()) << "started by setup itself";
+    EXPECT_EQ(starts[0].folder, folder);
+    EXPECT_TRUE(starts[0].args.empty()) << starts[0].commandLine;
 }
 
 }  // namespace

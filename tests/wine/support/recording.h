@@ -21,6 +21,7 @@ inline std::string RecorderPath() {
 // One start of the recorder.
 struct RecordedStart {
     std::string program;
+    DWORD parent = 0;  // the process that started it
     std::string folder;
     std::string commandLine;
     std::vector<std::string> args;
@@ -35,6 +36,8 @@ inline std::vector<RecordedStart> ReadStarts(const std::string& record) {
         std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : "";
         if (key == "program")
             start.program = value;
+        else if (key == "parent")
+            start.parent = std::stoul(value);
         else if (key == "folder")
             start.folder = value;
         else if (key == "command")
@@ -59,18 +62,28 @@ inline std::vector<RecordedStart> WaitForStarts(const std::string& record, size_
     return starts;
 }
 
-// For the life of the object the recorder is the handler of http and https
-// addresses in this prefix, for every process, and this process and the ones it
-// starts record into `record`. The handlers that were there come back after.
+// A copy of the recorder at `path` that records into `record` whatever
+// environment it is started with (the shell's, when the desktop's shell starts
+// it).
+inline void PlaceRecorder(const std::string& path, const std::string& record) {
+    CopyFileA(RecorderPath().c_str(), path.c_str(), FALSE);
+    WriteFile(path + ".record", record);
+}
+
+// For the life of the object the recorder (or the copy of it at `program`) is
+// the handler of http and https addresses in this prefix, for every process,
+// and this process and the ones it starts record into `record`. The handlers
+// that were there come back after.
 class RecordingUrlHandler {
   public:
-    explicit RecordingUrlHandler(const std::string& record)
+    explicit RecordingUrlHandler(const std::string& record,
+                                 const std::string& program = RecorderPath())
         : recordFile_("QS_RECORD_FILE", record) {
         for (const char* scheme : {"http", "https"}) {
             Saved saved{CommandKey(scheme), std::nullopt};
             saved.command = ReadDefault(saved.key);
             saved_.push_back(saved);
-            WriteDefault(saved.key, "\"" + RecorderPath() + "\" \"%1\"");
+            WriteDefault(saved.key, "\"" + program + "\" \"%1\"");
         }
     }
     ~RecordingUrlHandler() {

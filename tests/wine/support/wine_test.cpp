@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "base/win32/ansi_code_page.h"
@@ -300,6 +301,72 @@ ScratchFolder::~ScratchFolder() {
     RemoveTree(path_);
 }
 
+namespace {
+
+// The path of a file as the Unix side of Wine knows it.
+std::string UnixPath(const std::string& path) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    static const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    wchar_t wide[MAX_PATH * 2] = {};
+    if (toUnix == nullptr ||
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2) == 0) {
+        return {};
+    }
+    char* unix = toUnix(wide);
+    if (unix == nullptr) return {};
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Starts a Unix program (Wine starts one from its Unix path) and waits until
+// `done` says that it has done its work: Wine hands back no handle of the Unix
+// process to wait on.
+bool RunUnix(const std::string& program, const std::vector<std::string>& args,
+             const std::function<bool()>& done) {
+    std::string commandLine = QuoteArgument(program);
+    for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(("Z:" + program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &info)) {
+        return false;
+    }
+    if (info.hThread != nullptr) CloseHandle(info.hThread);
+    if (info.hProcess != nullptr) CloseHandle(info.hProcess);
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+}  // namespace
+
+PlantedLink::PlantedLink(const std::string& link, const std::string& target) : link_(link) {
+    // The link's own folder exists and the link does not: its Unix path is that
+    // of the folder and the name.
+    const size_t separator = link.find_last_of('\\');
+    const std::string folder = UnixPath(link.substr(0, separator));
+    const std::string pointsTo = UnixPath(target);
+    if (folder.empty() || pointsTo.empty()) return;
+    planted_ =
+        RunUnix("/bin/ln", {"-s", "--", pointsTo, folder + "/" + link.substr(separator + 1)},
+                [&link] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; });
+}
+
+PlantedLink::~PlantedLink() {
+    if (!planted_) return;
+    const size_t separator = link_.find_last_of('\\');
+    const std::string folder = UnixPath(link_.substr(0, separator));
+    if (folder.empty()) return;
+    (void)RunUnix("/bin/rm", {"-f", "--", folder + "/" + link_.substr(separator + 1)},
+                  [this] { return GetFileAttributesA(link_.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
 void RemoveTree(const std::string& path) {
     WIN32_FIND_DATAA entry;
     UniqueFind find(FindFirstFileA((path + "\\*").c_str(), &entry));
@@ -308,7 +375,9 @@ void RemoveTree(const std::string& path) {
             std::string name = entry.cFileName;
             if (name == "." || name == "..") continue;
             std::string child = path + "\\" + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                (void)RemoveDirectoryA(child.c_str());  // the link, never what it points to
+            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(child);
             } else {
                 SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);

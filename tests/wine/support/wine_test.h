@@ -149,6 +149,25 @@ class ScratchFolder {
     std::string path_;
 };
 
+// A link that someone has put in place of a folder or file: a Unix symbolic
+// link made through Wine, which programs see as a reparse point (as Windows
+// shows a junction) when it points to a folder, and which file operations
+// follow. Removed (the link alone) with the object.
+class PlantedLink {
+  public:
+    PlantedLink(const std::string& link, const std::string& target);
+    ~PlantedLink();
+    PlantedLink(const PlantedLink&) = delete;
+    PlantedLink& operator=(const PlantedLink&) = delete;
+
+    bool Planted() const { return planted_; }
+
+  private:
+    std::string link_;
+    bool planted_ = false;
+};
+
+// Removes a folder with everything in it. A link inside is not followed.
 void RemoveTree(const std::string& path);
 // The names in a folder, sorted, without "." and ".."; with `recursive`, the
 // contents of its sub-folders too, as relative paths ("help\\index.htm").

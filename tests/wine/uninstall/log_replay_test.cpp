@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/wine_test.h"
 
 namespace qs::test {
@@ -235,6 +237,61 @@ TEST(ReplayFileRemoval, ReadsALongLineAsPiecesOf511Characters) {
     EXPECT_FALSE(FileExists(install / "a.dll"));
     EXPECT_FALSE(FileExists(install / "b.dll"));
     EXPECT_TRUE(FileExists(install / "tail.dll"));
+}
+
+// What a user who can write into the installation folder, or who owns the
+// folder of a program group, can put there: a link where a folder of the
+// product was. The same log replayed over real folders (the control) deletes
+// and removes what it names; over links it leaves what they point to as it was.
+TEST(Replay, NothingIsDeletedOrRemovedBehindALink) {
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "links" : "real folders");
+        Installation install;
+        const std::string help = install / "help";
+        const std::string group = install.scratch / "Group";
+        const std::string others = install.scratch / "others";
+        const std::string empty = install.scratch / "empty";
+        for (const std::string& folder : {others, others + "\\sub", empty}) MakeFolder(folder);
+        for (const char* name : {"a.htm", "b.txt", "Help.lnk", "keep.txt"})
+            MakeFile(others + "\\" + name);
+        std::optional<PlantedLink> helpLink, groupLink;
+        if (linked) {
+            helpLink.emplace(help, others);
+            groupLink.emplace(group, empty);
+            ASSERT_TRUE(helpLink->Planted() && groupLink->Planted());
+            ASSERT_TRUE(GetFileAttributesA(help.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+        } else {
+            MakeFolder(help);
+            MakeFolder(group);
+            for (const char* name : {"sub", "a.htm", "b.txt", "Help.lnk", "keep.txt"}) {
+                if (std::string(name) == "sub")
+                    MakeFolder(help + "\\sub");
+                else
+                    MakeFile(help + "\\" + name);
+            }
+        }
+        WriteFile(install.log, Lines({
+                                   "Shell Link: " + help + "\\Help.lnk",
+                                   "Made Dir: " + group + "\\",
+                                   "File Copy: help\\*.htm",
+                                   "File Copy: b.txt > help\\b.txt",
+                                   "Make Dir: help\\sub",
+                                   "Make Dir: help\\",
+                               }));
+
+        ReplayLinksAndFolders(install.log);
+        ReplayFileRemoval(install.log, install.folder);
+
+        if (linked) {
+            EXPECT_EQ(ListFolder(others, true),
+                      (std::vector<std::string>{"Help.lnk", "a.htm", "b.txt", "keep.txt", "sub"}));
+            EXPECT_TRUE(FileExists(empty));
+            EXPECT_TRUE(GetFileAttributesA(help.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+        } else {
+            EXPECT_EQ(ListFolder(help, true), std::vector<std::string>{"keep.txt"});
+            EXPECT_FALSE(FileExists(group));
+        }
+    }
 }
 
 TEST(Replay, AMissingLogChangesNothing) {

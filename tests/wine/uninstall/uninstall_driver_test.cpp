@@ -129,6 +129,20 @@ TEST_F(RunUninstallTest, SweepsProductShortcutsAndGroupsOfEveryScope) {
     EXPECT_FALSE(FileExists(folder)) << "an empty installation folder goes too";
 }
 
+// A product name that the string table did not give must not leave "*.*" in
+// the Programs folder itself to the sweep.
+TEST_F(RunUninstallTest, WithoutAProductNameTheSweepTouchesNothing) {
+    const std::string programs = scratch / "common\\Programs";
+    WriteFile(programs + "\\Other program.lnk", "x");
+    WriteFile(scratch / "common\\Desktop\\.lnk", "x");
+
+    SweepProductShortcuts("");
+
+    EXPECT_TRUE(FileExists(programs + "\\Other program.lnk"));
+    EXPECT_TRUE(FileExists(scratch / "common\\Desktop\\.lnk"));
+    EXPECT_TRUE(FileExists(programs));
+}
+
 TEST_F(RunUninstallTest, AFolderThatStillHoldsSomethingStays) {
     WriteFile(In("Qshot6.exe"), "x");
     WriteFile(In("user picture.png"), "x");

@@ -7,6 +7,7 @@
 #include "wizard/win32/folder_dlg.h"
 
 #include "base/win32/setup_globals.h"
+#include "ui/win32/string_table.h"
 #include "ui/win32/win_app.h"
 #include "wizard/core/wizard_ids.h"
 #include "wizard/wizard_harness.h"
@@ -145,6 +146,39 @@ TEST_F(SetupDlgTest, InstallsWithTheButtonsDisabledThenOffersFinishAndRunQuillsh
     EXPECT_EQ(SendMessageA(PageItem(IDC_RUN_AFTER), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
+// After an installation that could not place everything, a message names the
+// first file and the system's reason before the finish page, which then claims
+// no success and offers no start of the product.
+TEST_F(SetupDlgTest, AnIncompleteInstallationIsReportedAndTheFinishPageClaimsNoSuccess) {
+    Start();
+    GoToReady();
+    const std::string uninstaller = g_setup.installFolder + "\\QshUnInst.exe";
+    g_setup.failures.Note(uninstaller, ERROR_DISK_FULL);  // as the procedure notes them
+    g_setup.failures.Note(g_setup.installFolder + "\\readme.txt", ERROR_DISK_FULL);
+    Click(IDOK);
+
+    auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string reason = SystemErrorText(ERROR_DISK_FULL);
+    EXPECT_NE(reason, "Error 112.") << "the system has a text for it";
+    EXPECT_EQ(shown[0].text,
+              "The installation of Quillshot 6 is incomplete. This file could not be placed:\n\n" +
+                  uninstaller + "\n\n" + reason +
+                  "\n\n1 more could not be placed either.\n\nPlease correct the problem (free "
+                  "some disk space, for example), then run this setup again.");
+    EXPECT_EQ(shown[0].caption, "Quillshot Setup");
+    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+
+    EXPECT_EQ(Text(PageItem(IDC_READY)), "Quillshot 6 has not been installed completely.");
+    EXPECT_EQ(Text(PageItem(IDC_READY_HINT)),
+              "Press the Finish button to exit, then run this setup again once the problem is "
+              "solved.");
+    EXPECT_FALSE(Visible(PageItem(IDC_RUN_AFTER)));
+    EXPECT_EQ(Text(FrameItem(IDOK)), "&Finish >");
+    Click(IDOK);
+    EXPECT_EQ(WaitForEnd(), IDOK);
+}
+
 class FinishTest : public SetupDlgTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(FinishTest, StoresRunQuillshotWhateverTheCommandLineSet) {
@@ -280,7 +314,7 @@ TEST_F(SetupDlgTest, CloseBoxAndAltF4AfterTheInstallationAskToCancel) {
 
 TEST_F(SetupDlgTest, IsTheApplicationsMainWindowWhileItRuns) {
     struct App : CWinApp {
-        void InitInstance() override {}
+        int InitInstance() override { return 0; }
     } app;
     frame_.emplace(&app);
     Start();
