@@ -1,8 +1,9 @@
 #include "base/win32/private_folder.h"
 
+#include <utility>
 #include <vector>
 
-#include "base/win32/handles.h"
+#include "base/win32/process_token.h"
 
 namespace qs {
 namespace {
@@ -50,18 +51,12 @@ class PrivateFolderSecurity {
 
   private:
     bool ReadUserSid() {
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-        UniqueHandle owner(token);
-        DWORD size = 0;
-        (void)GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        if (size == 0) return false;
-        std::vector<BYTE> buffer(size);
-        if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return false;
-        PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-        if (!IsValidSid(sid)) return false;
-        const BYTE* bytes = static_cast<const BYTE*>(sid);
-        sids_.emplace_back(bytes, bytes + GetLengthSid(sid));
+        const std::vector<BYTE> buffer = ProcessTokenInformation(TokenUser);
+        if (buffer.empty()) return false;
+        std::vector<BYTE> sid =
+            CopySid(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid);
+        if (sid.empty()) return false;
+        sids_.push_back(std::move(sid));
         return true;
     }
 
