@@ -17,7 +17,7 @@ mkdir -p "$product"
 (cd "$package" && cp -r Qshot6.exe readme.txt Qshot6Man.chm HomePage.url agreement.txt help x64 "$product/")
 mkdir -p "$product/plugins/filters/deep" "$product/docs"
 for file in plugins/a.flt plugins/filters/b.flt plugins/filters/deep/c.flt docs/guide.htm \
-    docs/café.htm; do
+    docs/café.htm docs/cœur.htm; do
     echo "$file" >"$product/$file"
 done
 
@@ -27,6 +27,12 @@ expect_eq "the built package checks clean" "$report" "qspack: 0 errors, 0 warnin
 expect "setup is in the package" cmp -s "$built/setup.exe" "$build/setup.exe"
 expect "the script names café.htm in code page 1252" \
     env LC_ALL=C grep -q $'^File Copy: docs\\\\caf\xE9\\.htm\r$' "$built/QshUnInst.log"
+plan=$(qspack plan "$built" --json) || fail "qspack plan ended with $?"
+# JSON is UTF-8: a name's code page bytes are not Latin-1 (œ is 0x9C in 1252).
+expect "the plan's JSON names café.htm and cœur.htm" python3 -c '
+import json, sys
+paths = [f["path"] for f in json.loads(sys.argv[1])["files"]]
+sys.exit(0 if "docs\\café.htm" in paths and "docs\\cœur.htm" in paths else 1)' "$plan"
 
 # Every file of the product folder, with the x64 folder's at their places, the
 # uninstaller and the log; the agreement stays in the package.

@@ -54,7 +54,7 @@ std::string Json(const std::string& text) {
         if (c == '"' || c == '\\') {
             json += '\\';
             json += c;
-        } else if (byte < 32 || byte >= 127) {
+        } else if (byte < 32 || byte == 127) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             json += escape;

@@ -70,6 +70,39 @@ std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int
     return out;
 }
 
+std::string Utf8FromCodePage(const std::string& text, int codePage) {
+    if (IsAscii(text)) return text;
+    constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+    const std::string source = "CP" + std::to_string(codePage);
+    iconv_t convert = iconv_open("UTF-8", source.c_str());
+    if (convert == reinterpret_cast<iconv_t>(-1)) {
+        std::string ascii;
+        for (char c : text)
+            ascii += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : kReplacement;
+        return ascii;
+    }
+    std::string in = text;
+    char* inBytes = in.data();
+    size_t inLeft = in.size();
+    std::string utf8;
+    char buffer[256];
+    while (inLeft > 0) {
+        char* outBytes = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t converted = iconv(convert, &inBytes, &inLeft, &outBytes, &outLeft);
+        utf8.append(buffer, sizeof buffer - outLeft);
+        if (converted == static_cast<size_t>(-1) && errno != E2BIG) {
+            // A byte the code page leaves undefined, or a lead byte cut off.
+            utf8 += kReplacement;
+            ++inBytes;
+            --inLeft;
+            iconv(convert, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(convert);
+    return utf8;
+}
+
 std::string WriteCabinet(const std::string& cabinetPath, const std::vector<CabinetFile>& files) {
     GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
     GObjectPtr<GCabFolder> folder(gcab_folder_new(GCAB_COMPRESSION_MSZIP));

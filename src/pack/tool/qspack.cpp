@@ -199,7 +199,9 @@ int Plan(const Options& options) {
     }
     const std::vector<ScriptLine> lines = ReadScriptLines(script);
     const InstallationPlan plan = PlanInstallation(package, lines, {!options.windows32});
-    std::cout << (options.json ? PlanJson(plan) : PlanText(plan));
+    // JSON is UTF-8 whatever the names' code page.
+    std::cout << (options.json ? Utf8FromCodePage(PlanJson(plan), options.codePage)
+                               : PlanText(plan));
     if (HasErrors(CheckFolder(*folder, package, options.codePage))) {
         std::cerr << "qspack: the package has errors; qspack check " << options.folder
                   << " tells them\n";

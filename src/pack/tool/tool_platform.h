@@ -24,6 +24,10 @@ struct CabinetFile {
 // returns for it. Nothing when the code page has no character for part of it.
 std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int codePage);
 
+// Text whose names are in the code page's bytes, as UTF-8: what JSON must be
+// written in. A byte that the code page does not decode becomes U+FFFD.
+std::string Utf8FromCodePage(const std::string& text, int codePage);
+
 // Writes a cabinet of the files, compressed with MSZIP, to a new file at
 // `cabinetPath`. Empty on success, else what went wrong. A name beyond ASCII is
 // stored as the cabinet format allows: in UTF-8, marked so, or in the code page.

@@ -215,6 +215,23 @@ std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int
     return converted;
 }
 
+std::string Utf8FromCodePage(const std::string& text, int codePage) {
+    if (text.empty()) return text;
+    const auto code = static_cast<UINT>(codePage);
+    const int length = static_cast<int>(text.size());
+    const int wide = MultiByteToWideChar(code, 0, text.data(), length, nullptr, 0);
+    if (wide <= 0) return text;
+    std::wstring characters(static_cast<size_t>(wide), L'\0');
+    (void)MultiByteToWideChar(code, 0, text.data(), length, characters.data(), wide);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, characters.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return text;
+    std::string utf8(static_cast<size_t>(size), '\0');
+    (void)WideCharToMultiByte(CP_UTF8, 0, characters.data(), wide, utf8.data(), size, nullptr,
+                              nullptr);
+    return utf8;
+}
+
 std::string WriteCabinet(const std::string& cabinetPath, const std::vector<CabinetFile>& files) {
     CabinetLibrary cabinet;
     if (!cabinet.Ready()) return "the system's cabinet.dll cannot be loaded";
