@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job, under a private Wine prefix: setup installs the demo package
-# silently while a copy of the product runs, and the report shows what it did;
-# then the installed uninstaller removes it all again.
+# The main job, under a private Wine prefix: the publisher's tool checks the
+# demo package and ships it as one file; that file installs it silently while a
+# copy of the product runs, and the report shows what it did; then the installed
+# uninstaller removes it all again.
 #
 #   ./demo.sh            install, report, remove, report
 #   ./demo.sh --keep     install and report, and leave the installation in place
@@ -22,6 +23,10 @@ fi
 echo "== Building the program (64-bit, the build that runs here under Wine)"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 >/dev/null
+echo "== Building the publisher's tool qspack (natively, for Linux)"
+cmake --preset host >/dev/null
+cmake --build --preset host --target qspack >/dev/null
+qspack=build/host/qspack
 
 build=build/win64
 prefix=$(realpath -m $build/demo-prefix)
@@ -66,6 +71,19 @@ echo "== The demo package ($build/package):"
 (cd $build/package && find . -type f | sed 's|^\./||' | sort) | indent
 
 echo
+echo "== qspack check $build/package   (the package as setup will see it)"
+$qspack check $build/package | indent
+
+downloads="$drive_c/users/Public/Downloads"
+single=$downloads/Quillshot630.exe
+mkdir -p "$downloads"
+echo
+echo "== qspack sfx: the package as one file, in C:\\users\\Public\\Downloads"
+$qspack sfx $build/package --out "$single" --stub $build/qssfx.exe | sed "s|$drive_c/|C:/|" | indent
+printf '[Settings]\r\nLastFolder=C:\\Pictures\r\n' >"$downloads/Qshot6.ini"
+echo "   beside it, the user's Qshot6.ini, which setup carries into the installation"
+
+echo
 echo "== A copy of Quillshot is running (an older one, in another folder):"
 run $build/fixtures/Qshot6-6.30.2.0/Qshot6.exe --title "Quillshot 6 - holiday.png" &
 product=$!
@@ -76,9 +94,10 @@ done
 run $build/fixtures/listinstances.exe | tr -d '\r' | indent
 
 echo
-echo "== setup.exe -install -s   (silent: no wizard, closes running copies without asking,"
-echo "   installs for all users; -s alone would still ask about the running copy)"
-run "$build/package/setup.exe" -install -s
+echo "== Quillshot630.exe -install -s   (unpacks the package into a private folder in"
+echo "   %TEMP% and starts setup.exe from it with these arguments: silent, no wizard,"
+echo "   closes running copies without asking, installs for all users)"
+run "$(winpath "$single")" -install -s
 echo "   ended with exit status $?"
 # Setup has closed the running copy; it is not waited for longer than that.
 for _ in $(seq 100); do
@@ -156,6 +175,8 @@ done
 check "the Add/Remove Programs entry" 'run uninstaller --list | grep -q Quillshot'
 temp=$(run winepath -u "$(run cmd /c echo %TEMP% | tr -d '\r')" | tr -d '\r')
 copy=$(ls "$temp" | grep '^uni.*\.tmp$' || true)
+unpacked=$(ls "$temp" | grep '^sfx.*\.tmp$' || true)
 [[ $left -eq 0 ]] && echo "   nothing of Quillshot 6"
+[[ -n "$unpacked" ]] && echo "   (the single file's folder $unpacked goes at the next restart of Windows)"
 [[ -n "$copy" ]] && echo "   (the uninstaller's temporary copy $copy goes at the next restart of Windows)"
 exit $left

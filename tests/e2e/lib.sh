@@ -272,6 +272,30 @@ expect_same_tree() {
     fi
 }
 
+# The publisher's tool as a Linux build server runs it: the host preset's
+# native build (./test.sh builds that preset before this one's tests).
+qspack() {
+    [[ -x "${QS_HOST_QSPACK:-}" ]] ||
+        fail "no native qspack at ${QS_HOST_QSPACK:-?}: build the host preset first"
+    "$QS_HOST_QSPACK" "$@"
+}
+
+# The line of the file's script: line N (from 1) replaced by TEXT, or removed
+# when no TEXT is given; TEXT may carry any byte as a \xNN escape.
+set_script_line() {
+    python3 - "$1/QshUnInst.log" "$2" "${3-}" "$#" <<'PY'
+import re, sys
+path, number, text, count = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+lines = open(path, "rb").read().split(b"\r\n")
+if count < 3:
+    del lines[number - 1]
+else:
+    lines[number - 1] = re.sub(r"\\x([0-9A-Fa-f]{2})", lambda m: chr(int(m.group(1), 16)),
+                               text).encode("latin-1")
+open(path, "wb").write(b"\r\n".join(lines))
+PY
+}
+
 # Starts the installed product holding one of its files open, as $product, and
 # waits (10 s at most) until it has joined the running-instance list.
 start_product_holding() {

@@ -15,5 +15,8 @@ inline constexpr char kUninstallerName[] = "QshUnInst.exe";
 inline constexpr char kUninstallLogName[] = "QshUnInst.log";
 // The uninstall log of earlier product versions.
 inline constexpr char kOldUninstallLogName[] = "install.log";
+// Settings files that setup carries into the installation from the folder of a
+// self-extracting package, in this order.
+inline constexpr const char* kCarriedSettingsFiles[] = {"Qshot6.ini", "Qshot6.reg"};
 
 }  // namespace qs

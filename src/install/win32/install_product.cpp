@@ -36,7 +36,7 @@ void CarryOverSettings() {
     package.resize(length < package.size() ? length : 0);
     std::string folder = GetParentFolder(package);
     if (folder.empty()) return;
-    for (const char* name : {"Qshot6.ini", "Qshot6.reg"}) {
+    for (const char* name : kCarriedSettingsFiles) {
         // One that is not there is simply not carried over.
         if (GetFileAttributesA(JoinPath(folder, name).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         (void)PlaceFile(name, folder, g_setup.installFolder, std::nullopt, &g_setup.failures);

@@ -1,6 +1,6 @@
 #include "instances/win32/list_security.h"
 
-#include "base/win32/handles.h"
+#include "base/win32/process_token.h"
 
 namespace qs {
 namespace {
@@ -51,22 +51,14 @@ ListObjectSecurity::ListObjectSecurity(ACCESS_MASK access) {
 }
 
 bool ListObjectSecurity::ReadLogonSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    UniqueHandle owner(token);
-    DWORD size = 0;
-    (void)GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
-    if (size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    if (!GetTokenInformation(token, TokenGroups, buffer.data(), size, &size)) return false;
+    const std::vector<BYTE> buffer = ProcessTokenInformation(TokenGroups);
+    if (buffer.empty()) return false;
     const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
     for (DWORD i = 0; i < groups->GroupCount; ++i) {
         const SID_AND_ATTRIBUTES& group = groups->Groups[i];
         if ((group.Attributes & SE_GROUP_LOGON_ID) != SE_GROUP_LOGON_ID) continue;
-        if (!IsValidSid(group.Sid)) return false;
-        const BYTE* bytes = static_cast<const BYTE*>(group.Sid);
-        logonSid_.assign(bytes, bytes + GetLengthSid(group.Sid));
-        return true;
+        logonSid_ = CopySid(group.Sid);
+        return !logonSid_.empty();
     }
     return false;
 }

@@ -25,10 +25,13 @@ LineReader::LineReader(Source source) : text_(std::move(source), kMaxLinePiece) 
 std::optional<std::string> LineReader::Next() {
     std::optional<std::string> piece = text_.NextPiece();
     if (!piece) return std::nullopt;
-    // The line is a C string: it ends at its first NUL byte.
-    size_t length = strnlen(piece->data(), piece->size());
-    while (length > 1 && static_cast<unsigned char>((*piece)[length - 1]) <= 32) --length;
-    piece->resize(length);
+    return LineFromPiece(std::move(*piece));
+}
+
+std::string LineFromPiece(std::string piece) {
+    size_t length = strnlen(piece.data(), piece.size());
+    while (length > 1 && static_cast<unsigned char>(piece[length - 1]) <= 32) --length;
+    piece.resize(length);
     return piece;
 }
 

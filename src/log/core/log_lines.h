@@ -35,6 +35,11 @@ class LineReader {
     TextReader text_;
 };
 
+// A piece as the text reader delivers it, made the line that every reader acts
+// on: cut at its first NUL byte (a line is a C string), then stripped at its end
+// of every byte of value 32 or less, except its first byte.
+std::string LineFromPiece(std::string piece);
+
 // The kinds of lines. Every other line belongs to no kind and is skipped.
 enum class LineKind {
     None,

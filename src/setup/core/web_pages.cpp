@@ -21,17 +21,22 @@ bool StaysInQuery(char c) {
 
 }  // namespace
 
-std::string HomePageQuery(const ByteSource& read) {
+std::optional<std::string> HomePageAddressLine(const ByteSource& read) {
     TextReader text(read, kMaxHomePageLine);
     while (std::optional<std::string> piece = text.NextPiece()) {
         std::string_view line(piece->data(), strnlen(piece->data(), piece->size()));
         if (!StartsWith(line, "URL=http://")) continue;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        size_t question = line.find('?');
-        return question == std::string_view::npos ? std::string()
-                                                  : std::string(line.substr(question));
+        return std::string(line);
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string HomePageQuery(const ByteSource& read) {
+    std::optional<std::string> line = HomePageAddressLine(read);
+    if (!line) return {};
+    size_t question = line->find('?');
+    return question == std::string::npos ? std::string() : line->substr(question);
 }
 
 std::string EncodeQuery(std::string_view query) {

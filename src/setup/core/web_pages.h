@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +16,14 @@ namespace qs {
 // each is looked at as a line of its own.
 constexpr size_t kMaxHomePageLine = 259;
 
-// The query of the first line that begins with "URL=http://": the text from its
-// first "?" (included) to the end of the line, without the line end. Empty when
-// no line begins so, or that line has no "?". The file is read as text mode
-// reads it (CR LF and LF end a line, Ctrl-Z ends the file) and only as far as
-// that line; a line is a C string, so it ends at a NUL byte.
+// The address line: the first line that begins with "URL=http://", without its
+// line end; nothing when no line begins so. The file is read as text mode reads
+// it (CR LF and LF end a line, Ctrl-Z ends the file) and only as far as that
+// line; a line is a C string, so it ends at a NUL byte.
+std::optional<std::string> HomePageAddressLine(const ByteSource& read);
+
+// The query of the address line: the text from its first "?" (included) to its
+// end. Empty when there is no address line, or it has no "?".
 std::string HomePageQuery(const ByteSource& read);
 
 // The query as it may stand in an address handed to the shell. It comes from a

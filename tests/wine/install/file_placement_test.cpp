@@ -299,13 +299,7 @@ TEST_F(PlacementTest, AMatchingFolderIsPassedOverAndItsNamesakeLeftAlone) {
 TEST_F(PlacementTest, TheFirstFailedPlacementEndsTheLoop) {
     WriteFile(source + "\\b.dll", "new b");
     WriteFile(source + "\\c.dll", "new c");
-    std::vector<std::string> order;
-    WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileA((source + "\\*.dll").c_str(), &entry));
-    ASSERT_TRUE(search);
-    do {
-        order.push_back(entry.cFileName);
-    } while (FindNextFileA(search.Get(), &entry));
+    const std::vector<std::string> order = SearchOrder(source + "\\*.dll");
     ASSERT_EQ(order.size(), 3u);
     // A folder in the way of the second file that the search returns.
     ASSERT_TRUE(CreateDirectoryA((destination + "\\" + order[1]).c_str(), nullptr));

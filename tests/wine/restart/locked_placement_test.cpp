@@ -135,13 +135,7 @@ TEST_F(LockedPlacementTest, CopyMatchingFilesStopsAfterAHeldTarget) {
         WriteFile(destination + "\\" + name, std::string("old ") + name);
     }
     // The order in which the search returns them is the file system's.
-    std::vector<std::string> order;
-    WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileA((source + "\\*.dat").c_str(), &entry));
-    ASSERT_TRUE(search);
-    do {
-        order.push_back(entry.cFileName);
-    } while (FindNextFileA(search.Get(), &entry));
+    const std::vector<std::string> order = SearchOrder(source + "\\*.dat");
     ASSERT_EQ(order.size(), 3u);
     ChildProcess user = Hold(destination + "\\" + order[1]);
 
@@ -164,13 +158,7 @@ TEST_F(LockedPlacementTest, AHeldTargetIsNotedWhenItLeavesFilesOfItsPatternUnpla
         WriteFile(source + "\\" + name, "new");
         WriteFile(destination + "\\" + name, "old");
     }
-    std::vector<std::string> order;
-    WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileA((source + "\\*.dat").c_str(), &entry));
-    ASSERT_TRUE(search);
-    do {
-        order.push_back(entry.cFileName);
-    } while (FindNextFileA(search.Get(), &entry));
+    const std::vector<std::string> order = SearchOrder(source + "\\*.dat");
     ASSERT_EQ(order.size(), 2u);
 
     for (size_t held = 0; held < order.size(); ++held) {

@@ -415,6 +415,17 @@ std::vector<std::string> ListFolder(const std::string& folder, bool recursive) {
     return names;
 }
 
+std::vector<std::string> SearchOrder(const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    UniqueFind search(FindFirstFileA(pattern.c_str(), &entry));
+    if (!search) return names;
+    do {
+        names.push_back(entry.cFileName);
+    } while (FindNextFileA(search.Get(), &entry));
+    return names;
+}
+
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -172,6 +172,9 @@ void RemoveTree(const std::string& path);
 // The names in a folder, sorted, without "." and ".."; with `recursive`, the
 // contents of its sub-folders too, as relative paths ("help\\index.htm").
 std::vector<std::string> ListFolder(const std::string& folder, bool recursive = false);
+// The names that a search of the pattern returns, in the file system's order
+// (which is the order a pattern's files are placed in).
+std::vector<std::string> SearchOrder(const std::string& pattern);
 bool FileExists(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);

@@ -1,0 +1,857 @@
+#include "pack/core/package_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "base/core/paths.h"
+#include "base/core/product_files.h"
+#include "base/core/text.h"
+#include "log/core/log_lines.h"
+#include "pack/core/file_names.h"
+#include "pack/core/installation_plan.h"
+#include "setup/core/exit_status.h"
+#include "setup/core/web_pages.h"
+#include "uninstall/core/removal_paths.h"
+#include "wizard/core/wizard_rules.h"
+
+namespace qs {
+namespace {
+
+constexpr char kSetupName[] = "setup.exe";
+constexpr char kHomePageName[] = "HomePage.url";
+// A script is read to this size; a larger one is no script.
+constexpr size_t kMaxScriptBytes = 64u << 20;
+// Of HomePage.url, setup reads the first address line; its start is enough.
+constexpr size_t kMaxHomePageBytes = 1u << 20;
+// Names that "File Copy: " ... ">" shows in messages are cut to this length.
+constexpr size_t kShownText = 60;
+
+std::string Number(uint64_t n) {
+    std::string digits = std::to_string(n);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+// A name from the package inside a quoted text of the finding's own.
+std::string Escaped(std::string_view text) {
+    std::string quoted = Quoted(text);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+std::string Shown(std::string_view text) {
+    if (text.size() <= kShownText) return Quoted(text);
+    return Quoted(text.substr(0, kShownText)) + "...";
+}
+
+class Findings {
+  public:
+    void Add(std::string file, int line, Severity severity, std::string text) {
+        for (const Finding& f : list_) {
+            if (f.file == file && f.line == line && f.text == text) return;
+        }
+        list_.push_back({std::move(file), line, severity, std::move(text)});
+    }
+    void Script(int line, Severity severity, std::string text) {
+        Add(kUninstallLogName, line, severity, std::move(text));
+    }
+    std::vector<Finding> Sorted() {
+        std::stable_sort(list_.begin(), list_.end(), [](const Finding& a, const Finding& b) {
+            if (a.file != b.file) {
+                // The script first: most findings are about it.
+                if (a.file == kUninstallLogName || b.file == kUninstallLogName)
+                    return a.file == kUninstallLogName;
+                return a.file < b.file;
+            }
+            return a.line < b.line;
+        });
+        return list_;
+    }
+
+  private:
+    std::vector<Finding> list_;
+};
+
+// --- Prefixes ---------------------------------------------------------------
+
+// The kinds whose prefix a publisher writes, with a word for what a skipped
+// line of that kind leaves undone.
+struct KnownKind {
+    LineKind kind;
+    const char* undone;
+};
+constexpr KnownKind kKnownKinds[] = {
+    {LineKind::FileCopy, "nothing is copied for it"},
+    {LineKind::FileCopyX64, "nothing is copied for it"},
+    {LineKind::FileCopyInd, "nothing is copied for it"},
+    {LineKind::FileOverwrite, "the uninstaller does not remove its file"},
+    {LineKind::FileDel, "its file is neither deleted before an upgrade nor by the uninstaller"},
+    {LineKind::MakeDir, "the folder is not made"},
+    {LineKind::MadeDir, "nothing is done for it"},
+    {LineKind::ShellLink, "nothing is done for it"},
+};
+
+// Letters and digits only, lower case: "File Copy x64" and "filecopy X64" are
+// one head.
+std::string Squeezed(std::string_view text) {
+    std::string squeezed;
+    for (char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) squeezed += c;
+        if (c >= 'A' && c <= 'Z') squeezed += AsciiToLower(c);
+    }
+    return squeezed;
+}
+
+size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The prefix of a kind without its closing blank: "File Copy:".
+std::string_view Head(LineKind kind) {
+    std::string_view prefix = LinePrefix(kind);
+    return prefix.substr(0, prefix.size() - 1);
+}
+
+// A line of no kind that was meant to be one: the kind, and why setup does not
+// see it as one.
+struct Misspelling {
+    LineKind kind;
+    std::string why;
+};
+
+std::optional<Misspelling> MisspelledPrefix(std::string_view line) {
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return std::nullopt;
+    std::string_view text = line.substr(start);
+    size_t colon = text.find(':');
+    constexpr size_t kLongestHead = 24;
+
+    // What looks like a comment is one.
+    if (text.front() == '#' || text.front() == ';' || text.front() == '/' || text.front() == '\'' ||
+        StartsWith(AsciiLower(text.substr(0, 4)), "rem ")) {
+        return std::nullopt;
+    }
+    if (colon != std::string_view::npos && colon <= kLongestHead) {
+        const std::string written(text.substr(0, colon + 1));
+        const std::string squeezed = Squeezed(written);
+        // The kind whose head is spelled the same apart from case and blanks, or
+        // else the nearest within two slips.
+        const KnownKind* nearest = nullptr;
+        size_t distance = 3;
+        for (const KnownKind& known : kKnownKinds) {
+            size_t d = EditDistance(squeezed, Squeezed(Head(known.kind)));
+            if (d < distance) {
+                nearest = &known;
+                distance = d;
+            }
+        }
+        if (nearest == nullptr) return std::nullopt;
+        const std::string_view head = Head(nearest->kind);
+        const std::string expected = Quoted(LinePrefix(nearest->kind));
+        if (start != 0 && text.substr(0, head.size()) == head)
+            return Misspelling{nearest->kind, "begins with a blank before " + expected};
+        if (distance != 0)
+            return Misspelling{nearest->kind, "begins with " + Quoted(written) +
+                                                  ", which is no prefix; " + expected + " is one"};
+        if (written != head) {
+            return Misspelling{
+                nearest->kind,
+                "begins with " + Quoted(written) + ", not " + expected +
+                    (EqualsIgnoreCase(written, head) ? " (letter case counts)" : "")};
+        }
+        if (text.size() == head.size())
+            return Misspelling{nearest->kind, "names nothing after " + expected};
+        return Misspelling{nearest->kind, "has no blank after the colon of " + expected};
+    }
+    // "File Copy Qshot6.exe": the words of a prefix, then a blank, without the colon.
+    for (const KnownKind& known : kKnownKinds) {
+        std::string_view words = Head(known.kind);
+        words.remove_suffix(1);
+        if (text.size() > words.size() + 1 &&
+            EqualsIgnoreCase(text.substr(0, words.size()), words) && text[words.size()] == ' ') {
+            return Misspelling{known.kind, "has no colon after " + Quoted(words)};
+        }
+    }
+    return std::nullopt;
+}
+
+// --- Names ------------------------------------------------------------------
+
+std::string WhyOutside(std::string_view name) {
+    if (!name.empty() && (name.front() == '\\' || name.front() == '/'))
+        return "is an absolute path";
+    size_t colon = name.find(':');
+    if (colon == 1) return "names a drive";
+    if (colon != std::string_view::npos) return "names a stream of a file (\":\")";
+    return "climbs out of its folder";
+}
+
+// Whether setup counts the line's failure against the installation: a file it
+// was told by name to place and could not. It then goes on with the script and,
+// at its end, reports the installation incomplete.
+bool SetupNotesFailure(const LineOutcome& o) {
+    switch (o.failure) {
+        case LineFailure::SourceMissing:
+        case LineFailure::NoTargetFolder:
+            return true;
+        case LineFailure::NoInstallFolder:
+            return o.action != ScriptAction::MakeDir;
+        default:
+            return false;
+    }
+}
+
+// What a copy line's failure means, in words.
+std::string FailureText(const LineOutcome& o, const PackageIndex& package,
+                        const InstallationPlan& plan);
+
+std::string LineFailureText(const LineOutcome& o, const PackageIndex& package,
+                            const InstallationPlan& plan) {
+    std::string text = FailureText(o, package, plan);
+    if (SetupNotesFailure(o)) {
+        text += " Setup then ends the installation as incomplete (exit status " +
+                std::to_string(kExitIncomplete) + ").";
+    }
+    return text;
+}
+
+std::string FailureText(const LineOutcome& o, const PackageIndex& package,
+                        const InstallationPlan& plan) {
+    const std::string name = Shown(o.failedName);
+    const bool pattern = o.action == ScriptAction::Copy || o.action == ScriptAction::ProbeCopy;
+    const char* nothing =
+        o.placed.empty() ? "nothing is copied for this line" : "the files after it are not placed";
+    switch (o.failure) {
+        case LineFailure::None:
+            return {};
+        case LineFailure::NameOutside:
+            return "setup refuses the line: " + name + " " + WhyOutside(o.failedName) +
+                   ", and nothing is done for it. Names are relative: to the package folder "
+                   "left of \">\", to the installation folder right of it.";
+        case LineFailure::SourceMissing: {
+            std::string text = "the package has no file " + name + ": " + nothing + ".";
+            if (o.failedName.find(" | ") != std::string::npos) {
+                text +=
+                    " Setup does not cut notes off the lines it copies from: put notes only on "
+                    "\"File Del: \" and \"File Overwrite: \" lines.";
+            } else if (!o.failedName.empty() &&
+                       (o.failedName.front() == ' ' || o.failedName.front() == '\t')) {
+                text += " The name begins with a blank, which belongs to it.";
+            } else {
+                // The same name in another folder of the package.
+                const LeadBytes& lead = package.leadBytes();
+                const std::string wanted = NameKey(package.LastOf(o.failedName), lead);
+                for (const PackageEntry& entry : package.package().entries) {
+                    if (!entry.folder && NameKey(package.LastOf(entry.name), lead) == wanted) {
+                        text += " The package has " + Quoted(entry.name) + ".";
+                        break;
+                    }
+                }
+            }
+            return text;
+        }
+        case LineFailure::SourceIsFolder:
+            return name + " is a folder of the package; setup copies files, not folders, and " +
+                   nothing + ". Make it with \"Make Dir: \" and copy its files with a pattern.";
+        case LineFailure::NothingMatches:
+            return "the pattern " + name + " matches no file of the package: " + nothing + ".";
+        case LineFailure::OnlyFoldersMatch:
+            return "the pattern " + name +
+                   " matches only folders, which setup never copies: " + nothing + ".";
+        case LineFailure::WildcardInFolder:
+            return "a wildcard before the last \"\\\" of " + name +
+                   ": setup's search finds nothing, and " + nothing +
+                   ". Wildcards work in the last part of a name only.";
+        case LineFailure::WildcardWithTarget:
+            return "a pattern on a line with \">\": setup takes " + name +
+                   " for the name of one file and copies nothing. Patterns work only on lines "
+                   "without \">\".";
+        case LineFailure::NoInstallFolder: {
+            std::string text =
+                std::string(
+                    "on a fresh installation the installation folder does not exist yet "
+                    "when this line runs, so ") +
+                (o.action == ScriptAction::MakeDir ? "the folder is not made"
+                                                   : "nothing is copied for it") +
+                " (an upgrade has the folder).";
+            for (const LineOutcome& maker : plan.lines) {
+                if (maker.madeInstallFolder) {
+                    return text + " Setup makes it at line " + std::to_string(maker.line->number) +
+                           " (" + Shown(maker.line->text) +
+                           "), the first copy without \">\" that finds a file: move this line "
+                           "below it.";
+                }
+            }
+            return text +
+                   " No line makes it: setup makes it only at the first copy without \">\" that "
+                   "finds a file. Begin the script with \"File Copy: Qshot6.exe\".";
+        }
+        case LineFailure::NoTargetFolder:
+            return "the folder " + name + " has not been made when this line runs on a fresh " +
+                   "installation, so " + nothing + ". Add \"Make Dir: " + Escaped(o.failedName) +
+                   "\" above the line.";
+        case LineFailure::TargetIsFolder:
+            return "a folder stands where " + name +
+                   " goes; setup never replaces a folder with a file, and " + nothing + ".";
+        case LineFailure::NoParentFolder:
+            return "the folder " + name +
+                   " has not been made when this line runs on a fresh installation; setup makes "
+                   "one level at a time, so the folder is not made. Add \"Make Dir: " +
+                   Escaped(o.failedName) + "\" above the line.";
+        case LineFailure::PathTooLong:
+            return "below the default installation folder the path of " + name + " has " +
+                   std::to_string(
+                       JoinPath(kDefaultInstallFolder, o.failedName, package.leadBytes()).size()) +
+                   " characters; setup refuses paths over " + std::to_string(kMaxPathLength) +
+                   ", and " + (pattern ? nothing : "the folder is not made") +
+                   ". Shorten the name.";
+    }
+    return {};
+}
+
+Severity FailureSeverity(LineFailure failure) {
+    return failure == LineFailure::PathTooLong ? Severity::Warning : Severity::Error;
+}
+
+// --- The checker --------------------------------------------------------------
+
+class Checker {
+  public:
+    explicit Checker(const PackageIndex& package) : package_(package) {}
+
+    std::vector<Finding> Run() {
+        CheckNames();
+        const PackageEntry* script = package_.Find(kUninstallLogName);
+        if (script == nullptr || script->folder) {
+            findings_.Add(kUninstallLogName, 1, Severity::Error,
+                          "the package has no install script: setup refuses it as damaged and "
+                          "installs nothing. Add QshUnInst.log beside setup.exe.");
+        }
+        CheckProduct();
+        CheckSetup();
+        CheckAgreement();
+        if (script != nullptr && !script->folder)
+            CheckScript(package_.Read(*script, kMaxScriptBytes));
+        return findings_.Sorted();
+    }
+
+  private:
+    const LeadBytes& Lead() const { return package_.leadBytes(); }
+
+    void CheckNames() {
+        for (const PackageEntry& entry : package_.package().entries) {
+            std::string why = WhyNotAWindowsName(package_.LastOf(entry.name), Lead());
+            if (!why.empty()) {
+                findings_.Add(entry.name, 1, Severity::Error,
+                              "Windows cannot hold a " +
+                                  std::string(entry.folder ? "folder" : "file") +
+                                  " of this name (" + why +
+                                  "): it never reaches the user's machine. Rename it.");
+            }
+        }
+        for (const auto& group : package_.CaseClashes()) {
+            std::string names;
+            for (const PackageEntry* entry : group)
+                names += (names.empty() ? "" : " and ") + Quoted(entry->name);
+            findings_.Add(group.back()->name, 1, Severity::Error,
+                          names +
+                              " differ only in letter case: Windows holds one of them, and "
+                              "which one is left to chance. Rename or remove one.");
+        }
+    }
+
+    void CheckProduct() {
+        const PackageEntry* product = package_.Find(kProductExeName);
+        if (product == nullptr || product->folder) {
+            findings_.Add(kProductExeName, 1, Severity::Error,
+                          "the package has no Qshot6.exe: setup reads the version being installed "
+                          "from it, and refuses the package as damaged without it.");
+            return;
+        }
+        std::optional<PeImage> image = package_.Image(*product);
+        if (!image) {
+            findings_.Add(product->name, 1, Severity::Error,
+                          "Qshot6.exe is no Windows program, so it has no version that setup can "
+                          "read: setup refuses the package as damaged.");
+        } else if (!image->fileVersion) {
+            findings_.Add(product->name, 1, Severity::Error,
+                          "Qshot6.exe has no version resource that setup can read (resource 1 of "
+                          "type VERSIONINFO with its fixed file information): setup refuses the "
+                          "package as damaged. Give the program a version resource.");
+        } else if (image->fileVersion->major == 0) {
+            findings_.Add(product->name, 1, Severity::Error,
+                          "the file version of Qshot6.exe is " +
+                              FormatVersion(*image->fileVersion) +
+                              ": setup takes a major version of 0 for a damaged package and "
+                              "refuses it. Give it a version of 1.0.0.0 or above.");
+        }
+    }
+
+    void CheckSetup() {
+        const PackageEntry* setup = package_.Find(kSetupName);
+        if (setup == nullptr || setup->folder) {
+            findings_.Add(kSetupName, 1, Severity::Error,
+                          "the package has no setup.exe: nothing can start the installation, and "
+                          "the uninstaller is copied from it. Put setup.exe beside the script.");
+        } else if (!package_.Image(*setup)) {
+            findings_.Add(setup->name, 1, Severity::Error,
+                          "setup.exe is no Windows program: the installation cannot start.");
+        }
+    }
+
+    void CheckAgreement() {
+        const PackageEntry* agreement = package_.Find(kAgreementFile);
+        if (agreement == nullptr || agreement->folder) {
+            findings_.Add(kAgreementFile, 1, Severity::Warning,
+                          "the package has no agreement.txt: the wizard's agreement page shows an "
+                          "empty box (silent installations do not show it).");
+            return;
+        }
+        if (agreement->size > kMaxAgreementBytes) {
+            findings_.Add(agreement->name, 1, Severity::Warning,
+                          "the agreement has " + Number(agreement->size) +
+                              " bytes; the wizard shows its first " + Number(kMaxAgreementBytes) +
+                              ", and the rest never reaches the user. Shorten it.");
+        }
+        const std::string text = package_.Read(*agreement, kMaxAgreementBytes);
+        int line = 1;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\0') {
+                findings_.Add(agreement->name, line, Severity::Warning,
+                              "a NUL byte: the wizard's text box ends the agreement here, and "
+                              "the rest is not shown.");
+                break;
+            }
+            if (text[i] == '\n') {
+                if (i == 0 || text[i - 1] != '\r') {
+                    findings_.Add(agreement->name, line, Severity::Warning,
+                                  "the line ends in LF alone: the wizard's text box breaks lines "
+                                  "only at CR LF, so the agreement runs together there. Save it "
+                                  "with CR LF line ends.");
+                    break;
+                }
+                ++line;
+            }
+        }
+    }
+
+    void CheckHomePage(const InstallationPlan& plan) {
+        const PackageEntry* page = package_.Find(kHomePageName);
+        if (page == nullptr || page->folder) return;
+        const std::string bytes = package_.Read(*page, kMaxHomePageBytes);
+        size_t offset = 0;
+        std::optional<std::string> address =
+            HomePageAddressLine([&](char* buffer, size_t capacity) {
+                size_t n = std::min(capacity, bytes.size() - offset);
+                std::copy_n(bytes.data() + offset, n, buffer);
+                offset += n;
+                return n;
+            });
+        if (!address) {
+            const bool https = bytes.find("URL=https://") != std::string::npos;
+            findings_.Add(page->name, 1, Severity::Warning,
+                          std::string(https ? "setup reads only an address line that begins "
+                                              "\"URL=http://\", and this one begins "
+                                              "\"URL=https://\""
+                                            : "no line begins \"URL=http://\"") +
+                              ": after a fresh installation setup opens the maker's "
+                              "\"/qspro/installed.asp\" instead of the install page with the "
+                              "query.");
+        }
+        bool installed = false;
+        for (const Placement& file : plan.files) {
+            if (EqualsIgnoreCase(file.target, kHomePageName)) installed = true;
+        }
+        if (!installed) {
+            findings_.Add(page->name, 1, Severity::Warning,
+                          "setup reads HomePage.url from the installation folder, and no line of "
+                          "the script puts it there. Add \"File Copy: HomePage.url\".");
+        }
+    }
+
+    void CheckScript(const std::string& bytes) {
+        CheckScriptBytes(bytes);
+        const std::vector<ScriptLine> lines = ReadScriptLines(bytes);
+        for (const ScriptLine& line : lines) CheckLineForm(line);
+
+        const InstallationPlan plan64 = PlanInstallation(package_, lines, {true});
+        const InstallationPlan plan32 = PlanInstallation(package_, lines, {false});
+        for (const LineOutcome& o : plan64.lines) CheckOutcome(o, plan64, "");
+        for (const LineOutcome& o : plan32.lines) {
+            if (o.failure == LineFailure::None) continue;
+            auto same = std::find_if(
+                plan64.lines.begin(), plan64.lines.end(),
+                [&](const auto& o64) { return o64.line == o.line && o64.failure == o.failure; });
+            if (same == plan64.lines.end()) CheckOutcome(o, plan32, "on 32-bit Windows, ");
+        }
+        CheckLibraries(plan64);
+        CheckTargets(plan64);
+        CheckRequiredFiles(plan64, plan32);
+        CheckUnused(plan64, plan32, lines);
+        CheckRemoval(plan64);
+        CheckHomePage(plan64);
+    }
+
+    void CheckScriptBytes(const std::string& bytes) {
+        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            findings_.Script(1, Severity::Error,
+                             "the script begins with a UTF-8 byte-order mark: setup reads it as "
+                             "part of the first line, which then begins with no prefix and is "
+                             "skipped. Save the script as plain ANSI text.");
+        }
+        if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+            findings_.Script(1, Severity::Error,
+                             "the script is UTF-16 text: setup reads ANSI text and finds no line "
+                             "it knows in it. Save it as plain ANSI text.");
+            return;
+        }
+        for (const ScriptByte& b : FindHiddenBytes(bytes)) {
+            const std::string column = "column " + std::to_string(b.column);
+            switch (b.kind) {
+                case ScriptByte::Kind::Nul:
+                    findings_.Script(b.line, Severity::Error,
+                                     "a NUL byte at " + column +
+                                         ": setup ends the line there and ignores the rest of it. "
+                                         "Remove the byte.");
+                    break;
+                case ScriptByte::Kind::CtrlZ:
+                    if (b.linesAfter > 0) {
+                        findings_.Script(b.line, Severity::Error,
+                                         "a Ctrl-Z byte at " + column +
+                                             ": setup stops reading the script there, and the " +
+                                             std::to_string(b.linesAfter) +
+                                             " line(s) with text after it are never carried "
+                                             "out. Remove the byte.");
+                    } else {
+                        findings_.Script(b.line, Severity::Warning,
+                                         "a Ctrl-Z byte at " + column +
+                                             ": setup stops reading the script there (nothing "
+                                             "follows it now). Remove the byte.");
+                    }
+                    break;
+                case ScriptByte::Kind::LoneCr:
+                    findings_.Script(b.line, Severity::Error,
+                                     "a CR byte without LF at " + column +
+                                         ": setup does not end the line there, and reads what "
+                                         "follows as part of this line. End lines with CR LF or "
+                                         "LF.");
+                    break;
+            }
+        }
+    }
+
+    void CheckLineForm(const ScriptLine& line) {
+        const LineKind kind = ClassifyLine(line.text);
+        if (line.continuation) {
+            if (line.text.find_first_not_of(" \t\r\n") == std::string::npos) return;
+            std::string rest = kind == LineKind::None ? "which it skips"
+                                                      : "which it carries out as a " +
+                                                            Quoted(LinePrefix(kind)) + " line";
+            findings_.Script(
+                line.number, Severity::Error,
+                "the line has " + std::to_string(line.fileLineLength) +
+                    " characters; setup reads at most " + std::to_string(kMaxLinePiece) +
+                    " at a time, so it acts on a line cut short and reads the rest "
+                    "from " +
+                    Shown(line.text) + " on as a line of its own, " + rest + ". Shorten the line.");
+            return;
+        }
+        if (kind == LineKind::None) {
+            if (std::optional<Misspelling> m = MisspelledPrefix(line.text)) {
+                const char* undone = "nothing is done for it";
+                for (const KnownKind& k : kKnownKinds) {
+                    if (k.kind == m->kind) undone = k.undone;
+                }
+                findings_.Script(line.number, Severity::Error,
+                                 "the line " + m->why +
+                                     ": setup knows no prefix here and skips "
+                                     "the line, so " +
+                                     undone + ".");
+            }
+            return;
+        }
+        if (kind == LineKind::MadeDir || kind == LineKind::ShellLink) {
+            findings_.Script(
+                line.number, Severity::Warning,
+                std::string("setup appends ") + Quoted(LinePrefix(kind)) +
+                    " lines itself; in the script this one makes the uninstaller " +
+                    (kind == LineKind::ShellLink
+                         ? "delete that file, and the next setup take its folder for the "
+                           "program group"
+                         : "remove that folder and its empty parents") +
+                    ". Remove the line.");
+        }
+        if ((kind == LineKind::FileDel || kind == LineKind::FileOverwrite) &&
+            !SafeRemovalName(line.text, kind, Lead())) {
+            std::string_view name = RemovalName(line.text, kind);
+            findings_.Script(line.number, Severity::Warning,
+                             "the uninstaller refuses this line: " + Shown(name) + " " +
+                                 WhyOutside(name) + ", and nothing is removed for it.");
+        }
+    }
+
+    void CheckOutcome(const LineOutcome& o, const InstallationPlan& plan, const std::string& on) {
+        if (o.failure != LineFailure::None) {
+            findings_.Script(o.line->number, FailureSeverity(o.failure),
+                             on + LineFailureText(o, package_, plan));
+        }
+        for (const std::string& file : o.shortNameOnly) {
+            findings_.Script(o.line->number, Severity::Warning,
+                             "the pattern returns " + Quoted(file) +
+                                 " only through the short name that some volumes give it (its "
+                                 "extension cut to three letters): it is copied on such systems "
+                                 "and not on others. Name the file in a line of its own.");
+        }
+        if (o.kind == LineKind::FileCopyX64) {
+            for (const Placement& p : o.placed) {
+                const PackageEntry* entry = package_.Find(p.source);
+                std::optional<PeImage> image = entry ? package_.Image(*entry) : std::nullopt;
+                if (!image) {
+                    findings_.Script(o.line->number, Severity::Warning,
+                                     Quoted(p.source) +
+                                         " is no program: \"File Copy x64: \" lines copy 64-bit "
+                                         "programs and libraries on 64-bit Windows only.");
+                } else if (!Is64BitMachine(image->machine)) {
+                    findings_.Script(o.line->number, Severity::Error,
+                                     Quoted(p.source) + " is a program for " +
+                                         MachineName(image->machine) +
+                                         " on a line that copies it on 64-bit Windows only, "
+                                         "where it cannot serve 64-bit programs. Put the 64-bit "
+                                         "build into the package.");
+                }
+            }
+        }
+    }
+
+    void CheckLibraries(const InstallationPlan& plan) {
+        for (const LineOutcome& o : plan.lines) {
+            if (o.kind != LineKind::FileCopyInd || o.action != ScriptAction::ProbeCopy) continue;
+            std::string_view probe = SplitCopyPayload(LinePayload(o.line->text, o.kind)).source;
+            if (LastSeparator(probe, Lead()) != std::string_view::npos ||
+                HasWildcard(probe, Lead())) {
+                findings_.Script(o.line->number, Severity::Warning,
+                                 "setup asks the system folder for a library named " +
+                                     Shown(probe) +
+                                     ", which it never holds, so the file is copied everywhere. "
+                                     "Name the library alone, with \">\" for its place.");
+            }
+            for (const Placement& p : o.placed) {
+                const PackageEntry* entry = package_.Find(p.source);
+                std::optional<PeImage> image = entry ? package_.Image(*entry) : std::nullopt;
+                if (!image || !image->library) {
+                    findings_.Script(o.line->number, Severity::Error,
+                                     Quoted(p.source) +
+                                         " is not a library: \"File Copy ind: \" copies a "
+                                         "library only when Windows cannot load one of its name. "
+                                         "Use \"File Copy: \" for other files.");
+                }
+            }
+        }
+    }
+
+    // Two lines that place one target: the later one wins. A 64-bit build that
+    // replaces the file of a plain line on 64-bit Windows is meant that way.
+    void CheckTargets(const InstallationPlan& plan) {
+        std::map<std::string, const LineOutcome*> first;
+        for (const LineOutcome& o : plan.lines) {
+            for (const Placement& p : o.placed) {
+                const std::string key = NameKey(p.target, Lead());
+                auto [found, added] = first.emplace(key, &o);
+                if (added || found->second->line == o.line) continue;
+                const LineOutcome& earlier = *found->second;
+                if (earlier.kind == LineKind::FileCopy && o.kind == LineKind::FileCopyX64) continue;
+                findings_.Script(o.line->number, Severity::Warning,
+                                 Quoted(p.target) + " is placed by line " +
+                                     std::to_string(earlier.line->number) +
+                                     " too; this later line replaces it. Keep one line for "
+                                     "each file of the installation.");
+            }
+            for (const Placement& p : o.placed) {
+                if (EqualsIgnoreCase(p.target, kUninstallLogName)) {
+                    findings_.Script(o.line->number, Severity::Warning,
+                                     "setup replaces QshUnInst.log in the installation folder "
+                                     "with the uninstall log after the script: this copy is "
+                                     "lost.");
+                }
+            }
+        }
+    }
+
+    void CheckRequiredFiles(const InstallationPlan& plan64, const InstallationPlan& plan32) {
+        // What the script as a whole lacks is told at its first line.
+        constexpr int kWholeScript = 1;
+        auto placedEverywhere = [&](std::string_view target, std::string_view source) {
+            for (const InstallationPlan* plan : {&plan64, &plan32}) {
+                bool placed = false;
+                for (const LineOutcome& o : plan->lines) {
+                    for (const Placement& p : o.placed) {
+                        if (o.kind == LineKind::FileCopy && EqualsIgnoreCase(p.target, target) &&
+                            (source.empty() || EqualsIgnoreCase(p.source, source))) {
+                            placed = true;
+                        }
+                    }
+                }
+                if (!placed) return false;
+            }
+            return true;
+        };
+        if (!placedEverywhere(kUninstallerName, kSetupName)) {
+            findings_.Script(kWholeScript, Severity::Error,
+                             "no line installs the uninstaller on a fresh installation: the "
+                             "Add/Remove Programs entry and "
+                             "the \"Uninstall Quillshot 6\" shortcut start QshUnInst.exe in the "
+                             "installation folder, which nothing puts there, so users cannot "
+                             "uninstall. Add \"File Copy: setup.exe > QshUnInst.exe\".");
+        }
+        struct Target {
+            const char* name;
+            const char* shortcut;
+            Severity severity;
+        };
+        const Target targets[] = {
+            {kProductExeName, "\"Quillshot 6\" (and App Paths)", Severity::Error},
+            {"Qshot6Man.chm", "\"Quillshot 6 Help\"", Severity::Warning},
+            {"readme.txt", "\"Read about Quillshot 6\"", Severity::Warning},
+        };
+        for (const Target& t : targets) {
+            if (placedEverywhere(t.name, "")) continue;
+            findings_.Script(kWholeScript, t.severity,
+                             std::string("no \"File Copy: \" line installs ") + t.name +
+                                 ": the shortcut " + t.shortcut +
+                                 " that setup makes points at it in the installation folder, "
+                                 "and will be broken.");
+        }
+    }
+
+    // Files that no line installs. A file that a line names, or would match,
+    // and that a finding about that line already accounts for, is not told of
+    // again.
+    void CheckUnused(const InstallationPlan& plan64, const InstallationPlan& plan32,
+                     const std::vector<ScriptLine>& lines) {
+        std::set<std::string> used = {NameKey(kSetupName, Lead()),
+                                      NameKey(kUninstallLogName, Lead()),
+                                      NameKey(kAgreementFile, Lead())};
+        for (const InstallationPlan* plan : {&plan64, &plan32}) {
+            for (const LineOutcome& o : plan->lines) {
+                for (const Placement& p : o.placed) used.insert(NameKey(p.source, Lead()));
+            }
+        }
+        std::vector<std::string> named;
+        for (const ScriptLine& line : lines) {
+            const LineKind kind = ClassifyLine(line.text);
+            std::string_view payload;
+            if (kind == LineKind::FileCopy || kind == LineKind::FileCopyX64 ||
+                kind == LineKind::FileCopyInd) {
+                payload = SplitCopyPayload(LinePayload(line.text, kind)).source;
+            } else if (kind == LineKind::None && MisspelledPrefix(line.text)) {
+                payload = std::string_view(line.text).substr(line.text.find(':') + 1);
+                payload = SplitCopyPayload(payload).source;
+            } else {
+                continue;
+            }
+            payload = payload.substr(0, payload.find(" | "));
+            while (!payload.empty() && IsLineSpace(payload.front())) payload.remove_prefix(1);
+            named.emplace_back(payload);
+        }
+        auto isNamed = [&](const std::string& file) {
+            const std::string folder = NameKey(package_.FolderOf(file), Lead());
+            for (const std::string& name : named) {
+                if (NameKey(package_.FolderOf(name), Lead()) == folder &&
+                    MatchesFileName(package_.LastOf(name), package_.LastOf(file), Lead())) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (const PackageEntry& entry : package_.package().entries) {
+            if (entry.folder || used.count(NameKey(entry.name, Lead())) != 0 || isNamed(entry.name))
+                continue;
+            findings_.Add(entry.name, 1, Severity::Warning,
+                          "no line of the script installs this file: it is carried in the "
+                          "package and never reaches the installation.");
+        }
+    }
+
+    void CheckRemoval(const InstallationPlan& plan) {
+        for (const std::string& folder : plan.leftFolders) {
+            int line = 1;
+            for (const RemovalStep& step : plan.removal) {
+                if (step.kind == RemovalStep::Kind::RemoveFolder && step.folderStays &&
+                    NameKey(step.name, Lead()) == NameKey(folder, Lead())) {
+                    line = step.line->number;
+                }
+            }
+            findings_.Script(line, Severity::Warning,
+                             "the uninstaller removes " + Quoted(folder) +
+                                 " at this line, while a folder inside it still stands, so it "
+                                 "stays after the removal (and the installation folder with "
+                                 "it). Name it once more in a \"Make Dir: \" line after its "
+                                 "sub-folders.");
+        }
+        for (const std::string& file : plan.leftFiles) {
+            int line = 1;
+            for (const LineOutcome& o : plan.lines) {
+                for (const Placement& p : o.placed) {
+                    if (NameKey(p.target, Lead()) == NameKey(file, Lead())) line = o.line->number;
+                }
+            }
+            findings_.Script(line, Severity::Warning,
+                             Quoted(file) +
+                                 " stays after the removal: no line of the uninstall log names "
+                                 "it as the uninstaller reads it.");
+        }
+    }
+
+    const PackageIndex& package_;
+    Findings findings_;
+};
+
+}  // namespace
+
+std::vector<Finding> CheckPackage(const PackageIndex& package) {
+    return Checker(package).Run();
+}
+
+bool HasErrors(const std::vector<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& f) { return f.severity == Severity::Error; });
+}
+
+std::string FormatFinding(const Finding& finding) {
+    std::string file = Quoted(finding.file);
+    return file.substr(1, file.size() - 2) + ":" + std::to_string(finding.line) + ": " +
+           (finding.severity == Severity::Error ? "error" : "warning") + ": " + finding.text;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte >= 127) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+}  // namespace qs

@@ -1,0 +1,39 @@
+// The package as setup will see it: every line that setup skips, cuts short or
+// cannot carry out, every file it refuses or never installs, and what the
+// wizard and the uninstaller will make of it. Each finding says what setup will
+// do and how to mend the package.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pack/core/package.h"
+
+namespace qs {
+
+enum class Severity { Warning, Error };
+
+struct Finding {
+    std::string file;  // relative to the package folder
+    int line = 1;      // the file's line, from 1; 1 for what concerns a file as a whole
+    Severity severity = Severity::Error;
+    std::string text;
+};
+
+// The findings, by file and line.
+std::vector<Finding> CheckPackage(const PackageIndex& package);
+
+// Whether any finding is an error.
+bool HasErrors(const std::vector<Finding>& findings);
+
+// "FILE:LINE: error: text", as compilers write them, so that editors and build
+// servers can point at the line.
+std::string FormatFinding(const Finding& finding);
+
+// A name or text from the package, in double quotes, with its control
+// characters and non-ASCII bytes written as \xNN: what a package holds never
+// reaches a terminal as a control sequence.
+std::string Quoted(std::string_view text);
+
+}  // namespace qs

@@ -1,0 +1,46 @@
+// The install script for a folder of the product's files, written in an order
+// that works on a fresh installation and on an upgrade, and that the
+// uninstaller can undo completely.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/core/lead_bytes.h"
+#include "pack/core/package.h"
+
+namespace qs {
+
+// Files of the product folder that belong to the package, not to the
+// installation: setup itself, its script and the wizard's agreement.
+bool IsPackageOwnFile(std::string_view name);
+
+// Files under this folder of the product (x64\...) are for 64-bit Windows only:
+// they are installed without it ("File Copy x64: x64\a.dll > a.dll").
+constexpr char kX64Folder[] = "x64";
+
+// A file of the product that no line can install, and why.
+struct Refusal {
+    std::string name;
+    std::string reason;
+};
+
+struct WrittenScript {
+    std::string text;  // CR LF line ends
+    std::vector<Refusal> refused;
+};
+
+// The script for the product's entries (names relative to the product folder):
+//   File Copy: Qshot6.exe              first: it makes the installation folder
+//   File Copy: setup.exe > QshUnInst.exe
+//   File Copy: <each file of the top folder>
+//   Make Dir: <folder>, its files, its sub-folders the same way, and the folder
+//     once more after its sub-folders, so that the uninstaller finds it empty
+//   File Copy x64: x64\<name> > <name>  with the files of the folder it goes to
+//   File Overwrite: Qshot6.ini and Qshot6.reg, the settings that setup carries
+//     over from beside a single-file package: the uninstaller removes them
+// Names are read in the ANSI code page of the Windows that installs the package.
+WrittenScript WriteInstallScript(const std::vector<PackageEntry>& product,
+                                 const LeadBytes& leadBytes);
+
+}  // namespace qs

@@ -1,0 +1,128 @@
+#include "pack/core/sfx_layout.h"
+
+#include <array>
+
+#include "base/core/paths.h"
+#include "pack/core/file_names.h"
+
+namespace qs {
+namespace {
+
+constexpr size_t kSfxAlignment = 8;
+// A signing tool pads the file to 8 bytes before its certificate table.
+constexpr size_t kMaxSignaturePadding = 7;
+
+const std::array<uint32_t, 256>& CrcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+void PutLe(std::string& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint64_t GetLe(std::string_view in, size_t at, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+}  // namespace
+
+uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
+    const auto& table = CrcTable();
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+size_t SfxPadding(uint64_t stubSize, uint64_t cabinetSize) {
+    return static_cast<size_t>(
+        (kSfxAlignment - (stubSize + cabinetSize + kSfxTrailerSize) % kSfxAlignment) %
+        kSfxAlignment);
+}
+
+std::string EncodeSfxTrailer(const SfxPayload& payload) {
+    std::string trailer;
+    PutLe(trailer, payload.offset, 8);
+    PutLe(trailer, payload.size, 8);
+    PutLe(trailer, payload.crc, 4);
+    PutLe(trailer, 0, 4);
+    trailer += kSfxMagic;
+    return trailer;
+}
+
+std::optional<SfxPayload> FindSfxPayload(const ByteRange& read, uint64_t fileSize) {
+    std::optional<PeImage> stub = ReadPeImage(read);
+    if (!stub) return std::nullopt;
+    uint64_t end = fileSize;
+    if (stub->certificateSize != 0 &&
+        uint64_t{stub->certificateOffset} + stub->certificateSize == fileSize) {
+        end = stub->certificateOffset;
+    }
+    const uint64_t tailSize = kSfxTrailerSize + kMaxSignaturePadding;
+    const uint64_t start = end > tailSize ? end - tailSize : 0;
+    std::string tail = read(start, static_cast<size_t>(end - start));
+    if (tail.size() != end - start) return std::nullopt;
+    for (size_t i = 0; i < kMaxSignaturePadding && !tail.empty() && tail.back() == '\0'; ++i)
+        tail.pop_back();
+    if (tail.size() < kSfxTrailerSize) return std::nullopt;
+    std::string_view trailer = std::string_view(tail).substr(tail.size() - kSfxTrailerSize);
+    if (trailer.substr(kSfxTrailerSize - kSfxMagic.size()) != kSfxMagic) return std::nullopt;
+    const uint64_t trailerOffset = start + tail.size() - kSfxTrailerSize;
+
+    SfxPayload payload;
+    payload.offset = GetLe(trailer, 0, 8);
+    payload.size = GetLe(trailer, 8, 8);
+    payload.crc = static_cast<uint32_t>(GetLe(trailer, 16, 4));
+    if (payload.size == 0 || payload.offset < stub->imageEnd || payload.offset > trailerOffset ||
+        trailerOffset - payload.offset != payload.size) {
+        return std::nullopt;
+    }
+    return payload;
+}
+
+std::string_view ArgumentsOf(std::string_view commandLine) {
+    size_t end;
+    if (!commandLine.empty() && commandLine.front() == '"') {
+        end = commandLine.find('"', 1);
+        end = end == std::string_view::npos ? commandLine.size() : end + 1;
+    } else {
+        end = commandLine.find_first_of(" \t");
+        if (end == std::string_view::npos) end = commandLine.size();
+    }
+    std::string_view rest = commandLine.substr(end);
+    size_t first = rest.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view{} : rest.substr(first);
+}
+
+bool IsSafeCabinetName(std::string_view name, const LeadBytes& leadBytes) {
+    // Inside whether its bytes are read as characters or one by one, and every
+    // segment a name of its own. Cabinets separate folders with "\" only: a "/"
+    // (never the second byte of a character) is refused.
+    if (name.empty() || name.find('/') != std::string_view::npos ||
+        !StaysInsideFolder(name, leadBytes)) {
+        return false;
+    }
+    while (true) {
+        const size_t last = LastSeparator(name, leadBytes);
+        const std::string_view segment =
+            last == std::string_view::npos ? name : name.substr(last + 1);
+        if (segment == "." || segment == ".." || !WhyNotAWindowsName(segment, leadBytes).empty())
+            return false;
+        if (last == std::string_view::npos) return true;
+        name = name.substr(0, last);
+    }
+}
+
+}  // namespace qs

@@ -1,0 +1,144 @@
+// The tool on Linux and other systems without Windows' cabinet API: cabinets
+// are written with libgcab.
+#include <iconv.h>
+#include <libgcab.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+
+#include "pack/tool/tool_platform.h"
+
+namespace qs {
+namespace {
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
+
+std::string Message(GError* error) {
+    std::string text = error != nullptr ? error->message : "unknown error";
+    g_clear_error(&error);
+    return text;
+}
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// The name in the cabinet: the disk's name, in UTF-8 as Linux names are, which
+// libgcab marks as UTF-8 when it goes beyond ASCII; the stub turns it into the
+// installing Windows' code page. A disk name that is no UTF-8 is stored as the
+// package names it.
+std::string CabinetName(const CabinetFile& file) {
+    std::string name;
+    for (const std::filesystem::path& part : file.diskName) {
+        if (!name.empty()) name += '\\';
+        name += part.string();
+    }
+    return g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) ? name
+                                                                                   : file.name;
+}
+
+}  // namespace
+
+std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int codePage) {
+    const std::string text = name.string();
+    // A name of ASCII is the same in every code page; one that is no UTF-8 was
+    // written in a Windows code page already (as an archive of the package may
+    // have left it) and is taken as it lies.
+    if (IsAscii(text) || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return text;
+    const std::string target = "CP" + std::to_string(codePage);
+    iconv_t convert = iconv_open(target.c_str(), "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string in = text;
+    std::string out(text.size() * 2 + 4, '\0');
+    char* inBytes = in.data();
+    size_t inLeft = in.size();
+    char* outBytes = out.data();
+    size_t outLeft = out.size();
+    const size_t converted = iconv(convert, &inBytes, &inLeft, &outBytes, &outLeft);
+    iconv_close(convert);
+    if (converted == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string Utf8FromCodePage(const std::string& text, int codePage) {
+    if (IsAscii(text)) return text;
+    constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+    const std::string source = "CP" + std::to_string(codePage);
+    iconv_t convert = iconv_open("UTF-8", source.c_str());
+    if (convert == reinterpret_cast<iconv_t>(-1)) {
+        std::string ascii;
+        for (char c : text)
+            ascii += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : kReplacement;
+        return ascii;
+    }
+    std::string in = text;
+    char* inBytes = in.data();
+    size_t inLeft = in.size();
+    std::string utf8;
+    char buffer[256];
+    while (inLeft > 0) {
+        char* outBytes = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t converted = iconv(convert, &inBytes, &inLeft, &outBytes, &outLeft);
+        utf8.append(buffer, sizeof buffer - outLeft);
+        if (converted == static_cast<size_t>(-1) && errno != E2BIG) {
+            // A byte the code page leaves undefined, or a lead byte cut off.
+            utf8 += kReplacement;
+            ++inBytes;
+            --inLeft;
+            iconv(convert, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(convert);
+    return utf8;
+}
+
+std::string WriteCabinet(const std::string& cabinetPath, const std::vector<CabinetFile>& files) {
+    GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
+    GObjectPtr<GCabFolder> folder(gcab_folder_new(GCAB_COMPRESSION_MSZIP));
+    GError* error = nullptr;
+    for (const CabinetFile& file : files) {
+        GObjectPtr<GFile> source(g_file_new_for_path(file.path.c_str()));
+        GObjectPtr<GCabFile> entry(
+            gcab_file_new_with_file(CabinetName(file).c_str(), source.get()));
+        if (!gcab_folder_add_file(folder.get(), entry.get(), FALSE, nullptr, &error))
+            return file.name + ": " + Message(error);
+    }
+    if (!gcab_cabinet_add_folder(cabinet.get(), folder.get(), &error)) return Message(error);
+    GObjectPtr<GFile> target(g_file_new_for_path(cabinetPath.c_str()));
+    GObjectPtr<GFileOutputStream> stream(
+        g_file_replace(target.get(), nullptr, FALSE, G_FILE_CREATE_PRIVATE, nullptr, &error));
+    if (!stream) return Message(error);
+    if (!gcab_cabinet_write_simple(cabinet.get(), G_OUTPUT_STREAM(stream.get()), nullptr, nullptr,
+                                   nullptr, &error) ||
+        !g_output_stream_close(G_OUTPUT_STREAM(stream.get()), nullptr, &error)) {
+        return Message(error);
+    }
+    return {};
+}
+
+std::string ToolFolder() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return self.parent_path().string();
+}
+
+}  // namespace qs
+
+// GLib keeps its type system and caches for the life of the process on purpose;
+// the leak checker of the sanitizer build is told so, and looks at everything
+// else.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\nleak:libgcab-1.0\n";
+}

@@ -1,0 +1,277 @@
+// The tool on Windows: cabinets are written with the system's cabinet API (FCI
+// of cabinet.dll, loaded from the system folder by its full path).
+#include <windows.h>
+
+#include <fcntl.h>
+#include <fci.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
+#include "base/win32/handles.h"
+#include "base/win32/module_path.h"
+#include "base/win32/system_library.h"
+#include "pack/tool/tool_platform.h"
+
+namespace qs {
+namespace {
+
+// A cabinet holds at most 2 GiB; one folder of it is all the package.
+constexpr ULONG kWholeCabinet = 0x7FFFFFFF;
+
+HANDLE FileOf(INT_PTR handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+FNFCIALLOC(Allocate) {
+    return std::malloc(cb);
+}
+FNFCIFREE(Free) {
+    std::free(memory);
+}
+
+FNFCIOPEN(Open) {
+    (void)pmode;
+    (void)pv;
+    DWORD access = (oflag & _O_RDWR)     ? GENERIC_READ | GENERIC_WRITE
+                   : (oflag & _O_WRONLY) ? GENERIC_WRITE
+                                         : GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    if (oflag & _O_CREAT) {
+        disposition = (oflag & _O_EXCL)    ? CREATE_NEW
+                      : (oflag & _O_TRUNC) ? CREATE_ALWAYS
+                                           : OPEN_ALWAYS;
+    } else if (oflag & _O_TRUNC) {
+        disposition = TRUNCATE_EXISTING;
+    }
+    HANDLE file = CreateFileA(pszFile, access, FILE_SHARE_READ, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *err = static_cast<int>(GetLastError());
+        return -1;
+    }
+    return reinterpret_cast<INT_PTR>(file);
+}
+
+FNFCIREAD(Read) {
+    (void)pv;
+    DWORD read = 0;
+    if (!ReadFile(FileOf(hf), memory, cb, &read, nullptr)) {
+        *err = static_cast<int>(GetLastError());
+        return static_cast<UINT>(-1);
+    }
+    return read;
+}
+
+FNFCIWRITE(Write) {
+    (void)pv;
+    DWORD written = 0;
+    if (!WriteFile(FileOf(hf), memory, cb, &written, nullptr) || written != cb) {
+        *err = static_cast<int>(GetLastError());
+        return static_cast<UINT>(-1);
+    }
+    return written;
+}
+
+FNFCICLOSE(Close) {
+    (void)pv;
+    if (!CloseHandle(FileOf(hf))) {
+        *err = static_cast<int>(GetLastError());
+        return -1;
+    }
+    return 0;
+}
+
+FNFCISEEK(Seek) {
+    (void)pv;
+    DWORD method = seektype == SEEK_SET   ? FILE_BEGIN
+                   : seektype == SEEK_CUR ? FILE_CURRENT
+                                          : FILE_END;
+    LARGE_INTEGER distance, position;
+    distance.QuadPart = dist;
+    if (!SetFilePointerEx(FileOf(hf), distance, &position, method)) {
+        *err = static_cast<int>(GetLastError());
+        return -1;
+    }
+    return static_cast<LONG>(position.QuadPart);
+}
+
+FNFCIDELETE(Delete) {
+    (void)pv;
+    if (!DeleteFileA(pszFile)) {
+        *err = static_cast<int>(GetLastError());
+        return -1;
+    }
+    return 0;
+}
+
+// A name for a scratch file of the API's, which it makes itself.
+FNFCIGETTEMPFILE(TempFile) {
+    (void)pv;
+    char folder[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof folder, folder);
+    char path[MAX_PATH];
+    if (length == 0 || length >= sizeof folder || GetTempFileNameA(folder, "fci", 0, path) == 0 ||
+        static_cast<int>(std::strlen(path)) >= cbTempName) {
+        return FALSE;
+    }
+    (void)DeleteFileA(path);
+    std::strcpy(pszTempName, path);
+    return TRUE;
+}
+
+FNFCIGETOPENINFO(OpenInfo) {
+    HANDLE file = CreateFileA(pszName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *err = static_cast<int>(GetLastError());
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    FILETIME local;
+    if (GetFileInformationByHandle(file, &info) &&
+        FileTimeToLocalFileTime(&info.ftLastWriteTime, &local)) {
+        (void)FileTimeToDosDateTime(&local, pdate, ptime);
+        *pattribs = static_cast<USHORT>(info.dwFileAttributes &
+                                        (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                         FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+    }
+    (void)pv;
+    return reinterpret_cast<INT_PTR>(file);
+}
+
+FNFCIFILEPLACED(Placed) {
+    (void)pccab;
+    (void)pszFile;
+    (void)cbFile;
+    (void)fContinuation;
+    (void)pv;
+    return 0;
+}
+
+FNFCISTATUS(Status) {
+    (void)typeStatus;
+    (void)cb1;
+    (void)cb2;
+    (void)pv;
+    return 0;
+}
+
+// The package goes into one cabinet: there is no next one.
+FNFCIGETNEXTCABINET(NextCabinet) {
+    (void)pccab;
+    (void)cbPrevCab;
+    (void)pv;
+    return FALSE;
+}
+
+class CabinetLibrary {
+  public:
+    CabinetLibrary() : module_(LoadSystemLibrary("cabinet.dll")) {
+        if (!module_) return;
+        create_ = reinterpret_cast<decltype(&FCICreate)>(Proc("FCICreate"));
+        add_ = reinterpret_cast<decltype(&FCIAddFile)>(Proc("FCIAddFile"));
+        flush_ = reinterpret_cast<decltype(&FCIFlushCabinet)>(Proc("FCIFlushCabinet"));
+        destroy_ = reinterpret_cast<decltype(&FCIDestroy)>(Proc("FCIDestroy"));
+    }
+    bool Ready() const { return create_ && add_ && flush_ && destroy_; }
+
+    decltype(&FCICreate) create_ = nullptr;
+    decltype(&FCIAddFile) add_ = nullptr;
+    decltype(&FCIFlushCabinet) flush_ = nullptr;
+    decltype(&FCIDestroy) destroy_ = nullptr;
+
+  private:
+    void* Proc(const char* name) const {
+        return reinterpret_cast<void*>(GetProcAddress(module_.Get(), name));
+    }
+    UniqueLibrary module_;
+};
+
+std::string ErrorText(const char* what, const ERF& error) {
+    return std::string(what) + " failed (cabinet error " + std::to_string(error.erfOper) +
+           ", system error " + std::to_string(error.erfType) + ")";
+}
+
+}  // namespace
+
+std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int codePage) {
+    const std::wstring text = name.wstring();
+    if (text.empty()) return std::string();
+    BOOL replaced = FALSE;
+    const auto code = static_cast<UINT>(codePage);
+    const int size =
+        WideCharToMultiByte(code, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                            nullptr, 0, nullptr, &replaced);
+    if (size <= 0 || replaced) return std::nullopt;
+    std::string converted(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(code, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                            converted.data(), size, nullptr, &replaced) != size ||
+        replaced) {
+        return std::nullopt;
+    }
+    return converted;
+}
+
+std::string Utf8FromCodePage(const std::string& text, int codePage) {
+    if (text.empty()) return text;
+    const auto code = static_cast<UINT>(codePage);
+    const int length = static_cast<int>(text.size());
+    const int wide = MultiByteToWideChar(code, 0, text.data(), length, nullptr, 0);
+    if (wide <= 0) return text;
+    std::wstring characters(static_cast<size_t>(wide), L'\0');
+    (void)MultiByteToWideChar(code, 0, text.data(), length, characters.data(), wide);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, characters.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return text;
+    std::string utf8(static_cast<size_t>(size), '\0');
+    (void)WideCharToMultiByte(CP_UTF8, 0, characters.data(), wide, utf8.data(), size, nullptr,
+                              nullptr);
+    return utf8;
+}
+
+std::string WriteCabinet(const std::string& cabinetPath, const std::vector<CabinetFile>& files) {
+    CabinetLibrary cabinet;
+    if (!cabinet.Ready()) return "the system's cabinet.dll cannot be loaded";
+    CCAB target = {};
+    target.cb = kWholeCabinet;
+    target.cbFolderThresh = kWholeCabinet;
+    const std::string folder = DriveAndDirectory(cabinetPath);
+    const std::string name = cabinetPath.substr(folder.size());
+    if (folder.size() >= sizeof target.szCabPath || name.size() >= sizeof target.szCab)
+        return cabinetPath + ": the path is too long for the cabinet API";
+    std::strcpy(target.szCabPath, folder.c_str());
+    std::strcpy(target.szCab, name.c_str());
+
+    ERF error = {};
+    HFCI context = cabinet.create_(&error, Placed, Allocate, Free, Open, Read, Write, Close, Seek,
+                                   Delete, TempFile, &target, nullptr);
+    if (context == nullptr) return ErrorText("FCICreate", error);
+    std::string problem;
+    for (const CabinetFile& file : files) {
+        // The cabinet API opens the file by a name in the ANSI code page.
+        std::optional<std::string> source = NameInCodePage(file.path, CP_ACP);
+        if (!source) {
+            problem = file.name + ": its path has no name in the system's code page";
+            break;
+        }
+        std::string stored = file.name;
+        if (!cabinet.add_(context, source->data(), stored.data(), FALSE, NextCabinet, Status,
+                          OpenInfo, tcompTYPE_MSZIP)) {
+            problem = file.name + ": " + ErrorText("FCIAddFile", error);
+            break;
+        }
+    }
+    if (problem.empty() && !cabinet.flush_(context, FALSE, NextCabinet, Status))
+        problem = ErrorText("FCIFlushCabinet", error);
+    cabinet.destroy_(context);
+    return problem;
+}
+
+std::string ToolFolder() {
+    return GetParentFolder(GetModulePath());
+}
+
+}  // namespace qs

@@ -1,0 +1,285 @@
+#include "pack/win32/sfx_unpack.h"
+
+#include <fcntl.h>
+#include <fdi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
+#include "base/win32/handles.h"
+#include "base/win32/system_library.h"
+
+namespace qs {
+namespace {
+
+// The name under which the cabinet API is given the cabinet: no file has it, so
+// every open of it is an open of the payload inside the single file.
+char kPayloadName[] = "|payload|";
+
+// What the cabinet API's handles stand for: the payload (a window of the single
+// file) or a file being unpacked.
+struct Stream {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool payload = false;
+    uint64_t base = 0;  // the payload: where it starts in the file
+    uint64_t size = 0;
+    uint64_t position = 0;
+};
+
+// The single file whose payload the callbacks read; the API's callbacks carry
+// no pointer of the caller's, so it is set for the duration of one unpacking.
+struct PayloadSource {
+    HANDLE file;
+    SfxPayload payload;
+};
+PayloadSource* g_source = nullptr;
+
+struct Unpacking {
+    std::string folder;
+    bool damaged = false;
+    bool cannotWrite = false;
+    int files = 0;
+    std::set<std::string> madeFolders;  // sub-folders made so far, by their names
+};
+
+bool ReadAt(HANDLE file, uint64_t offset, void* buffer, DWORD count, DWORD& read) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ReadFile(file, buffer, count, &read, &at) != FALSE;
+}
+
+FNALLOC(Allocate) {
+    return std::malloc(cb);
+}
+FNFREE(Free) {
+    std::free(pv);
+}
+
+FNOPEN(Open) {
+    (void)oflag;
+    (void)pmode;
+    if (g_source == nullptr || std::string_view(pszFile) != kPayloadName) return -1;
+    auto* stream =
+        new Stream{g_source->file, true, g_source->payload.offset, g_source->payload.size};
+    return reinterpret_cast<INT_PTR>(stream);
+}
+
+FNREAD(Read) {
+    auto* stream = reinterpret_cast<Stream*>(hf);
+    if (!stream->payload) return static_cast<UINT>(-1);
+    uint64_t left = stream->size - std::min(stream->position, stream->size);
+    DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(cb, left));
+    DWORD read = 0;
+    if (wanted != 0 && !ReadAt(stream->file, stream->base + stream->position, pv, wanted, read))
+        return static_cast<UINT>(-1);
+    stream->position += read;
+    return read;
+}
+
+FNWRITE(Write) {
+    auto* stream = reinterpret_cast<Stream*>(hf);
+    DWORD written = 0;
+    if (stream->payload || !WriteFile(stream->file, pv, cb, &written, nullptr) || written != cb)
+        return static_cast<UINT>(-1);
+    return written;
+}
+
+FNCLOSE(Close) {
+    auto* stream = reinterpret_cast<Stream*>(hf);
+    if (!stream->payload) CloseHandle(stream->file);
+    delete stream;
+    return 0;
+}
+
+FNSEEK(Seek) {
+    auto* stream = reinterpret_cast<Stream*>(hf);
+    if (!stream->payload) return -1;
+    int64_t origin = seektype == SEEK_SET   ? 0
+                     : seektype == SEEK_CUR ? static_cast<int64_t>(stream->position)
+                                            : static_cast<int64_t>(stream->size);
+    int64_t position = origin + dist;
+    if (position < 0 || position > static_cast<int64_t>(stream->size)) return -1;
+    stream->position = static_cast<uint64_t>(position);
+    return static_cast<LONG>(position);
+}
+
+// Makes the folders above a file of the cabinet, inside the unpacking folder;
+// each once, since the cabinet lists a folder's files together.
+// The name is read by characters: in a double-byte code page the second byte of
+// one may be that of "\".
+void MakeFoldersFor(Unpacking& unpacking, std::string_view name) {
+    const LeadBytes& leadBytes = AnsiLeadBytes();
+    for (size_t at = 0; at < name.size(); at = leadBytes.Next(name, at)) {
+        if (name[at] != '\\' || leadBytes.Next(name, at) != at + 1) continue;
+        std::string folder(name.substr(0, at));
+        if (!unpacking.madeFolders.insert(folder).second) continue;
+        (void)CreateDirectoryA(JoinPath(unpacking.folder, folder).c_str(), nullptr);
+    }
+}
+
+// A name that the cabinet marks as UTF-8 (libgcab marks every name beyond
+// ASCII so), in the ANSI code page that setup reads its files' names in; nothing
+// when that code page has no character for part of it, or the name is no UTF-8.
+std::optional<std::string> AnsiName(const char* utf8) {
+    const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::wstring text(static_cast<size_t>(wide), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, text.data(), wide) != wide)
+        return std::nullopt;
+    BOOL replaced = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0,
+                                         nullptr, &replaced);
+    if (size <= 0 || replaced) return std::nullopt;
+    std::string ansi(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, ansi.data(), size,
+                            nullptr, &replaced) != size ||
+        replaced) {
+        return std::nullopt;
+    }
+    ansi.pop_back();  // the NUL
+    return ansi;
+}
+
+INT_PTR NewFile(Unpacking& unpacking, const char* name) {
+    if (!IsSafeCabinetName(name, AnsiLeadBytes())) {
+        unpacking.damaged = true;
+        return -1;
+    }
+    const std::string path = JoinPath(unpacking.folder, name);
+    if (!FitsPathBuffer(path)) {
+        unpacking.cannotWrite = true;
+        return -1;
+    }
+    MakeFoldersFor(unpacking, name);
+    // A new file in a new folder: a name that is there already is a name that
+    // the cabinet holds twice.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        (GetLastError() == ERROR_FILE_EXISTS ? unpacking.damaged : unpacking.cannotWrite) = true;
+        return -1;
+    }
+    return reinterpret_cast<INT_PTR>(new Stream{file});
+}
+
+FNFDINOTIFY(Notify) {
+    auto& unpacking = *static_cast<Unpacking*>(pfdin->pv);
+    switch (fdint) {
+        case fdintCOPY_FILE: {
+            if ((pfdin->attribs & _A_NAME_IS_UTF) == 0) return NewFile(unpacking, pfdin->psz1);
+            std::optional<std::string> name = AnsiName(pfdin->psz1);
+            if (!name) {
+                unpacking.cannotWrite = true;
+                return -1;
+            }
+            return NewFile(unpacking, name->c_str());
+        }
+        case fdintCLOSE_FILE_INFO: {
+            auto* stream = reinterpret_cast<Stream*>(pfdin->hf);
+            // The product's files keep the times they were packed with.
+            FILETIME local, written;
+            if (DosDateTimeToFileTime(pfdin->date, pfdin->time, &local) &&
+                LocalFileTimeToFileTime(&local, &written)) {
+                (void)SetFileTime(stream->file, nullptr, nullptr, &written);
+            }
+            Close(pfdin->hf);
+            ++unpacking.files;
+            return TRUE;
+        }
+        case fdintPARTIAL_FILE:
+        case fdintNEXT_CABINET:
+            // One cabinet holds the whole package: a file that goes on in
+            // another cabinet is a damaged one.
+            unpacking.damaged = true;
+            return -1;
+        default:
+            return 0;
+    }
+}
+
+// cabinet.dll's functions, loaded from the system folder by full path: the
+// single file lies in a download folder, where anyone may have left a DLL of
+// that name.
+class CabinetLibrary {
+  public:
+    CabinetLibrary() : module_(LoadSystemLibrary("cabinet.dll")) {
+        if (!module_) return;
+        create_ = reinterpret_cast<decltype(&FDICreate)>(Proc("FDICreate"));
+        copy_ = reinterpret_cast<decltype(&FDICopy)>(Proc("FDICopy"));
+        destroy_ = reinterpret_cast<decltype(&FDIDestroy)>(Proc("FDIDestroy"));
+    }
+    bool Ready() const { return create_ && copy_ && destroy_; }
+
+    decltype(&FDICreate) create_ = nullptr;
+    decltype(&FDICopy) copy_ = nullptr;
+    decltype(&FDIDestroy) destroy_ = nullptr;
+
+  private:
+    void* Proc(const char* name) const {
+        return reinterpret_cast<void*>(GetProcAddress(module_.Get(), name));
+    }
+    UniqueLibrary module_;
+};
+
+}  // namespace
+
+std::optional<SfxPayload> VerifiedPayload(HANDLE file) {
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0) return std::nullopt;
+    std::optional<SfxPayload> payload = FindSfxPayload(
+        [file](uint64_t offset, size_t count) {
+            std::string bytes(count, '\0');
+            DWORD read = 0;
+            if (!ReadAt(file, offset, bytes.data(), static_cast<DWORD>(count), read))
+                return std::string();
+            bytes.resize(read);
+            return bytes;
+        },
+        static_cast<uint64_t>(size.QuadPart));
+    if (!payload) return std::nullopt;
+    std::vector<char> buffer(1 << 20);
+    uint32_t crc = 0;
+    for (uint64_t done = 0; done < payload->size;) {
+        DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(buffer.size(), payload->size - done));
+        DWORD read = 0;
+        if (!ReadAt(file, payload->offset + done, buffer.data(), wanted, read) || read != wanted)
+            return std::nullopt;
+        crc = Crc32(crc, buffer.data(), read);
+        done += read;
+    }
+    if (crc != payload->crc) return std::nullopt;
+    return payload;
+}
+
+UnpackResult UnpackCabinet(HANDLE file, const SfxPayload& payload, const std::string& folder) {
+    CabinetLibrary cabinet;
+    if (!cabinet.Ready()) return UnpackResult::CannotWrite;
+    PayloadSource source{file, payload};
+    g_source = &source;
+    ERF error = {};
+    HFDI context =
+        cabinet.create_(Allocate, Free, Open, Read, Write, Close, Seek, cpuUNKNOWN, &error);
+    Unpacking unpacking{folder};
+    bool copied = false;
+    if (context != nullptr) {
+        char path[] = "";
+        copied = cabinet.copy_(context, kPayloadName, path, 0, Notify, nullptr, &unpacking);
+        cabinet.destroy_(context);
+    }
+    g_source = nullptr;
+    if (copied && unpacking.files > 0 && !unpacking.damaged) return UnpackResult::Unpacked;
+    if (unpacking.cannotWrite || context == nullptr || error.erfOper == FDIERROR_ALLOC_FAIL ||
+        error.erfOper == FDIERROR_TARGET_FILE) {
+        return UnpackResult::CannotWrite;
+    }
+    return UnpackResult::Damaged;
+}
+
+}  // namespace qs

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The single file: made by qspack on Linux (libgcab) and by qspack.exe under
+# Wine (the system's cabinet API), and signed afterwards, it installs silently,
+# returns setup's exit status, carries Qshot6.ini from beside it into the installation and leaves
+# nothing in the temporary folder after the next restart. A damaged package
+# inside returns setup's 1; a file cut short or changed, or a cabinet whose
+# names climb out of the folder, is refused with the damaged-package message
+# and exit status 1, and nothing is unpacked outside or started. A DLL planted
+# beside the file is never loaded, where a naive program there loads it.
+source "$(dirname "$0")/lib.sh"
+new_prefix
+
+downloads=$(drive_c)/users/Public/Downloads
+mkdir -p "$downloads"
+temp=$(temp_folder)
+# What the temporary folder holds (it may hold nothing).
+temp_entries() { (cd "$temp" && find . -mindepth 1 | LC_ALL=C sort); }
+temp_before=$(temp_entries)
+folder=$(install_folder)
+made=$build/e2e/qspack_sfx_made
+remove_at_exit "$made"
+rm -rf "$made" && mkdir -p "$made"
+qspack sfx "$package" --out "$made/qs630.exe" --stub "$build/qssfx.exe" >/dev/null ||
+    fail "qspack sfx ended with $?"
+sfx=$downloads/qs630.exe
+cp "$made/qs630.exe" "$sfx"
+echo "[Settings]" >"$downloads/Qshot6.ini"
+
+# Runs the single file silently; its exit status in $status. Message boxes it
+# shows are answered, caption and text in $box.
+box=$build/e2e/qspack_sfx_box.txt
+remove_at_exit "$box"
+run_sfx() {
+    local file=$1 answer=${2:-} answering=""
+    rm -f "$box"
+    if [[ -n "$answer" ]]; then
+        answer_box ok >"$box" &
+        answering=$!
+    fi
+    run "$(winpath "$file")" -s && status=0 || status=$?
+    [[ -z "$answering" ]] || wait "$answering"
+}
+
+trace=$build/e2e/qspack_sfx.trace
+remove_at_exit "$trace" "$trace.first"
+WINEDEBUG=+loaddll run "$(winpath "$sfx")" -s 2>"$trace.first" && status=0 || status=$?
+expect_eq "the single file returns setup's exit status" "$status" 0
+expect "the product is installed" cmp -s "$folder/Qshot6.exe" "$package/Qshot6.exe"
+expect "setup installed itself as the uninstaller" cmp -s "$folder/QshUnInst.exe" "$package/setup.exe"
+expect "Qshot6.ini beside the single file is carried into the installation" \
+    grep -q '^\[Settings\]' "$folder/Qshot6.ini"
+run wineboot -r </dev/null >/dev/null 2>&1 || fail "wineboot -r ended with $?"
+expect_same_tree "nothing is left in the temporary folder after the restart" "$(temp_entries)" "$temp_before"
+
+# The uninstaller removes the settings too: the script names them.
+run "$(winpath "$folder/QshUnInst.exe")" -s
+wait_for_removal
+expect_nothing_left
+
+# Made under Wine with the system's cabinet API, in a fresh prefix.
+fresh_prefix
+mkdir -p "$downloads"
+cp -r "$package" "$(drive_c)/package"
+run "$build/qspack.exe" sfx 'C:\package' --out 'C:\users\Public\Downloads\qs630w.exe' >/dev/null ||
+    fail "qspack.exe sfx ended with $?"
+run_sfx "$downloads/qs630w.exe"
+expect_eq "the single file of the cabinet API installs" "$status" 0
+expect "its product is installed" cmp -s "$folder/Qshot6.exe" "$package/Qshot6.exe"
+
+# Signed after it was made (a throw-away certificate): the signature holds, and
+# the stub finds its cabinet in front of the certificate table.
+signing=$build/e2e/qspack_signing
+remove_at_exit "$signing"
+rm -rf "$signing" && mkdir -p "$signing"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$signing/key.pem" -out "$signing/cert.pem" \
+    -days 2 -subj "/CN=Quillshot test signing" >/dev/null 2>&1 || fail "openssl ended with $?"
+osslsigncode sign -certs "$signing/cert.pem" -key "$signing/key.pem" -in "$made/qs630.exe" \
+    -out "$signing/qs630.exe" >/dev/null || fail "osslsigncode sign ended with $?"
+expect "the signature of the single file verifies" \
+    osslsigncode verify -CAfile "$signing/cert.pem" -in "$signing/qs630.exe" >/dev/null 2>&1
+fresh_prefix
+mkdir -p "$downloads"
+cp "$signing/qs630.exe" "$downloads/signed.exe"
+run_sfx "$downloads/signed.exe"
+expect_eq "the signed single file installs" "$status" 0
+expect "its product is installed" cmp -s "$folder/Qshot6.exe" "$package/Qshot6.exe"
+
+# Setup's own refusal comes through: 1 for the damaged package inside.
+fresh_prefix
+mkdir -p "$downloads"
+damaged=$build/e2e/qspack_damaged_package
+remove_at_exit "$damaged"
+rm -rf "$damaged" && cp -r "$package" "$damaged"
+cp "$build/fixtures/Qshot6-0.9.0.0/Qshot6.exe" "$damaged/Qshot6.exe"
+expect "qspack refuses to ship a package with errors" \
+    not qspack sfx "$damaged" --out "$downloads/no.exe" --stub "$build/qssfx.exe" >/dev/null 2>&1
+expect "and makes no file of it" test ! -e "$downloads/no.exe"
+qspack sfx "$damaged" --out "$downloads/damaged.exe" --stub "$build/qssfx.exe" --force >/dev/null || true
+run_sfx "$downloads/damaged.exe" answer
+expect_eq "a damaged package inside returns setup's 1" "$status" 1
+expect "setup says so" grep -q 'This setup files are damaged' "$box"
+expect "nothing is installed" test ! -e "$folder"
+
+# A file that was cut short, or changed on its way, or whose cabinet names a
+# file outside the folder: the same message, 1, and nothing unpacked or started.
+cp "$made/qs630.exe" "$sfx"
+head -c -1000 "$sfx" >"$downloads/cut.exe"
+cp "$sfx" "$downloads/changed.exe"
+printf 'X' | dd of="$downloads/changed.exe" bs=1 seek=300000 conv=notrunc status=none
+python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$downloads/climbs.exe" \
+    'setup.exe=MZ' '..\..\planted.txt=planted'
+temp_before=$(temp_entries)
+for file in cut changed climbs; do
+    run_sfx "$downloads/$file.exe" answer
+    expect_eq "$file: exit status" "$status" 1
+    expect "$file: the damaged-package message" grep -q 'This setup files are damaged' "$box"
+    expect_same_tree "$file: nothing is left in the temporary folder" "$(temp_entries)" "$temp_before"
+done
+expect "no setup was started" test ! -e "$folder"
+expect "nothing climbed out of the temporary folder" test ! -e "$temp/../planted.txt" -a ! -e "$temp/planted.txt"
+# The control: a program that unpacks the same cabinet with the same API and
+# no check of its names writes outside its folder.
+control=$(drive_c)/control
+mkdir -p "$control/in"
+python3 "$source_dir/tests/e2e/sfx/cabinet.py" "$control/climbs.cab" '..\planted.txt=planted'
+run extrac32 /Y /E /L "$(winpath "$control/in")" "$(winpath "$control/climbs.cab")" >/dev/null 2>&1 || true
+expect "the control: Wine's extrac32 writes the cabinet's file outside its folder" test -e "$control/planted.txt"
+
+# DLL planting: DLLs under every name that the single file and setup loaded in
+# the first run, and names that planting attacks use, lie beside it, with
+# Windows' search order restored for them (WINEDLLOVERRIDES, "n,b"). None is
+# loaded from there; a naive program in the same folder loads cabinet.dll.
+# Windows takes its known DLLs from the system folder whatever lies beside a
+# program, and Wine's own user32 and uxtheme load version.dll, zlib1.dll and
+# msimg32.dll before or beside any program's choice: those are not planted.
+planted=$downloads/planted
+mkdir -p "$planted"
+cp "$sfx" "$planted/qs630.exe"
+known='ntdll|kernel32|kernelbase|advapi32|clbcatq|combase|comdlg32|coml2|gdi32|gdi32full|imm32|msctf|msvcrt|ole32|oleaut32|rpcrt4|sechost|setupapi|shcore|shell32|shlwapi|user32|win32u|ucrtbase|version|zlib1|msimg32'
+names=$( (sed -n 's/.*Loaded L"[^"]*\\\([^\\"]*\)\.[dD][lL][lL]".*/\1/p' "$trace.first" | tr 'A-Z' 'a-z'
+    printf '%s\n' cabinet uxtheme dwmapi cryptbase propsys profapi userenv winmm comctl32 wintrust crypt32) |
+    sort -u | grep -vxE "($known)")
+for name in $names; do cp "$build/fixtures/QsFixture.dll" "$planted/$name.dll"; done
+echo "planted beside the single file: $(wc -w <<<"$names") DLLs"
+# A program that loaded a planted cabinet.dll cannot unpack, and says so: the
+# answer lets the test go on to tell which DLL it was.
+answer_box ok 120 >/dev/null 2>&1 &
+answering=$!
+WINEDLLOVERRIDES="$(tr '\n' ',' <<<"$names" | sed 's/,$//')=n,b" WINEDEBUG=+loaddll \
+    run "$(winpath "$planted/qs630.exe")" -s 2>"$trace" && status=0 || status=$?
+kill "$answering" 2>/dev/null || true
+wait "$answering" 2>/dev/null || true
+expect_eq "the single file beside planted DLLs installs" "$status" 0
+from_plant=$(grep -i 'Loaded L"' "$trace" | grep -iF 'planted\\' | grep -viE 'qs630\.exe"' || true)
+expect_eq "DLLs that the single file loaded from beside it" "$from_plant" ""
+expect "it installed" test -f "$folder/QshUnInst.exe"
+cp "$build/fixtures/helper.exe" "$planted/naive.exe"
+WINEDLLOVERRIDES="cabinet=n,b" WINEDEBUG=+loaddll "$wine" "$planted/naive.exe" ready --load cabinet.dll 2>"$trace" &
+naive=$!
+for _ in $(seq 100); do
+    grep -qi 'Loaded L"[^"]*cabinet.dll"' "$trace" && break
+    sleep 0.1
+done
+kill "$naive" 2>/dev/null || true
+wait "$naive" 2>/dev/null || true
+expect "the control: a naive program beside them loads the planted cabinet.dll" \
+    grep -qi 'planted\\\\cabinet.dll' "$trace"

@@ -1,0 +1,189 @@
+#include "pack/core/installation_plan.h"
+
+#include <gtest/gtest.h>
+
+#include "pack/core/package_check.h"
+#include "pack/core/plan_report.h"
+#include "pack/core/script_writer.h"
+#include "pack_fixture.h"
+
+namespace qs {
+namespace {
+
+using test::DemoPackage;
+using test::MemoryPackage;
+
+struct Planned {
+    explicit Planned(const MemoryPackage& memory, bool windows64 = true)
+        : package(memory.Make()), index(package, LeadBytes::SingleByte()) {
+        std::string text;
+        for (const std::string& line : memory.script) text += line + memory.scriptEnd;
+        lines = ReadScriptLines(text);
+        plan = PlanInstallation(index, lines, {windows64});
+    }
+    std::vector<std::string> Targets() const {
+        std::vector<std::string> targets;
+        for (const Placement& p : plan.files) targets.push_back(p.target);
+        return targets;
+    }
+    Package package;
+    PackageIndex index;
+    std::vector<ScriptLine> lines;
+    InstallationPlan plan;
+};
+
+using Names = std::vector<std::string>;
+
+TEST(PlanInstallation, PlacesTheDemoPackageAndRemovesItAll) {
+    Planned planned(DemoPackage());
+    const InstallationPlan& plan = planned.plan;
+    EXPECT_EQ(planned.Targets(),
+              (Names{"Qshot6.exe", "QshUnInst.exe", "Qshot6Man.chm", "readme.txt", "HomePage.url",
+                     "help\\editing.htm", "help\\index.htm", "QsThumb64.dll", "QshUnInst.log"}));
+    EXPECT_EQ(plan.folders, Names{"help"});
+    ASSERT_FALSE(plan.lines.empty());
+    EXPECT_TRUE(plan.lines[0].madeInstallFolder);
+    EXPECT_FALSE(plan.logMadeInstallFolder);
+    EXPECT_TRUE(plan.leftFiles.empty());
+    EXPECT_TRUE(plan.leftFolders.empty());
+    EXPECT_FALSE(plan.removal.back().folderStays);
+
+    // On 32-bit Windows the x64 line places nothing.
+    Planned planned32(DemoPackage(), false);
+    EXPECT_EQ(planned32.Targets().size(), 8u);
+}
+
+TEST(PlanInstallation, FollowsSetupThroughFailingLines) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> script;
+        Names placed;
+        bool logMakesFolder;
+    };
+    const Case cases[] = {
+        // The renaming copy runs before any line has made the folder.
+        {"renaming copy first",
+         {"File Copy: setup.exe > QshUnInst.exe", "File Copy: Qshot6.exe"},
+         {"Qshot6.exe", "QshUnInst.log"},
+         false},
+        // No line finds a file: only setup's copy of the log makes the folder.
+        {"nothing found", {"Make Dir: help", "File Copy: missing.txt"}, {"QshUnInst.log"}, true},
+        // A pattern whose target folder is missing places nothing of it.
+        {"no sub-folder",
+         {"File Copy: Qshot6.exe", "File Copy: help\\*.htm"},
+         {"Qshot6.exe", "QshUnInst.log"},
+         false},
+        // A pattern matching only folders still makes the installation folder.
+        {"folders only",
+         {"File Copy: he*", "Make Dir: help", "File Copy: help\\*.htm"},
+         {"help\\editing.htm", "help\\index.htm", "QshUnInst.log"},
+         false},
+    };
+    for (const Case& c : cases) {
+        MemoryPackage package = DemoPackage();
+        package.script = c.script;
+        Planned planned(package);
+        EXPECT_EQ(planned.Targets(), c.placed) << c.what;
+        EXPECT_EQ(planned.plan.logMadeInstallFolder, c.logMakesFolder) << c.what;
+    }
+}
+
+TEST(PlanReport, WritesThePlanAsTextAndJson) {
+    MemoryPackage package = DemoPackage();
+    package.script = {"File Copy: Qshot6.exe", "File Copy: setup.exe > QshUnInst.exe",
+                      "File Copy: gone.txt"};
+    Planned planned(package);
+    EXPECT_EQ(PlanText(planned.plan),
+              "A fresh installation on 64-bit Windows into C:\\Program Files (x86)\\Quillshot 6:\n"
+              "  line 1    make the installation folder\n"
+              "  line 1    place Qshot6.exe\n"
+              "  line 2    place QshUnInst.exe from setup.exe\n"
+              "  line 3    nothing more: sourceMissing gone.txt (qspack check tells why)\n"
+              "  setup     place QshUnInst.log, the uninstall log (then setup adds its shortcuts, "
+              "registers the product)\n"
+              "The installation holds 3 file(s) in 0 sub-folder(s).\n"
+              "Removal (the uninstaller, in its order):\n"
+              "  uninstaller delete QshUnInst.exe\n"
+              "  line 1      delete Qshot6.exe\n"
+              "  uninstaller delete QshUnInst.log\n"
+              "  uninstaller remove the installation folder\n"
+              "Nothing of the installation is left.\n");
+    const std::string json = PlanJson(planned.plan);
+    EXPECT_NE(json.find("{\"line\": 2, \"action\": \"place\", \"path\": \"QshUnInst.exe\", "
+                        "\"source\": \"setup.exe\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"left\": {\"files\": [], \"folders\": []}"), std::string::npos) << json;
+}
+
+TEST(WriteInstallScript, WritesAScriptThatInstallsAndRemovesEveryFile) {
+    MemoryPackage product;
+    for (const char* name : {"Qshot6.exe", "readme.txt", "agreement.txt", "plugins\\a.flt",
+                             "plugins\\filters\\b.flt", "plugins\\filters\\deep\\c.flt",
+                             "x64\\QsThumb64.dll", "x64\\plugins\\a64.flt", "docs\\guide.htm"}) {
+        product.files[name] = "x";
+    }
+    product.files["Qshot6.exe"] = test::MakePe({kMachineI386, false, ProductVersion{6, 1, 0, 0}});
+    product.hasScript = false;
+    Package tree = product.Make();
+    const WrittenScript script = WriteInstallScript(tree.entries, LeadBytes::SingleByte());
+    EXPECT_TRUE(script.refused.empty());
+    EXPECT_EQ(script.text,
+              "File Copy: Qshot6.exe\r\n"
+              "File Copy: setup.exe > QshUnInst.exe\r\n"
+              "File Copy: readme.txt\r\n"
+              "File Copy x64: x64\\QsThumb64.dll > QsThumb64.dll\r\n"
+              "Make Dir: docs\r\n"
+              "File Copy: docs\\guide.htm\r\n"
+              "Make Dir: plugins\r\n"
+              "File Copy: plugins\\a.flt\r\n"
+              "File Copy x64: x64\\plugins\\a64.flt > plugins\\a64.flt\r\n"
+              "Make Dir: plugins\\filters\r\n"
+              "File Copy: plugins\\filters\\b.flt\r\n"
+              "Make Dir: plugins\\filters\\deep\r\n"
+              "File Copy: plugins\\filters\\deep\\c.flt\r\n"
+              "Make Dir: plugins\\filters\r\n"
+              "Make Dir: plugins\r\n"
+              "# Settings that setup carries over from beside a single-file package: the "
+              "uninstaller removes them.\r\n"
+              "File Overwrite: Qshot6.ini\r\n"
+              "File Overwrite: Qshot6.reg\r\n");
+
+    // As a package, with setup beside it, the script checks clean and the
+    // uninstaller leaves nothing behind.
+    MemoryPackage built = product;
+    built.hasScript = true;
+    built.files["setup.exe"] = test::MakePe({kMachineI386, false, ProductVersion{6, 0, 0, 0}});
+    built.files["Qshot6Man.chm"] = "help";
+    built.files["x64\\QsThumb64.dll"] = test::MakePe({kMachineAmd64, true, std::nullopt});
+    built.files["x64\\plugins\\a64.flt"] = test::MakePe({kMachineAmd64, true, std::nullopt});
+    built.files["agreement.txt"] = "Licence\r\n";
+    Package withHelp = built.Make();
+    built.script.clear();
+    std::string text = WriteInstallScript(withHelp.entries, LeadBytes::SingleByte()).text;
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+         start = end + 2)
+        built.script.push_back(text.substr(start, end - start));
+    Planned planned(built);
+    EXPECT_TRUE(planned.plan.leftFiles.empty());
+    EXPECT_TRUE(planned.plan.leftFolders.empty());
+    PackageIndex index(planned.package, LeadBytes::SingleByte());
+    std::vector<Finding> findings = CheckPackage(index);
+    EXPECT_TRUE(findings.empty()) << (findings.empty() ? "" : FormatFinding(findings.front()));
+}
+
+TEST(WriteInstallScript, RefusesNamesThatNoLineCanCarry) {
+    MemoryPackage product;
+    product.hasScript = false;
+    product.files["Qshot6.exe"] = "x";
+    product.files["bad\nname.txt"] = "x";
+    product.files[std::string(600, 'n')] = "x";
+    Package tree = product.Make();
+    const WrittenScript script = WriteInstallScript(tree.entries, LeadBytes::SingleByte());
+    ASSERT_EQ(script.refused.size(), 2u);
+    EXPECT_EQ(script.text.find("bad"), std::string::npos);
+    EXPECT_EQ(script.text.find("nnnn"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qs
