@@ -23,6 +23,10 @@ expect_untouched() {
 victim=$c/victim
 mkdir -p "$victim/help/extra"
 for file in index.htm notes.htm readme.txt keep.txt; do echo "someone else's $file" >"$victim/help/$file"; done
+# And behind a link in place of setup's staging folder, where the new file for
+# an existing one is copied before it is renamed over it.
+mkdir -p "$victim/stage"
+for file in copy.tmp keep.txt; do echo "someone else's $file" >"$victim/stage/$file"; done
 victim_before=$(tree_state "$victim")
 
 # A package whose script also makes a folder inside help and copies a file
@@ -33,28 +37,30 @@ remove_at_exit "$links"
 printf 'Make Dir: help\\new\r\nFile Copy: readme.txt > help\\readme.txt\r\n' >>"$links/QshUnInst.log"
 
 # 1. An installation outside Program Files whose help folder a user replaces
-#    with a link: the upgrade writes nothing behind it, the removal deletes and
-#    removes nothing behind it.
+#    with a link, and who puts a link where setup makes its staging folder: the
+#    upgrade writes nothing behind them, the removal deletes and removes nothing
+#    behind them.
 apps=$c/Apps/Quillshot
 mkdir -p "$apps"
 run "$links/setup.exe" -s -instdir 'C:\Apps\Quillshot' || fail "setup.exe -s ended with $?"
 expect "the help pages are installed" test -f "$apps/help/index.htm"
 rm -rf "$apps/help"
 ln -s "$victim/help" "$apps/help"
+ln -s "$victim/stage" "$apps/QshStage.tmp"
 
 # The help files cannot be placed, so the upgrade reports an incomplete
 # installation (1603, of which Linux keeps the low 8 bits).
 status=0
 run "$links/setup.exe" -s -instdir 'C:\Apps\Quillshot' || status=$?
 expect "the upgrade ended as incomplete (status $status)" test "$status" -eq $((1603 % 256))
-expect_untouched "the upgrade wrote nothing behind the help link" "$victim" "$victim_before"
+expect_untouched "the upgrade wrote nothing behind the links" "$victim" "$victim_before"
 expect "the upgrade still placed the product" cmp -s "$apps/Qshot6.exe" "$links/Qshot6.exe"
 
 run "$(winpath "$apps/QshUnInst.exe")" -s || fail "QshUnInst.exe -s ended with $?"
 wait_for_removal
-expect_untouched "the removal deleted nothing behind the help link" "$victim" "$victim_before"
+expect_untouched "the removal deleted nothing behind the links" "$victim" "$victim_before"
 expect "the removal still deleted the product" test ! -e "$apps/Qshot6.exe"
-expect "the link itself stays" test -L "$apps/help"
+expect "the links themselves stay" test -L "$apps/help" -a -L "$apps/QshStage.tmp"
 
 # 2. The sweep of every user's program group. A user names a folder of their
 #    own as their Programs folder and puts a link named after the product's

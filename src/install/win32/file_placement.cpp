@@ -5,10 +5,12 @@
 #include <string_view>
 #include <variant>
 
+#include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/handles.h"
 #include "base/win32/links.h"
 #include "base/win32/restart_operations.h"
+#include "base/win32/staging_folder.h"
 #include "install/core/placement_rules.h"
 #include "install/win32/path_facts.h"
 
@@ -211,33 +213,89 @@ Placement ReplaceWithoutRoom(const std::string& source, const std::string& targe
     return copied ? *copied : Failed(target, ERROR_FILE_EXISTS);
 }
 
-// Copies the source under the partial name beside its target. The copy makes a
-// new file: asked to overwrite, the system would first look for a file of that
-// name, which is seldom there and under Wine costs a reading of the folder. One
-// that is there was left by a setup that ended in the middle of a copy.
+// The staging folder of the living StagingScope: the folder it serves (ending
+// in a separator), its own path, and whether it has been made.
+struct Staging {
+    enum class State { kNotMade, kReady, kUnusable };
+    std::string destination;
+    std::string folder;
+    State state = State::kNotMade;
+};
+
+std::optional<Staging> g_staging;
+
+// Where the new file for an existing target is copied in the staging folder,
+// made now if need be; nothing when there is no staging folder for it.
+std::optional<std::string> StagedCopyPath(const std::string& target) {
+    if (!g_staging || target.compare(0, g_staging->destination.size(), g_staging->destination) != 0)
+        return std::nullopt;
+    if (g_staging->state == Staging::State::kNotMade) {
+        g_staging->state = MakeStagingFolder(g_staging->folder) ? Staging::State::kReady
+                                                                : Staging::State::kUnusable;
+    }
+    if (g_staging->state != Staging::State::kReady) return std::nullopt;
+    std::string path = JoinPath(g_staging->folder, kStagedCopyName);
+    if (!FitsPathBuffer(path)) return std::nullopt;
+    return path;
+}
+
+// Copies the source under the partial name, as a new file: asked to
+// overwrite, the system would first look for a file of that name, which is
+// seldom there and under Wine costs a reading of the folder. One that is there
+// was left by a setup that ended in the middle of a copy. A copy that fails
+// leaves nothing under that name.
 bool CopyToPartialName(const std::string& source, const std::string& partial) {
-    if (CopyFileA(source.c_str(), partial.c_str(), TRUE)) return true;
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
-    (void)DeleteFileA(partial.c_str());
-    return CopyFileA(source.c_str(), partial.c_str(), TRUE);
+    if (!CopyFileA(source.c_str(), partial.c_str(), TRUE)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+            (void)DeleteFileA(partial.c_str());
+            if (CopyFileA(source.c_str(), partial.c_str(), TRUE)) return true;
+            error = GetLastError();
+        }
+        (void)DeleteFileA(partial.c_str());
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+// Copies the source whole to a new file that takes the target's place once it
+// is complete: in the staging folder when there is one for the target, else
+// beside the target. Its path, or, when the copy failed, the placement that
+// failed; nothing when a target too long to have a name beside it has to be
+// replaced the plain way.
+using Copied = std::variant<std::string, Placement>;
+
+std::optional<Copied> CopyForReplacement(const std::string& source, const std::string& target) {
+    if (std::optional<std::string> staged = StagedCopyPath(target)) {
+        if (CopyToPartialName(source, *staged)) return Copied(*staged);
+        const DWORD error = GetLastError();
+        // A staging folder that has gone meanwhile is not made again: this file
+        // and the rest are copied beside their targets.
+        if (error != ERROR_PATH_NOT_FOUND ||
+            GetFileAttributesA(g_staging->folder.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return Copied(CopyFailed(source, target, error));
+        g_staging->state = Staging::State::kUnusable;
+    }
+    std::string partial = target + std::string(kPartialSuffix);
+    if (!FitsPathBuffer(partial)) return std::nullopt;
+    if (!CopyToPartialName(source, partial))
+        return Copied(CopyFailed(source, target, GetLastError()));
+    return Copied(partial);
 }
 
 // An existing target gives way only to a complete new file: the copy is made
-// under a name of its own beside the target, then takes the target's name in
-// one rename. Until then the old file stays as it is, so a copy that fails (a
-// full disk, a source that cannot be read) leaves the old file, never a part
-// of the new one. The rename costs what deleting the target first used to,
-// and it is the same question: whether the target is in use.
+// under a name of its own, then takes the target's name in one rename. Until
+// then the old file stays as it is, so a copy that fails (a full disk, a source
+// that cannot be read) leaves the old file, never a part of the new one. The
+// rename costs what deleting the target first used to, and it is the same
+// question: whether the target is in use.
 Placement ReplaceExisting(const std::string& source, const std::string& target, DWORD attributes,
                           bool sameFolder) {
-    const std::string partial = target + std::string(kPartialSuffix);
-    if (!FitsPathBuffer(partial)) return ReplaceWithoutRoom(source, target, attributes, sameFolder);
-    if (!CopyToPartialName(source, partial)) {
-        const DWORD error = GetLastError();
-        (void)DeleteFileA(partial.c_str());
-        return CopyFailed(source, target, error);
-    }
+    std::optional<Copied> copied = CopyForReplacement(source, target);
+    if (!copied) return ReplaceWithoutRoom(source, target, attributes, sameFolder);
+    if (const Placement* failed = std::get_if<Placement>(&*copied)) return *failed;
+    const std::string& partial = std::get<std::string>(*copied);
     // Renaming within one folder leaves the target's attributes alone.
     if (!sameFolder) ClearAttributesForReplacement(target, attributes);
     if (MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
@@ -356,6 +414,16 @@ bool AnotherFileFollows(HANDLE search) {
 }
 
 }  // namespace
+
+StagingScope::StagingScope(const std::string& destinationFolder) {
+    g_staging.emplace(Staging{FolderWithSeparator(destinationFolder, AnsiLeadBytes()),
+                              StagingFolderOf(destinationFolder)});
+}
+
+StagingScope::~StagingScope() {
+    RemoveStagingFolder(g_staging->folder);
+    g_staging.reset();
+}
 
 void MakeFolderChain(const std::string& destination) {
     for (const std::string& level : FolderChain(destination, AnsiLeadBytes()))

@@ -41,6 +41,20 @@ namespace qs {
                                     const std::string& sourceFolder,
                                     FailureRecord* failures = nullptr);
 
+// While it lives, the new file for an existing target in the destination folder
+// or below it is copied into the staging folder of the destination folder (see
+// base/win32/staging_folder.h) and renamed from there over the target; without
+// it, beside the target. The staging folder is made once, when the first
+// existing target is replaced, and goes with the scope, as does one that an
+// earlier setup left there. One at a time.
+class StagingScope {
+  public:
+    explicit StagingScope(const std::string& destinationFolder);
+    ~StagingScope();
+    StagingScope(const StagingScope&) = delete;
+    StagingScope& operator=(const StagingScope&) = delete;
+};
+
 // Makes a folder with its missing parents, along its own path only (see
 // FolderChain). Failures are passed over: the caller looks for the folder.
 void MakeFolderChain(const std::string& folder);

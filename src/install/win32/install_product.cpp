@@ -71,6 +71,7 @@ void Register(Removal removal) {
 
 int InstallProduct() {
     g_setup.failures = FailureRecord{};
+    const StagingScope staging(g_setup.installFolder);
     const std::string script = JoinPath(g_setup.sourceFolder, kUninstallLogName);
     if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
 

@@ -6,6 +6,7 @@
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
 #include "base/win32/registry.h"
+#include "base/win32/staging_folder.h"
 #include "ui/win32/string_table.h"
 #include "uninstall/win32/log_replay.h"
 #include "uninstall/win32/registry_cleanup.h"
@@ -72,6 +73,9 @@ void RunUninstall(const std::string& installFolder) {
     // The log goes only now, after both passes have read it. An install.log of an
     // earlier version stays unless a log lists it.
     (void)DeleteMatchingFiles(kUninstallLogName, installFolder);
+
+    // What a setup that ended in the middle of a copy left.
+    RemoveStagingFolder(StagingFolderOf(installFolder));
 
     // The folder cannot be removed while it is this process's current folder.
     (void)SetCurrentDirectoryA("\\");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "support/wine_test.h"
 
@@ -49,6 +50,73 @@ TEST_F(PlacementTest, ReplacesAReadOnlyHiddenTarget) {
     EXPECT_TRUE(PlaceFile("a.dll", source, destination));
     EXPECT_EQ(ReadFile(target), "new a");
     EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"a.dll"});
+}
+
+// Within a staging scope the new file for an existing target is copied into
+// setup's own folder inside the destination and renamed from there over the
+// target. That folder goes with the scope, and so does one that a setup which
+// ended in the middle left. What else has its name is left as it was, a link
+// is not entered, and none of it stops a replacement: the copy is then made
+// beside its target, as it is when the folder goes while the scope lives.
+TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
+    const std::string staging = destination + "\\QshStage.tmp";
+    const std::string victim = scratch / "victim";
+    ASSERT_TRUE(CreateDirectoryA((destination + "\\sub").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(victim.c_str(), nullptr));
+    WriteFile(victim + "\\copy.tmp", "someone else's");
+    WriteFile(source + "\\b.dll", "new b");
+    struct Case {
+        const char* what;
+        std::function<void()> before;    // what has the staging folder's name beforehand
+        bool removedMeanwhile;           // it goes between the two replacements
+        std::vector<std::string> after;  // the destination's names after the scope
+    };
+    std::unique_ptr<PlantedLink> link;
+    const Case cases[] = {
+        {"no staging folder yet", [] {}, false, {"a.dll", "sub"}},
+        {"one left by a setup that ended in the middle",
+         [&] {
+             ASSERT_TRUE(CreateDirectoryA(staging.c_str(), nullptr));
+             WriteFile(staging + "\\copy.tmp", "part of a copy");
+             ASSERT_TRUE(
+                 SetFileAttributesA((staging + "\\copy.tmp").c_str(), FILE_ATTRIBUTE_READONLY));
+             WriteFile(staging + "\\other.tmp", "part of another");
+         },
+         false,
+         {"a.dll", "sub"}},
+        {"a file under its name",
+         [&] { WriteFile(staging, "a file"); },
+         false,
+         {"QshStage.tmp", "a.dll", "sub"}},
+        {"a link under its name",
+         [&] { link = std::make_unique<PlantedLink>(staging, victim); },
+         false,
+         {"QshStage.tmp", "a.dll", "sub"}},
+        {"a staging folder that goes meanwhile", [] {}, true, {"a.dll", "sub"}},
+    };
+    for (const Case& c : cases) {
+        const std::string a = destination + "\\a.dll", b = destination + "\\sub\\b.dll";
+        WriteFile(a, "old a");
+        ASSERT_TRUE(SetFileAttributesA(a.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        WriteFile(b, "old b");
+        c.before();
+        {
+            const StagingScope scope(destination);
+            EXPECT_TRUE(PlaceFile("a.dll", source, destination)) << c.what;
+            if (c.removedMeanwhile) {
+                EXPECT_TRUE(RemoveDirectoryA(staging.c_str())) << c.what;
+            }
+            EXPECT_TRUE(PlaceFile("b.dll", source, destination, "sub\\b.dll")) << c.what;
+        }
+        EXPECT_EQ(ReadFile(a), "new a") << c.what;
+        EXPECT_EQ(ReadFile(b), "new b") << c.what;
+        EXPECT_EQ(ListFolder(destination), c.after) << c.what;
+        EXPECT_EQ(ListFolder(destination + "\\sub"), std::vector<std::string>{"b.dll"}) << c.what;
+        EXPECT_EQ(ListFolder(victim), std::vector<std::string>{"copy.tmp"}) << c.what;
+        EXPECT_EQ(ReadFile(victim + "\\copy.tmp"), "someone else's") << c.what;
+        link.reset();
+        (void)DeleteFileA(staging.c_str());
+    }
 }
 
 TEST_F(PlacementTest, AMissingSourceFailsAndLeavesTheTarget) {

@@ -61,6 +61,10 @@ TEST_F(RunUninstallTest, RemovesWhatTheLogListsThenTheLogAndTheEmptyFolder) {
     for (const char* name : {"Qshot6.exe", "QshUnInst.exe", "help\\index.htm"})
         WriteFile(In(name), "x");
     WriteFile(group + "\\Quillshot 6.lnk", "x");
+    // What a setup that ended in the middle of a copy left.
+    Make(In("QshStage.tmp"));
+    WriteFile(In("QshStage.tmp\\copy.tmp"), "part of a copy");
+    SetFileAttributesA(In("QshStage.tmp\\copy.tmp").c_str(), FILE_ATTRIBUTE_READONLY);
     WriteFile(In("QshUnInst.log"),
               "File Copy: Qshot6.exe\r\n"
               "File Copy: setup.exe > QshUnInst.exe\r\n"
