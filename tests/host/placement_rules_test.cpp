@@ -31,6 +31,34 @@ TEST(SameFolderText, IgnoresLetterCaseAndATrailingSeparator) {
         EXPECT_EQ(SameFolderText(c.a, c.b, test::SingleByte()), c.same) << c.a << " | " << c.b;
 }
 
+TEST(NtObjectPath, PrefixesDrivePathsAndNetworkPathsAndRefusesTheRest) {
+    struct Case {
+        const char* full;
+        const char* nt;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"C:\\Program Files (x86)\\Quillshot 6\\a.dll",
+         "\\??\\C:\\Program Files (x86)\\Quillshot 6\\a.dll"},
+        {"d:/x", "\\??\\d:/x"},
+        {"\\\\server\\share\\Quillshot 6\\a.dll", "\\??\\UNC\\server\\share\\Quillshot 6\\a.dll"},
+        {"\\\\?\\C:\\x", "\\??\\C:\\x"},
+        {"\\\\.\\C:\\x", "\\??\\C:\\x"},
+        {"C:x", nullptr},
+        {"\\x", nullptr},
+        {"\\\\\\x", nullptr},
+        {"\\\\", nullptr},
+        {"", nullptr},
+        {"1:\\x", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> nt = NtObjectPath(c.full);
+        if (c.nt == nullptr)
+            EXPECT_FALSE(nt) << c.full;
+        else
+            EXPECT_EQ(nt.value_or("(none)"), c.nt) << c.full;
+    }
+}
+
 TEST(SameFileIdentity, OnlyTheSameKnownIndexOnTheSameVolumeIsOneFile) {
     struct Case {
         FileIdentity a;

@@ -79,6 +79,21 @@ bool IsWildcardPattern(std::string_view pattern) {
     return pattern.find_first_of("*?") != std::string_view::npos;
 }
 
+std::optional<std::string> NtObjectPath(std::string_view fullPath) {
+    auto isDriveLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    if (fullPath.size() >= 3 && isDriveLetter(fullPath[0]) && fullPath[1] == ':' &&
+        isSeparator(fullPath[2]))
+        return "\\??\\" + std::string(fullPath);
+    if (fullPath.size() > 4 && isSeparator(fullPath[0]) && isSeparator(fullPath[1]) &&
+        (fullPath[2] == '?' || fullPath[2] == '.') && isSeparator(fullPath[3]))
+        return "\\??\\" + std::string(fullPath.substr(4));
+    if (fullPath.size() > 2 && isSeparator(fullPath[0]) && isSeparator(fullPath[1]) &&
+        !isSeparator(fullPath[2]))
+        return "\\??\\UNC\\" + std::string(fullPath.substr(2));
+    return std::nullopt;
+}
+
 bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b) {
     return a.index != 0 && a.index == b.index && a.volumeSerial == b.volumeSerial;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ constexpr std::string_view kNewSuffix = ".new";
 // target's name once it is complete. As long as ".old" and ".new", so a target
 // that has room for one has room for the others.
 constexpr std::string_view kPartialSuffix = ".tmp";
+
+// The name by which the file system's own rename knows a full path (as
+// GetFullPathName gives it): C:\x as \??\C:\x, \\server\share\x as
+// \??\UNC\server\share\x, and a path in the \\?\ or \\.\ form with \??\ in place
+// of that prefix. Nothing for any other path, which is then renamed by path.
+std::optional<std::string> NtObjectPath(std::string_view fullPath);
 
 // What identifies an open file to its file system: the volume's serial number
 // and the file's index on that volume.

@@ -12,6 +12,7 @@
 #include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
 #include "install/core/placement_rules.h"
+#include "install/win32/file_copy.h"
 #include "install/win32/path_facts.h"
 
 namespace qs {
@@ -133,7 +134,8 @@ Placement CopyFailed(const std::string& source, const std::string& target, DWORD
 // there before; when it can, a file there is what the copy made of it (a
 // folder or a link never is).
 std::optional<Placement> CopyToFreeName(const std::string& source, const std::string& target) {
-    if (CopyFileA(source.c_str(), target.c_str(), TRUE)) return Placement{};
+    CopiedFile copy;
+    if (copy.Copy(source, target)) return Placement{};
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
     const std::optional<PathFacts> left = LookAt(target);
@@ -244,19 +246,13 @@ std::optional<std::string> StagedCopyPath(const std::string& target) {
 // seldom there and under Wine costs a reading of the folder. One that is there
 // was left by a setup that ended in the middle of a copy. A copy that fails
 // leaves nothing under that name.
-bool CopyToPartialName(const std::string& source, const std::string& partial) {
-    if (!CopyFileA(source.c_str(), partial.c_str(), TRUE)) {
-        DWORD error = GetLastError();
-        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-            (void)DeleteFileA(partial.c_str());
-            if (CopyFileA(source.c_str(), partial.c_str(), TRUE)) return true;
-            error = GetLastError();
-        }
-        (void)DeleteFileA(partial.c_str());
-        SetLastError(error);
-        return false;
-    }
-    return true;
+bool CopyToPartialName(const std::string& source, const std::string& partial, CopiedFile& copy) {
+    if (copy.Copy(source, partial)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+    (void)SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+    (void)DeleteFileA(partial.c_str());
+    return copy.Copy(source, partial);
 }
 
 // Copies the source whole to a new file that takes the target's place once it
@@ -266,9 +262,10 @@ bool CopyToPartialName(const std::string& source, const std::string& partial) {
 // replaced the plain way.
 using Copied = std::variant<std::string, Placement>;
 
-std::optional<Copied> CopyForReplacement(const std::string& source, const std::string& target) {
+std::optional<Copied> CopyForReplacement(const std::string& source, const std::string& target,
+                                         CopiedFile& copy) {
     if (std::optional<std::string> staged = StagedCopyPath(target)) {
-        if (CopyToPartialName(source, *staged)) return Copied(*staged);
+        if (CopyToPartialName(source, *staged, copy)) return Copied(*staged);
         const DWORD error = GetLastError();
         // A staging folder that has gone meanwhile is not made again: this file
         // and the rest are copied beside their targets.
@@ -279,7 +276,7 @@ std::optional<Copied> CopyForReplacement(const std::string& source, const std::s
     }
     std::string partial = target + std::string(kPartialSuffix);
     if (!FitsPathBuffer(partial)) return std::nullopt;
-    if (!CopyToPartialName(source, partial))
+    if (!CopyToPartialName(source, partial, copy))
         return Copied(CopyFailed(source, target, GetLastError()));
     return Copied(partial);
 }
@@ -292,13 +289,14 @@ std::optional<Copied> CopyForReplacement(const std::string& source, const std::s
 // question: whether the target is in use.
 Placement ReplaceExisting(const std::string& source, const std::string& target, DWORD attributes,
                           bool sameFolder) {
-    std::optional<Copied> copied = CopyForReplacement(source, target);
+    CopiedFile copy;
+    std::optional<Copied> copied = CopyForReplacement(source, target, copy);
     if (!copied) return ReplaceWithoutRoom(source, target, attributes, sameFolder);
     if (const Placement* failed = std::get_if<Placement>(&*copied)) return *failed;
     const std::string& partial = std::get<std::string>(*copied);
     // Renaming within one folder leaves the target's attributes alone.
     if (!sameFolder) ClearAttributesForReplacement(target, attributes);
-    if (MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    if (copy.RenameOver(target)) return {};
     const DWORD inUse = GetLastError();
     if (sameFolder) {
         // Within one folder a target that cannot go stays, as good as done.

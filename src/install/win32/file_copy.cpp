@@ -1,0 +1,133 @@
+#include "install/win32/file_copy.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "install/core/placement_rules.h"
+
+namespace qs {
+namespace {
+
+// The attributes that a copy takes over from its source, as CopyFile's do; the
+// others (compressed, sparse, a link...) belong to how a file is stored.
+constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Large enough for most product files in one read, small enough to keep for the
+// whole run.
+constexpr DWORD kCopyBufferSize = 256 * 1024;
+
+bool CopyContents(HANDLE from, HANDLE to) {
+    static std::vector<char> buffer(kCopyBufferSize);
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(from, buffer.data(), kCopyBufferSize, &read, nullptr)) return false;
+        if (read == 0) return true;
+        DWORD written = 0;
+        if (!WriteFile(to, buffer.data(), read, &written, nullptr)) return false;
+        if (written != read) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+    }
+}
+
+// The rename of an open file, as the file system does it for MoveFileEx: to
+// an absolute name in its own form.
+struct IoStatus {
+    ULONG_PTR status;
+    ULONG_PTR information;
+};
+using SetInformationFile = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, ULONG);
+using StatusToError = ULONG(NTAPI*)(LONG);
+constexpr ULONG kFileRenameInformation = 10;
+
+// FILE_RENAME_INFORMATION with the new name behind it: whether to replace a
+// file under that name, a folder the name is relative to (none), the name's
+// length in bytes, and the name.
+struct RenameHead {
+    BOOLEAN replaceIfExists;
+    HANDLE rootDirectory;
+    ULONG fileNameLength;
+};
+constexpr size_t kRenameNameOffset = offsetof(RenameHead, fileNameLength) + sizeof(ULONG);
+
+// The rename information for the target's full path, or nothing when that has
+// no name the file system's rename knows.
+std::optional<std::vector<char>> RenameInformation(const std::string& target) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(target.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return std::nullopt;
+    const std::optional<std::string> nt = NtObjectPath(std::string_view(full, length));
+    if (!nt) return std::nullopt;
+    const int wide =
+        MultiByteToWideChar(CP_ACP, 0, nt->data(), static_cast<int>(nt->size()), nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::vector<char> information(kRenameNameOffset +
+                                  (static_cast<size_t>(wide) + 1) * sizeof(WCHAR));
+    RenameHead head = {TRUE, nullptr, static_cast<ULONG>(wide * sizeof(WCHAR))};
+    memcpy(information.data(), &head, sizeof head);
+    MultiByteToWideChar(CP_ACP, 0, nt->data(), static_cast<int>(nt->size()),
+                        reinterpret_cast<WCHAR*>(information.data() + kRenameNameOffset), wide);
+    return information;
+}
+
+}  // namespace
+
+bool CopiedFile::Copy(const std::string& source, const std::string& path) {
+    file_.Reset();
+    UniqueFile from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!from) return false;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(from.Get(), FileBasicInfo, &basic, sizeof basic))
+        return false;
+    // Made plain and given the source's attributes once it is written, so that
+    // a copy that fails can still be deleted.
+    UniqueFile to(CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!to) return false;
+    FILE_BASIC_INFO finished = {};
+    finished.LastWriteTime = basic.LastWriteTime;
+    finished.FileAttributes = basic.FileAttributes & kCopiedAttributes;
+    if (finished.FileAttributes == 0) finished.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!CopyContents(from.Get(), to.Get()) ||
+        !SetFileInformationByHandle(to.Get(), FileBasicInfo, &finished, sizeof finished)) {
+        const DWORD error = GetLastError();
+        FILE_DISPOSITION_INFO dispose = {TRUE};
+        (void)SetFileInformationByHandle(to.Get(), FileDispositionInfo, &dispose, sizeof dispose);
+        SetLastError(error);
+        return false;
+    }
+    file_ = std::move(to);
+    path_ = path;
+    return true;
+}
+
+bool CopiedFile::RenameOver(const std::string& target) {
+    static const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    static const auto setInformation = reinterpret_cast<SetInformationFile>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
+    static const auto statusToError = reinterpret_cast<StatusToError>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    std::optional<std::vector<char>> information = RenameInformation(target);
+    if (file_ && information && setInformation != nullptr && statusToError != nullptr) {
+        IoStatus status = {};
+        const LONG result =
+            setInformation(file_.Get(), &status, information->data(),
+                           static_cast<ULONG>(information->size()), kFileRenameInformation);
+        file_.Reset();
+        if (result >= 0) return true;
+        SetLastError(statusToError(result));
+        return false;
+    }
+    // No rename of the open file: by path, as MoveFileEx does it.
+    file_.Reset();
+    return MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+}  // namespace qs

@@ -1,0 +1,38 @@
+// Copying a file to a new name, and giving the complete copy the name of the
+// file it replaces while it is still open. The copy is what CopyFile with
+// fail-if-exists makes: the source's contents, attributes and time of last
+// writing. It asks the file system for nothing else: CopyFile also asks for the
+// source's volume serial number, which under Wine is a round trip to its mount
+// manager, another process, and costs more than copying a small file.
+#pragma once
+
+#include <string>
+
+#include "base/win32/handles.h"
+
+namespace qs {
+
+class CopiedFile {
+  public:
+    // Copies the source to a new file under `path`, which must not be there:
+    // the copy never overwrites, and a name that is taken fails with
+    // ERROR_FILE_EXISTS. The source is opened first, so a source that cannot be
+    // read makes nothing. A copy that fails leaves nothing under `path`. False
+    // with the system's reason in GetLastError().
+    [[nodiscard]] bool Copy(const std::string& source, const std::string& path);
+
+    // Renames the complete copy over the existing `target`, which it replaces,
+    // as MoveFileEx with MOVEFILE_REPLACE_EXISTING would, without opening the
+    // copy again. False with the system's reason in GetLastError() (a target in
+    // use, or read-only); the copy is then closed and stays under its own name.
+    [[nodiscard]] bool RenameOver(const std::string& target);
+
+    // Closes the copy, which keeps its name.
+    void Close() { file_.Reset(); }
+
+  private:
+    UniqueFile file_;
+    std::string path_;
+};
+
+}  // namespace qs
