@@ -210,11 +210,15 @@ def one_folder(package, count, pattern):
         package.write(name, package.shape_size())
     if pattern:
         package.copy_line("data\\*.dat")
-        package.nsis_pattern("data\\*.dat")
+    # NSIS gets the wildcard for both shapes: makensis compiles it into one
+    # instruction per file, which is the installer that one line per file gives
+    # too; 20,000 lines into one folder did not compile within 23 minutes (each
+    # line searches the package's folder for its file).
+    package.nsis_pattern("data\\*.dat")
     for name in names:
         if not pattern:
             package.copy_line(name)
-        package.placed(name, name, nsis=not pattern)
+        package.placed(name, name, nsis=False)
 
 
 def spread(package, count):
