@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -70,7 +71,7 @@ std::optional<std::vector<char>> RenameInformation(const std::string& target) {
     std::vector<char> information(kRenameNameOffset +
                                   (static_cast<size_t>(wide) + 1) * sizeof(WCHAR));
     RenameHead head = {TRUE, nullptr, static_cast<ULONG>(wide * sizeof(WCHAR))};
-    memcpy(information.data(), &head, sizeof head);
+    std::memcpy(information.data(), &head, sizeof head);
     MultiByteToWideChar(CP_ACP, 0, nt->data(), static_cast<int>(nt->size()),
                         reinterpret_cast<WCHAR*>(information.data() + kRenameNameOffset), wide);
     return information;
@@ -80,8 +81,11 @@ std::optional<std::vector<char>> RenameInformation(const std::string& target) {
 
 bool CopiedFile::Copy(const std::string& source, const std::string& path) {
     file_.Reset();
-    UniqueFile from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // Shared as CopyFile shares it: a source that another program writes to
+    // while sharing reading is read as it stands.
+    UniqueFile from(CreateFileA(source.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!from) return false;
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(from.Get(), FileBasicInfo, &basic, sizeof basic))

@@ -1,9 +1,9 @@
 // Copying a file to a new name, and giving the complete copy the name of the
 // file it replaces while it is still open. The copy is what CopyFile with
 // fail-if-exists makes: the source's contents, attributes and time of last
-// writing. It asks the file system for nothing else: CopyFile also asks for the
-// source's volume serial number, which under Wine is a round trip to its mount
-// manager, another process, and costs more than copying a small file.
+// writing. CopyFile closes its copy, and renaming it by path (MoveFileEx) then
+// opens it once more: under Wine three more requests to its server process for
+// every file replaced.
 #pragma once
 
 #include <string>
