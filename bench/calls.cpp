@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,6 +142,71 @@ int main(int argc, char** argv) {
     });
     Time("  (less CopyFileA new)", count,
          [&](int i) { CopyFileA(sources[i].c_str(), targets[i].c_str(), FALSE); });
+    {
+        // Replacing existing targets through a copy in a folder of its own, as
+        // setup does: with CopyFileA and MoveFileExA, and with a copy made by
+        // hand and renamed through the handle it was written with.
+        const std::string stage = dst + "\\stage";
+        CreateDirectoryA(stage.c_str(), nullptr);
+        const std::string staged = stage + "\\copy.tmp";
+        Time("CopyFileA to a staging folder + MoveFileExA", count, [&](int i) {
+            CopyFileA(sources[i].c_str(), staged.c_str(), TRUE);
+            MoveFileExA(staged.c_str(), targets[i].c_str(), MOVEFILE_REPLACE_EXISTING);
+        });
+        using SetInformation = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, ULONG);
+        auto set = reinterpret_cast<SetInformation>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtSetInformationFile")));
+        struct RenameHead {
+            BOOLEAN replace;
+            HANDLE root;
+            ULONG length;
+        };
+        const size_t nameOffset = offsetof(RenameHead, length) + sizeof(ULONG);
+        // A copy made by hand, as setup makes it, left open.
+        auto copyByHand = [](const std::string& from, const std::string& to) {
+            static char buffer[256 * 1024];
+            HANDLE in = CreateFileA(from.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+            FILE_BASIC_INFO basic;
+            GetFileInformationByHandleEx(in, FileBasicInfo, &basic, sizeof basic);
+            HANDLE out = CreateFileA(to.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD got, put;
+            while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got)
+                WriteFile(out, buffer, got, &put, nullptr);
+            FILE_BASIC_INFO finished = {};
+            finished.LastWriteTime = basic.LastWriteTime;
+            finished.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+            SetFileInformationByHandle(out, FileBasicInfo, &finished, sizeof finished);
+            CloseHandle(in);
+            return out;
+        };
+        Time("copy by hand + rename through its handle", count, [&](int i) {
+            HANDLE out = copyByHand(sources[i], staged);
+            char full[MAX_PATH];
+            GetFullPathNameA(targets[i].c_str(), MAX_PATH, full, nullptr);
+            const std::string nt = std::string("\\??\\") + full;
+            WCHAR wide[MAX_PATH + 8];
+            const int length = MultiByteToWideChar(CP_ACP, 0, nt.c_str(), -1, wide, MAX_PATH + 8);
+            std::vector<char> rename(nameOffset + length * sizeof(WCHAR));
+            RenameHead head = {TRUE, nullptr, static_cast<ULONG>((length - 1) * sizeof(WCHAR))};
+            std::memcpy(rename.data(), &head, sizeof head);
+            std::memcpy(rename.data() + nameOffset, wide, length * sizeof(WCHAR));
+            struct {
+                ULONG_PTR status, information;
+            } io;
+            set(out, &io, rename.data(), static_cast<ULONG>(rename.size()), 10);
+            CloseHandle(out);
+        });
+        RemoveDirectoryA(stage.c_str());
+        for (int i = 0; i < count; ++i) DeleteFileA(targets[i].c_str());
+        Time("copy by hand (new target)", count,
+             [&](int i) { CloseHandle(copyByHand(sources[i], targets[i])); });
+        for (int i = 0; i < count; ++i) DeleteFileA(targets[i].c_str());
+        Time("CopyFileA (new target, fail if exists)", count,
+             [&](int i) { CopyFileA(sources[i].c_str(), targets[i].c_str(), TRUE); });
+    }
     Time("MoveFileA + MoveFileA back", count, [&](int i) {
         std::string aside = targets[i] + ".old";
         MoveFileA(targets[i].c_str(), aside.c_str());
