@@ -103,7 +103,10 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path) {
         !SetFileInformationByHandle(to.Get(), FileBasicInfo, &finished, sizeof finished)) {
         const DWORD error = GetLastError();
         FILE_DISPOSITION_INFO dispose = {TRUE};
-        (void)SetFileInformationByHandle(to.Get(), FileDispositionInfo, &dispose, sizeof dispose);
+        const bool disposed =
+            SetFileInformationByHandle(to.Get(), FileDispositionInfo, &dispose, sizeof dispose);
+        to.Reset();
+        if (!disposed) (void)DeleteFileA(path.c_str());
         SetLastError(error);
         return false;
     }

@@ -109,45 +109,28 @@ void ClearAttributesForReplacement(const std::string& target, DWORD attributes) 
         (void)SetFileAttributesA(target.c_str(), attributes & ~kAttributesClearedForDeletion);
 }
 
-// Whether the source can be read now, or else why not.
-DWORD SourceReadError(const std::string& source) {
-    UniqueFile readable(CreateFileA(source.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-    return readable ? ERROR_SUCCESS : GetLastError();
-}
-
 // The file that a failed copy stumbled on: the source when it cannot be read,
 // else the target it was copied for.
 Placement CopyFailed(const std::string& source, const std::string& target, DWORD error) {
-    const DWORD sourceError = SourceReadError(source);
-    if (sourceError != ERROR_SUCCESS) return Failed(source, sourceError);
+    UniqueFile readable(CreateFileA(source.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    if (!readable) return Failed(source, GetLastError());
     return Failed(target, error);
 }
 
 // A target that is not there takes the copy under its own name at once. A copy
 // that fails (a full disk, a source that cannot be read) leaves nothing under
-// that name, whatever the system wrote of it. Nothing when the target is there
-// after all: this copy never overwrites, and whatever was there before it goes
-// the way of every existing target. A copy opens its source before it makes
-// its target, so when the source cannot be read anything at the target was
-// there before; when it can, a file there is what the copy made of it (a
-// folder or a link never is).
+// that name. Nothing when the target is there after all: this copy never
+// overwrites, and whatever is there, made by someone else even while the copy
+// failed, goes the way of every existing target.
 std::optional<Placement> CopyToFreeName(const std::string& source, const std::string& target) {
     CopiedFile copy;
     if (copy.Copy(source, target)) return Placement{};
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
-    const std::optional<PathFacts> left = LookAt(target);
-    if (const DWORD sourceError = SourceReadError(source); sourceError != ERROR_SUCCESS) {
-        if (left) return std::nullopt;
-        return Failed(source, sourceError);
-    }
-    if (left) {
-        if (IsFolder(left->attributes) || IsLink(left->attributes)) return std::nullopt;
-        (void)DeleteFileA(target.c_str());
-    }
-    return Failed(target, error);
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || LookAt(target))
+        return std::nullopt;
+    return CopyFailed(source, target, error);
 }
 
 // Moves a locked target out of the way of the new file: a program that has it
