@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "install/core/placement_rules.h"
+#include "install/win32/ntdll_function.h"
 
 namespace qs {
 namespace {
@@ -39,12 +40,6 @@ bool CopyContents(HANDLE from, HANDLE to) {
 
 // The rename of an open file, as the file system does it for MoveFileEx: to
 // an absolute name in its own form.
-struct IoStatus {
-    ULONG_PTR status;
-    ULONG_PTR information;
-};
-using SetInformationFile = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, ULONG);
-using StatusToError = ULONG(NTAPI*)(LONG);
 constexpr ULONG kFileRenameInformation = 10;
 
 // FILE_RENAME_INFORMATION with the new name behind it: whether to replace a
@@ -116,14 +111,12 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path) {
 }
 
 bool CopiedFile::RenameOver(const std::string& target) {
-    static const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    static const auto setInformation = reinterpret_cast<SetInformationFile>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
-    static const auto statusToError = reinterpret_cast<StatusToError>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    static const auto setInformation =
+        NtdllFunction<FileInformationFunction>("NtSetInformationFile");
+    static const auto statusToError = NtdllFunction<ULONG NTAPI(LONG)>("RtlNtStatusToDosError");
     std::optional<std::vector<char>> information = RenameInformation(target);
     if (file_ && information && setInformation != nullptr && statusToError != nullptr) {
-        IoStatus status = {};
+        IO_STATUS_BLOCK status = {};
         const LONG result =
             setInformation(file_.Get(), &status, information->data(),
                            static_cast<ULONG>(information->size()), kFileRenameInformation);

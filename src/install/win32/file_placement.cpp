@@ -13,6 +13,7 @@
 #include "base/win32/staging_folder.h"
 #include "install/core/placement_rules.h"
 #include "install/win32/file_copy.h"
+#include "install/win32/ntdll_function.h"
 #include "install/win32/path_facts.h"
 
 namespace qs {
@@ -34,15 +35,9 @@ bool IsFolder(DWORD attributes) {
 // the volume's driver, and under Wine to its mount manager in another process,
 // which costs more than copying a small file.
 std::optional<ULONGLONG> FileIndex(HANDLE file) {
-    struct IoStatus {
-        ULONG_PTR status;
-        ULONG_PTR information;
-    };
-    using QueryInformationFile = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, ULONG);
     constexpr ULONG kFileInternalInformation = 6;  // FILE_INTERNAL_INFORMATION: the index
-    static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
-    IoStatus status = {};
+    static const auto query = NtdllFunction<FileInformationFunction>("NtQueryInformationFile");
+    IO_STATUS_BLOCK status = {};
     ULONGLONG index = 0;
     if (query == nullptr ||
         query(file, &status, &index, sizeof index, kFileInternalInformation) < 0)

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "install/win32/ntdll_function.h"
+
 namespace qs {
 namespace {
 
@@ -22,13 +24,11 @@ constexpr LONG kPathNotFound = static_cast<LONG>(0xC000003A);  // STATUS_OBJECT_
 class NativeQueries {
   public:
     NativeQueries() {
-        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-        if (ntdll == nullptr) return;
-        Find(ntdll, "RtlAnsiStringToUnicodeString", ansiToWide_);
-        Find(ntdll, "RtlOemStringToUnicodeString", oemToWide_);
-        Find(ntdll, "RtlDosPathNameToNtPathName_U", dosToNative_);
-        Find(ntdll, "RtlFreeUnicodeString", free_);
-        Find(ntdll, "NtQueryFullAttributesFile", query_);
+        ansiToWide_ = NtdllFunction<StringToWide>("RtlAnsiStringToUnicodeString");
+        oemToWide_ = NtdllFunction<StringToWide>("RtlOemStringToUnicodeString");
+        dosToNative_ = NtdllFunction<DosToNative>("RtlDosPathNameToNtPathName_U");
+        free_ = NtdllFunction<FreeString>("RtlFreeUnicodeString");
+        query_ = NtdllFunction<QueryFull>("NtQueryFullAttributesFile");
     }
 
     std::optional<PathFacts> LookAt(const std::string& path) const {
@@ -83,12 +83,6 @@ class NativeQueries {
         const DWORD attributes = GetFileAttributesA(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
         return PathFacts{.attributes = attributes};
-    }
-
-    template <typename Function>
-    static void Find(HMODULE module, const char* name, Function*& function) {
-        function =
-            reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     }
 
     using StringToWide = LONG NTAPI(UNICODE_STRING*, const ANSI_STRING*, BOOLEAN);
