@@ -194,11 +194,13 @@ Placement ReplaceWithoutRoom(const std::string& source, const std::string& targe
 }
 
 // The staging folder of the living StagingScope: the folder it serves (ending
-// in a separator), its own path, and whether it has been made.
+// in a separator), its own path, the path of the copy in it, and whether it has
+// been made.
 struct Staging {
     enum class State { kNotMade, kReady, kUnusable };
     std::string destination;
     std::string folder;
+    std::string copy;
     State state = State::kNotMade;
 };
 
@@ -214,9 +216,7 @@ std::optional<std::string> StagedCopyPath(const std::string& target) {
                                                                 : Staging::State::kUnusable;
     }
     if (g_staging->state != Staging::State::kReady) return std::nullopt;
-    std::string path = JoinPath(g_staging->folder, kStagedCopyName);
-    if (!FitsPathBuffer(path)) return std::nullopt;
-    return path;
+    return g_staging->copy;
 }
 
 // Copies the source under the partial name, as a new file: asked to
@@ -392,8 +392,12 @@ bool AnotherFileFollows(HANDLE search) {
 }  // namespace
 
 StagingScope::StagingScope(const std::string& destinationFolder) {
-    g_staging.emplace(Staging{FolderWithSeparator(destinationFolder, AnsiLeadBytes()),
-                              StagingFolderOf(destinationFolder)});
+    const std::string folder = StagingFolderOf(destinationFolder);
+    const std::string copy = JoinPath(folder, kStagedCopyName);
+    // A copy whose path would not fit has no room there: none is made.
+    g_staging.emplace(
+        Staging{FolderWithSeparator(destinationFolder, AnsiLeadBytes()), folder, copy,
+                FitsPathBuffer(copy) ? Staging::State::kNotMade : Staging::State::kUnusable});
 }
 
 StagingScope::~StagingScope() {
