@@ -5,6 +5,7 @@
 #include "base/win32/ansi_code_page.h"
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
+#include "base/win32/effects.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "install/core/registration.h"
@@ -70,6 +71,7 @@ void Register(Removal removal) {
 }  // namespace
 
 int InstallProduct() {
+    if (const auto& standIn = CurrentEffects().installProduct) return standIn();
     g_setup.failures = FailureRecord{};
     const StagingScope staging(g_setup.installFolder);
     const std::string script = JoinPath(g_setup.sourceFolder, kUninstallLogName);

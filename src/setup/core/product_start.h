@@ -5,16 +5,9 @@
 #include <string_view>
 
 #include "base/core/lead_bytes.h"
+#include "base/core/program_start.h"
 
 namespace qs {
-
-// A program to start: CreateProcess's application name, command line and
-// current folder.
-struct ProgramStart {
-    std::string program;
-    std::string commandLine;
-    std::string folder;
-};
 
 // Qshot6.exe of the install folder, started in that folder. The program's path
 // is passed on its own, so the system never searches for it: an unquoted path

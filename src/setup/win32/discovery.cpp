@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/effects.h"
 #include "base/win32/module_path.h"
 #include "base/win32/registry.h"
 #include "setup/core/install_paths.h"
@@ -36,6 +37,8 @@ std::string GetDefaultProgramFilesFolder() {
 }
 
 std::string GetSourceFolder() {
+    // A test program is no package: its test names one.
+    if (const auto& standIn = CurrentEffects().sourceFolder) return standIn();
     return FolderOfProgram(GetModulePath(), AnsiLeadBytes());
 }
 

@@ -18,6 +18,7 @@
 #include "log/win32/log_file.h"
 #include "setup/core/exit_status.h"
 #include "setup/core/install_paths.h"
+#include "setup/core/product_start.h"
 #include "setup/core/program_group.h"
 #include "setup/core/setup_switches.h"
 #include "setup/core/version_check.h"
@@ -34,23 +35,6 @@ namespace {
 
 // The product's Internet shortcut in the install folder.
 constexpr char kHomePageName[] = "HomePage.url";
-
-SetupSteps& TestSteps() {
-    static SetupSteps steps;
-    return steps;
-}
-
-std::string SourceFolder() {
-    return TestSteps().sourceFolder ? TestSteps().sourceFolder() : GetSourceFolder();
-}
-
-int CallInstallProduct() {
-    return TestSteps().installProduct ? TestSteps().installProduct() : InstallProduct();
-}
-
-bool CallSetupWizard() {
-    return TestSteps().runWizard ? TestSteps().runWizard() : RunSetupWizard();
-}
 
 // "-instdir" takes a folder. A file of that name is no place to install to:
 // taking it would register an installation that holds nothing.
@@ -159,7 +143,7 @@ int RunSetup(const Arguments& args) {
     SetupContext& setup = g_setup;
 
     setup.installFolder = FindInstalledFolder();
-    setup.sourceFolder = SourceFolder();
+    setup.sourceFolder = GetSourceFolder();
     if (setup.installFolder.empty()) {
         setup.installFolder =
             GetDefaultProgramFilesFolder() + "\\" + std::string(kProductFolderName);
@@ -184,8 +168,8 @@ int RunSetup(const Arguments& args) {
     if (setup.silent) {
         // Nobody was asked, so a fresh installation is made for everyone.
         if (setup.freshInstall) setup.allUsers = true;
-        (void)CallInstallProduct();  // what failed is in setup.failures
-    } else if (!CallSetupWizard()) {
+        (void)InstallProduct();  // what failed is in setup.failures
+    } else if (!RunSetupWizard()) {
         return kExitSuccess;
     }
 
@@ -204,10 +188,6 @@ int RunSetup(const Arguments& args) {
 
     if (setup.runAfter) (void)StartProgram(ProductStart(setup.installFolder, AnsiLeadBytes()));
     return status;
-}
-
-void SetSetupStepsForTesting(SetupSteps steps) {
-    TestSteps() = std::move(steps);
 }
 
 }  // namespace qs

@@ -1,9 +1,6 @@
 // The setup role's whole flow once start-up has closed the running copies.
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "base/core/startup_args.h"
 
 namespace qs {
@@ -16,15 +13,5 @@ namespace qs {
 // over, completed or abandoned, with the process's exit status (exit_status.h):
 // 1603 when the installation is incomplete, else 0.
 int RunSetup(const Arguments& args);
-
-// The facts and steps that RunSetup takes from elsewhere and a test process
-// cannot provide for real: the folder it runs from, the install procedure and
-// the wizard. An empty member keeps the real one.
-struct SetupSteps {
-    std::function<std::string()> sourceFolder;
-    std::function<int()> installProduct;
-    std::function<bool()> runWizard;
-};
-void SetSetupStepsForTesting(SetupSteps steps);
 
 }  // namespace qs

@@ -5,21 +5,12 @@
 #include <shellapi.h>
 
 #include "base/win32/com_scope.h"
+#include "base/win32/effects.h"
 #include "base/win32/handles.h"
 #include "setup/win32/desktop_shell.h"
 
 namespace qs {
 namespace {
-
-AddressOpener& TestOpener() {
-    static AddressOpener opener;
-    return opener;
-}
-
-ProgramStarter& TestStarter() {
-    static ProgramStarter starter;
-    return starter;
-}
 
 bool RunsElevated() {
     HANDLE token = nullptr;
@@ -74,27 +65,19 @@ LaunchRoute ChooseLaunchRoute() {
 
 bool OpenAddress(const std::string& address) {
     const LaunchRoute route = ChooseLaunchRoute();
-    if (TestOpener()) return TestOpener()(address, route);
+    if (const auto& standIn = CurrentEffects().openAddress) return standIn(address, route);
     if (route == LaunchRoute::kAsUser && ShellExecuteAsUser(address, {}, {})) return true;
     return OpenAddressDirectly(address);
 }
 
 bool StartProgram(const ProgramStart& start) {
     const LaunchRoute route = ChooseLaunchRoute();
-    if (TestStarter()) return TestStarter()(start, route);
+    if (const auto& standIn = CurrentEffects().startProgram) return standIn(start, route);
     // The shell is given the program's full path, which it starts as it stands
     // (quoted), in its folder; the product takes no arguments.
     if (route == LaunchRoute::kAsUser && ShellExecuteAsUser(start.program, {}, start.folder))
         return true;
     return StartProgramDirectly(start);
-}
-
-void SetAddressOpenerForTesting(AddressOpener opener) {
-    TestOpener() = std::move(opener);
-}
-
-void SetProgramStarterForTesting(ProgramStarter starter) {
-    TestStarter() = std::move(starter);
 }
 
 }  // namespace qs

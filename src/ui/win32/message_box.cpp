@@ -1,18 +1,15 @@
 #include "ui/win32/message_box.h"
 
 #include "base/core/string_ids.h"
+#include "base/win32/effects.h"
 #include "ui/win32/string_table.h"
 
 namespace qs {
 namespace {
 
-MessageBoxHandler& TestHandler() {
-    static MessageBoxHandler handler;
-    return handler;
-}
-
 int Show(HWND owner, const std::string& text, const std::string& caption, UINT type) {
-    if (TestHandler()) return TestHandler()(MessageBoxRequest{text, caption, type});
+    if (const auto& answer = CurrentEffects().messageBox)
+        return answer(MessageBoxRequest{text, caption, type});
     return MessageBoxA(owner, text.c_str(), caption.c_str(), type);
 }
 
@@ -28,10 +25,6 @@ int AfxMessageBox(const std::string& text, UINT type) {
 
 int AfxMessageBox(UINT stringId, UINT type) {
     return AfxMessageBox(LoadResString(stringId), type);
-}
-
-void SetMessageBoxHandlerForTesting(MessageBoxHandler handler) {
-    TestHandler() = std::move(handler);
 }
 
 }  // namespace qs

@@ -1,19 +1,12 @@
 // Every message box of the program is shown from here, so that the tests can
-// answer them.
+// answer them (base/win32/effects.h).
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace qs {
-
-struct MessageBoxRequest {
-    std::string text;
-    std::string caption;
-    UINT type = 0;  // MB_ buttons, icon and default button
-};
 
 // The plain system message box, with the caption given.
 int ShowSystemMessageBox(const std::string& text, const std::string& caption, UINT type);
@@ -22,10 +15,5 @@ int ShowSystemMessageBox(const std::string& text, const std::string& caption, UI
 // 57344), owned by the window the user is working in.
 int AfxMessageBox(const std::string& text, UINT type);
 int AfxMessageBox(UINT stringId, UINT type);
-
-// Tests answer the program's questions through this handler instead of the
-// screen; an empty handler restores the real message boxes.
-using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
-void SetMessageBoxHandlerForTesting(MessageBoxHandler handler);
 
 }  // namespace qs

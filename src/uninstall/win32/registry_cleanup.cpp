@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/win32/effects.h"
 #include "base/win32/registry.h"
 #include "uninstall/core/product_registry.h"
 
@@ -15,16 +16,14 @@ namespace {
 // reads as missing.
 constexpr DWORD kValueBuffer = 512;
 
-std::function<void()> g_associationChangeNotifier;
-HKEY g_classesRoot = nullptr;
-
 HKEY ClassesRoot() {
-    return g_classesRoot != nullptr ? g_classesRoot : HKEY_CLASSES_ROOT;
+    const HKEY standIn = CurrentEffects().classesRoot;
+    return standIn != nullptr ? standIn : HKEY_CLASSES_ROOT;
 }
 
 void NotifyAssociationsChanged() {
-    if (g_associationChangeNotifier)
-        g_associationChangeNotifier();
+    if (const auto& standIn = CurrentEffects().notifyAssociationsChanged)
+        standIn();
     else
         SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
@@ -118,14 +117,6 @@ void RestoreFileAssociations() {
         if (RestoreFileType(types.Get(), extension, programValue)) changed = true;
     }
     if (changed) NotifyAssociationsChanged();
-}
-
-void SetAssociationChangeNotifierForTesting(std::function<void()> notifier) {
-    g_associationChangeNotifier = std::move(notifier);
-}
-
-void SetClassesRootForTesting(HKEY root) {
-    g_classesRoot = root;
 }
 
 }  // namespace qs

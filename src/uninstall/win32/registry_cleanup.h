@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace qs {
@@ -30,15 +29,5 @@ void CleanProductRegistry();
 // owned them before (the "QshotOld" value), or clears them, and tells the shell
 // once when any type changed.
 void RestoreFileAssociations();
-
-// Tests watch the shell notification through this; an empty function restores
-// the real one.
-void SetAssociationChangeNotifierForTesting(std::function<void()> notifier);
-
-// Tests give the cleanup a key of their sandbox to use as HKEY_CLASSES_ROOT;
-// nullptr restores it. Wine does not redirect HKEY_CLASSES_ROOT opened through
-// the 32-bit view with RegOverridePredefKey: such keys reach the real
-// HKLM\Software\Classes\Wow6432Node.
-void SetClassesRootForTesting(HKEY root);
 
 }  // namespace qs

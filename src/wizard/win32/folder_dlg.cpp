@@ -4,6 +4,7 @@
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
 #include "base/win32/com_scope.h"
+#include "base/win32/effects.h"
 #include "base/win32/handles.h"
 #include "base/win32/setup_globals.h"
 #include "ui/win32/message_box.h"
@@ -17,13 +18,9 @@ namespace {
 // BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE.
 constexpr UINT kBrowseFlags = 0x71;
 
-FolderBrowser& FolderBrowserForTesting() {
-    static FolderBrowser browser;
-    return browser;
-}
-
+// The browser is a dialog of the shell's own: tests stand in for it.
 PIDLIST_ABSOLUTE RunFolderBrowser(BROWSEINFOA* request) {
-    if (FolderBrowserForTesting()) return FolderBrowserForTesting()(request);
+    if (const auto& browse = CurrentEffects().browseForFolder) return browse(request);
     return SHBrowseForFolderA(request);
 }
 
@@ -57,10 +54,6 @@ class BrowsedItem {
 };
 
 }  // namespace
-
-void SetFolderBrowserForTesting(FolderBrowser browser) {
-    FolderBrowserForTesting() = std::move(browser);
-}
 
 CFolderDlg::CFolderDlg() : CDialog(IDD_FOLDER) {}
 

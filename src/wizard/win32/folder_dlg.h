@@ -7,7 +7,6 @@
 #include <shlobj.h>
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 #include "ui/win32/dialog.h"
@@ -35,10 +34,5 @@ class CFolderDlg : public CDialog {
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
 };
-
-// Tests stand in for the shell's folder browser here (it is a dialog of the
-// shell's own); empty restores SHBrowseForFolderA.
-using FolderBrowser = std::function<PIDLIST_ABSOLUTE(BROWSEINFOA*)>;
-void SetFolderBrowserForTesting(FolderBrowser browser);
 
 }  // namespace qs

@@ -19,18 +19,6 @@ namespace {
 // The gap between the side picture and the page, in pixels.
 constexpr int kPageGap = 4;
 
-std::function<void()>& InstallProcedureForTesting() {
-    static std::function<void()> procedure;
-    return procedure;
-}
-
-void RunInstallProcedure() {
-    if (InstallProcedureForTesting())
-        InstallProcedureForTesting()();
-    else
-        (void)InstallProduct();
-}
-
 void ShowItem(HWND dialog, int id, bool show) {
     ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
 }
@@ -68,10 +56,6 @@ void ReportIncompleteInstallation(const FailureRecord& failures) {
 }
 
 }  // namespace
-
-void SetInstallProcedureForTesting(std::function<void()> procedure) {
-    InstallProcedureForTesting() = std::move(procedure);
-}
 
 CStartDlg::CStartDlg() : CDialog(IDD_START) {}
 
@@ -212,7 +196,7 @@ void CSetupDlg::Install() {
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 
     m_bInstalling = true;
-    RunInstallProcedure();
+    (void)InstallProduct();  // what failed is in the setup context
     DiscardQueuedInput();
     m_bInstalling = false;
 

@@ -3,7 +3,6 @@
 // installation from its ready page and closes with OK on Finish.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,9 +63,5 @@ class CSetupDlg : public CDialog {
     CWinApp* m_pApp;
     bool m_bInstalling = false;
 };
-
-// Tests put a stand-in of the install procedure here; empty restores the
-// real InstallProduct.
-void SetInstallProcedureForTesting(std::function<void()> procedure);
 
 }  // namespace qs

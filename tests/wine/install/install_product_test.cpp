@@ -6,11 +6,11 @@
 
 #include <functional>
 
+#include "base/win32/effects.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
-#include "ui/win32/message_box.h"
 
 namespace qs::test {
 namespace {
@@ -51,12 +51,12 @@ class InstallProductTest : public ::testing::Test {
         g_setup.freshInstall = true;
         g_setup.programGroup = "Quillshot 6";
         g_setup.productVersion = {6, 30, 2, 0};
-        SetMessageBoxHandlerForTesting([](const MessageBoxRequest& request) {
-            ADD_FAILURE() << "unexpected message: " << request.text;
-            return IDOK;
-        });
     }
-    void TearDown() override { SetMessageBoxHandlerForTesting(nullptr); }
+
+    const EffectsForTesting effects{{.messageBox = [](const MessageBoxRequest& request) {
+        ADD_FAILURE() << "unexpected message: " << request.text;
+        return IDOK;
+    }}};
 
     std::string Package(const std::string& name) const { return scratch / ("package\\" + name); }
     std::string Installed(const std::string& name) const {

@@ -7,10 +7,10 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "base/win32/effects.h"
 #include "base/win32/setup_globals.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
-#include "ui/win32/message_box.h"
 
 namespace qs::test {
 namespace {
@@ -85,12 +85,12 @@ class ShortcutsTest : public ::testing::Test {
         g_setup.installFolder = scratch / "install";
         g_setup.programGroup = "Quillshot 6";
         answered.clear();
-        SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& r) {
-            answered.push_back(r.text);
-            return IDOK;
-        });
     }
-    void TearDown() override { SetMessageBoxHandlerForTesting(nullptr); }
+
+    const EffectsForTesting effects{{.messageBox = [this](const MessageBoxRequest& r) {
+        answered.push_back(r.text);
+        return IDOK;
+    }}};
 
     void AddCommonFolders() {
         for (const char* name : {"Programs", "Desktop", "Startup"}) {

@@ -10,13 +10,13 @@
 #include <map>
 
 #include "base/core/maker_site.h"
+#include "base/win32/effects.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "setup/win32/discovery.h"
 #include "setup/win32/shell_launch.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
-#include "ui/win32/message_box.h"
 
 namespace qs::test {
 namespace {
@@ -64,7 +64,12 @@ class RunSetupTest : public ::testing::Test {
                      commonPrograms + "\\Startup");
         MakePackage("6.30.2.0");
 
-        SetSetupStepsForTesting({
+        effects.emplace(Effects{
+            .messageBox =
+                [this](const MessageBoxRequest& box) {
+                    boxes.push_back(box);
+                    return answer;
+                },
             .sourceFolder = [this] { return package; },
             .installProduct =
                 [this] {
@@ -78,27 +83,22 @@ class RunSetupTest : public ::testing::Test {
                     if (wizardFinishes) Install();
                     return wizardFinishes;
                 },
-        });
-        SetAddressOpenerForTesting([this](const std::string& address, LaunchRoute) {
-            opened.push_back(address);
-            return true;
-        });
-        SetProgramStarterForTesting([this](const ProgramStart& start, LaunchRoute) {
-            started.push_back(start);
-            return true;
-        });
-        SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& box) {
-            boxes.push_back(box);
-            return answer;
+            .openAddress =
+                [this](const std::string& address, LaunchRoute) {
+                    opened.push_back(address);
+                    return true;
+                },
+            .startProgram =
+                [this](const ProgramStart& start, LaunchRoute) {
+                    started.push_back(start);
+                    return true;
+                },
         });
         Reset();
     }
 
     void TearDown() override {
-        SetSetupStepsForTesting({});
-        SetAddressOpenerForTesting({});
-        SetProgramStarterForTesting({});
-        SetMessageBoxHandlerForTesting({});
+        effects.reset();
         SetCurrentDirectoryA(savedFolder_.c_str());
         g_setup = SetupContext{};
     }
@@ -173,6 +173,7 @@ class RunSetupTest : public ::testing::Test {
     bool wizardFinishes = true;
 
     std::vector<MessageBoxRequest> boxes;
+    std::optional<EffectsForTesting> effects;
     std::vector<std::string> opened;
     std::vector<ProgramStart> started;
     int installs = 0;
@@ -511,16 +512,20 @@ TEST(RunSetupDeathTest, DamagedPackageShowsItsMessageOpensTheHomePageAndEndsWith
         "download the product again from " QS_MAKER_SITE " and re-try the setup.";
     auto run = [&] {
         g_setup = SetupContext{};
-        SetSetupStepsForTesting(
-            {.sourceFolder = [] { return std::string("C:\\no-such-package"); }});
-        SetMessageBoxHandlerForTesting([&](const MessageBoxRequest& box) {
-            std::fprintf(stderr, "box %u %s %s\n", box.type,
-                         box.text == damaged ? "damaged" : box.text.c_str(), box.caption.c_str());
-            return IDOK;
-        });
-        SetAddressOpenerForTesting([](const std::string& address, LaunchRoute) {
-            std::fprintf(stderr, "open %s\n", address.c_str());
-            return true;
+        const EffectsForTesting effects({
+            .messageBox =
+                [&](const MessageBoxRequest& box) {
+                    std::fprintf(stderr, "box %u %s %s\n", box.type,
+                                 box.text == damaged ? "damaged" : box.text.c_str(),
+                                 box.caption.c_str());
+                    return IDOK;
+                },
+            .sourceFolder = [] { return std::string("C:\\no-such-package"); },
+            .openAddress =
+                [](const std::string& address, LaunchRoute) {
+                    std::fprintf(stderr, "open %s\n", address.c_str());
+                    return true;
+                },
         });
         RunSetup({"setup.exe", "-runafter"});
     };

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/win32/effects.h"
 #include "base/core/maker_site.h"
 #include "base/win32/ansi_code_page.h"
+#include "setup/core/product_start.h"
 #include "setup/core/web_pages.h"
 #include "support/recording.h"
 
@@ -57,13 +59,17 @@ bool RunsElevated() {
 TEST(LaunchRoute, AsTheUserOnlyWhenElevatedWithADesktopShell) {
     ASSERT_TRUE(RunsElevated()) << "this Wine gives every process an elevated token";
     std::vector<LaunchRoute> routes;
-    SetAddressOpenerForTesting([&](const std::string&, LaunchRoute route) {
-        routes.push_back(route);
-        return true;
-    });
-    SetProgramStarterForTesting([&](const ProgramStart&, LaunchRoute route) {
-        routes.push_back(route);
-        return true;
+    const EffectsForTesting effects({
+        .openAddress =
+            [&](const std::string&, LaunchRoute route) {
+                routes.push_back(route);
+                return true;
+            },
+        .startProgram =
+            [&](const ProgramStart&, LaunchRoute route) {
+                routes.push_back(route);
+                return true;
+            },
     });
     auto both = [&] {
         routes.clear();
@@ -80,8 +86,6 @@ TEST(LaunchRoute, AsTheUserOnlyWhenElevatedWithADesktopShell) {
         EXPECT_EQ(both(), (Routes{LaunchRoute::kAsUser, LaunchRoute::kAsUser}));
     }
     EXPECT_EQ(both(), (Routes{LaunchRoute::kDirectly, LaunchRoute::kDirectly}));
-    SetAddressOpenerForTesting({});
-    SetProgramStarterForTesting({});
 }
 
 TEST(OpenAddress, HandsAnEncodedQueryToTheBrowserAsOneAddress) {

@@ -18,7 +18,7 @@ namespace qs::test {
 // (KEY_WOW64_32KEY, as the program's registry helpers open every key) is not
 // redirected: it reaches the prefix's real HKLM\Software\Classes\Wow6432Node.
 // Code that works on HKEY_CLASSES_ROOT takes a sandbox key in its place for
-// tests (see SetClassesRootForTesting of the registry cleanup).
+// tests (see the classes root of base/win32/effects.h).
 class RegistrySandbox {
   public:
     RegistrySandbox();

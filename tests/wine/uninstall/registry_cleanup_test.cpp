@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/win32/effects.h"
 #include "base/win32/registry.h"
 #include "support/registry_sandbox.h"
 
@@ -65,19 +66,19 @@ class RegistryCleanup : public testing::Test {
     void SetUp() override {
         classes_ = CreateRegKey(HKEY_LOCAL_MACHINE, "Classes Root");
         ASSERT_TRUE(classes_);
-        SetClassesRootForTesting(classes_.Get());
-        SetAssociationChangeNotifierForTesting([this] { ++notifications_; });
+        effects_.emplace(Effects{
+            .notifyAssociationsChanged = [this] { ++notifications_; },
+            .classesRoot = classes_.Get(),
+        });
     }
-    void TearDown() override {
-        SetAssociationChangeNotifierForTesting({});
-        SetClassesRootForTesting(nullptr);
-    }
+    void TearDown() override { effects_.reset(); }
 
     HKEY Classes() const { return classes_.Get(); }
 
     RegistrySandbox sandbox_;
     UniqueKey classes_;
     int notifications_ = 0;
+    std::optional<EffectsForTesting> effects_;
 };
 
 TEST_F(RegistryCleanup, DeleteRegistryTreeDeletesNestedKeysDeepestFirst) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/win32/effects.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
 #include "uninstall/win32/registry_cleanup.h"
@@ -18,8 +19,6 @@ class RunUninstallTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GetCurrentDirectoryA(sizeof savedFolder, savedFolder);
-        SetAssociationChangeNotifierForTesting([] {});
-        SetClassesRootForTesting(HKEY_CLASSES_ROOT);
         Make(folder);
         // All users, and two users of whom only the first has shell folders.
         for (const char* scope : {"common", "alice"}) {
@@ -38,11 +37,10 @@ class RunUninstallTest : public ::testing::Test {
                          scratch / (std::string("alice\\") + name));
         }
     }
-    void TearDown() override {
-        SetCurrentDirectoryA(savedFolder);
-        SetAssociationChangeNotifierForTesting(nullptr);
-        SetClassesRootForTesting(nullptr);
-    }
+    void TearDown() override { SetCurrentDirectoryA(savedFolder); }
+
+    // The shell is not told of the file types this process changes.
+    const EffectsForTesting effects{{.notifyAssociationsChanged = [] {}}};
 
     static void Make(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }
     std::string In(const std::string& name) const { return folder + "\\" + name; }

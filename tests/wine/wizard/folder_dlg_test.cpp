@@ -33,11 +33,6 @@ struct BrowseRequest {
 
 class FolderPageTest : public WizardTest {
   protected:
-    void TearDown() override {
-        WizardTest::TearDown();
-        SetFolderBrowserForTesting(nullptr);
-    }
-
     void OpenFolderPage() {
         Start();
         Click(IDOK);
@@ -48,7 +43,7 @@ class FolderPageTest : public WizardTest {
     // The next Browse is answered with this folder; `during` runs while the
     // browser is open (a person making a new folder in it).
     void WillChoose(const std::string& folder, std::function<void()> during = {}) {
-        SetFolderBrowserForTesting([=, this](BROWSEINFOA* request) -> PIDLIST_ABSOLUTE {
+        folderBrowser_ = [=, this](BROWSEINFOA* request) -> PIDLIST_ABSOLUTE {
             request_.owner = request->hwndOwner;
             request_.rooted = request->pidlRoot != nullptr;
             request_.hasDisplayBuffer = request->pszDisplayName != nullptr;
@@ -65,7 +60,7 @@ class FolderPageTest : public WizardTest {
             else
                 item = ILCreateFromPathA(folder.c_str());
             return item;
-        });
+        };
     }
 
     std::string Folder(const std::string& name, std::vector<std::string> files = {}) {
@@ -238,6 +233,8 @@ TEST_F(FolderPageTest, NeverHintsAtAPreviousCopyOnAFreshInstallation) {
 // command runs in the frame's thread, which the browser's dialog then holds.
 class RealBrowserTest : public FolderPageTest {
   protected:
+    RealBrowserTest() { folderBrowser_ = SHBrowseForFolderA; }
+
     // Presses Browse and waits for the browser.
     HWND OpenBrowser() {
         PostMessageA(PageItem(IDC_BROWSE), BM_CLICK, 0, 0);

@@ -269,14 +269,14 @@ class QueuedInputTest : public SetupDlgTest, public testing::WithParamInterface<
 
 TEST_P(QueuedInputTest, GivenDuringTheInstallationIsThrownAway) {
     const QueuedInput input = GetParam();
-    SetInstallProcedureForTesting([&] {
+    installProcedure_ = [&] {
         HWND target = input.to == To::Next    ? FrameItem(IDOK)
                       : input.to == To::Frame ? Frame()
                       : GetFocus() != nullptr ? GetFocus()
                                               : Frame();
         PostMessageA(target, input.down, input.key, input.flags);
         if (input.up != 0) PostMessageA(target, input.up, 0, input.flags);
-    });
+    };
     Start();
     GoToReady();
     Click(IDOK);
@@ -375,10 +375,10 @@ TEST_F(SetupDlgTest, APageButtonWorksByItsMnemonicAndByEnter) {
     // The dialog manager sends these commands to the frame; the frame hands
     // them to the page that holds the button.
     std::atomic<int> browsed{0};
-    SetFolderBrowserForTesting([&](BROWSEINFOA*) -> PIDLIST_ABSOLUTE {
+    folderBrowser_ = [&](BROWSEINFOA*) -> PIDLIST_ABSOLUTE {
         ++browsed;
         return nullptr;
-    });
+    };
     Start();
     Click(IDOK);
     Click(IDOK);
@@ -388,7 +388,6 @@ TEST_F(SetupDlgTest, APageButtonWorksByItsMnemonicAndByEnter) {
     SendMessageA(Page(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(PageItem(IDC_BROWSE)), TRUE);
     Press(VK_RETURN, [&] { return browsed == 2; });
     EXPECT_EQ(Step(), CSetupDlg::kFolderStep);
-    SetFolderBrowserForTesting(nullptr);
 }
 
 }  // namespace

@@ -56,33 +56,48 @@ void WizardTest::SetUp() {
     previousFolder_ = current;
     SetCurrentDirectoryA(packageFolder_.c_str());
 
-    SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& request) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        shown_.push_back(request);
-        if (answers_.empty()) return IDNO;
-        int answer = answers_.front();
-        answers_.pop_front();
-        return answer;
-    });
-    SetInstallProcedureForTesting([this] {
-        ++installs_;
-        HWND page = Page();
-        duringInstall_.backEnabled = Enabled(FrameItem(IDC_BACK));
-        duringInstall_.nextEnabled = Enabled(FrameItem(IDOK));
-        duringInstall_.cancelEnabled = Enabled(FrameItem(IDCANCEL));
-        duringInstall_.pleaseWaitShown = Visible(GetDlgItem(page, IDC_PLEASE_WAIT));
-        duringInstall_.readyTextsShown =
-            Visible(GetDlgItem(page, IDC_READY)) || Visible(GetDlgItem(page, IDC_READY_HINT));
-        duringInstall_.waitCursor = GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
-        // No message is handled while the procedure runs: what is not painted
-        // by now stays unpainted until it returns.
-        duringInstall_.painted = true;
-        for (HWND window : {page, GetDlgItem(page, IDC_PLEASE_WAIT), FrameItem(IDC_BACK),
-                            FrameItem(IDOK), FrameItem(IDCANCEL)}) {
-            if (GetUpdateRect(window, nullptr, FALSE)) duringInstall_.painted = false;
-        }
+    effects_.emplace(Effects{
+        .messageBox =
+            [this](const MessageBoxRequest& request) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                shown_.push_back(request);
+                if (answers_.empty()) return IDNO;
+                int answer = answers_.front();
+                answers_.pop_front();
+                return answer;
+            },
+        .browseForFolder = [this](BROWSEINFOA* request) -> PIDLIST_ABSOLUTE {
+            return folderBrowser_ ? folderBrowser_(request) : nullptr;
+        },
+        .installProduct =
+            [this] {
+                ++installs_;
+                if (installProcedure_)
+                    installProcedure_();
+                else
+                    NoteFrameDuringInstall();
+                return 0;
+            },
     });
     frame_.emplace();
+}
+
+void WizardTest::NoteFrameDuringInstall() {
+    HWND page = Page();
+    duringInstall_.backEnabled = Enabled(FrameItem(IDC_BACK));
+    duringInstall_.nextEnabled = Enabled(FrameItem(IDOK));
+    duringInstall_.cancelEnabled = Enabled(FrameItem(IDCANCEL));
+    duringInstall_.pleaseWaitShown = Visible(GetDlgItem(page, IDC_PLEASE_WAIT));
+    duringInstall_.readyTextsShown =
+        Visible(GetDlgItem(page, IDC_READY)) || Visible(GetDlgItem(page, IDC_READY_HINT));
+    duringInstall_.waitCursor = GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
+    // No message is handled while the procedure runs: what is not painted
+    // by now stays unpainted until it returns.
+    duringInstall_.painted = true;
+    for (HWND window : {page, GetDlgItem(page, IDC_PLEASE_WAIT), FrameItem(IDC_BACK),
+                        FrameItem(IDOK), FrameItem(IDCANCEL)}) {
+        if (GetUpdateRect(window, nullptr, FALSE)) duringInstall_.painted = false;
+    }
 }
 
 void WizardTest::TearDown() {
@@ -98,8 +113,7 @@ void WizardTest::TearDown() {
         thread_.join();
     }
     frame_.reset();
-    SetInstallProcedureForTesting(nullptr);
-    SetMessageBoxHandlerForTesting(nullptr);
+    effects_.reset();
     SetCurrentDirectoryA(previousFolder_.c_str());
 }
 

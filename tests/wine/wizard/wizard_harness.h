@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/win32/effects.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
-#include "ui/win32/message_box.h"
 #include "wizard/win32/setup_dlg.h"
 
 namespace qs::test {
@@ -73,13 +73,23 @@ class WizardTest : public testing::Test {
     // Waits, with a deadline, until `condition` holds.
     static bool Eventually(const std::function<bool()>& condition);
 
+    // What the install procedure does instead of installing, on the wizard's
+    // thread: by default it notes how the frame looked (duringInstall_).
+    std::function<void()> installProcedure_;
+    // The shell's folder browser, on the wizard's thread; without it, Browse
+    // is cancelled.
+    std::function<PIDLIST_ABSOLUTE(BROWSEINFOA*)> folderBrowser_;
+
     std::string packageFolder_;  // the source folder, and the current folder
     std::optional<CSetupDlg> frame_;
     int installs_ = 0;
     DuringInstall duringInstall_;
 
   private:
+    void NoteFrameDuringInstall();
+
     ScratchFolder package_;
+    std::optional<EffectsForTesting> effects_;
     std::string previousFolder_;
     std::thread thread_;
     std::atomic<DWORD> threadId_{0};
