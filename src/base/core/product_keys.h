@@ -29,4 +29,19 @@ inline constexpr char kProductAppPathKey[] =
 inline constexpr char kShellFoldersKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
+// The values of kShellFoldersKey that name one scope's shell folders:
+// everyone's under HKEY_LOCAL_MACHINE, a user's own under the user's hive.
+struct ShellFolderNames {
+    const char* programs;
+    const char* desktop;
+    const char* startup;
+};
+inline constexpr ShellFolderNames kAllUsersShellFolders = {"Common Programs", "Common Desktop",
+                                                           "Common Startup"};
+inline constexpr ShellFolderNames kUserShellFolders = {"Programs", "Desktop", "Startup"};
+
+constexpr const ShellFolderNames& ShellFoldersOf(bool allUsers) {
+    return allUsers ? kAllUsersShellFolders : kUserShellFolders;
+}
+
 }  // namespace qs

@@ -1,5 +1,6 @@
 #include "base/core/startup_args.h"
 
+#include "base/core/product_files.h"
 #include "base/core/text.h"
 
 namespace qs {
@@ -18,7 +19,7 @@ bool IsTemporaryCopy(const Arguments& args) {
 Role ChooseRole(const Arguments& args, std::string_view ownPath) {
     if (IsTemporaryCopy(args)) return Role::TemporaryCopy;
     if (args.size() >= 2 && EqualsIgnoreCase(args[1], "-install")) return Role::Setup;
-    if (AsciiLower(ownPath).find("setup.exe") != std::string::npos) return Role::Setup;
+    if (AsciiLower(ownPath).find(kSetupExeName) != std::string::npos) return Role::Setup;
     return Role::Uninstall;
 }
 

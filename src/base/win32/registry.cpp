@@ -32,6 +32,11 @@ std::string ReadRegistryString(HKEY root, const std::string& path, const std::st
     return key ? QueryRegString(key.Get(), value.c_str(), kRegistryReadLimit) : std::string();
 }
 
+std::string ReadShellFolder(bool allUsers, const char* ShellFolderNames::*folder) {
+    return ReadRegistryString(allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kShellFoldersKey,
+                              ShellFoldersOf(allUsers).*folder);
+}
+
 std::string QueryRegString(HKEY key, const char* value, DWORD capacity) {
     std::string buffer(capacity, '\0');
     DWORD size = capacity;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/core/product_keys.h"
 #include "base/win32/handles.h"
 
 namespace qs {
@@ -30,6 +31,11 @@ bool DeleteRegKey(HKEY root, const std::string& path);
 // A registry value as text, whatever its type; empty when the key or value is
 // missing, or the value holds kRegistryReadLimit bytes or more.
 std::string ReadRegistryString(HKEY root, const std::string& path, const std::string& value);
+
+// One of the shell's folders of a scope, as ReadRegistryString reads it:
+// everyone's from HKEY_LOCAL_MACHINE, the user's own from HKEY_CURRENT_USER
+// (`folder` is &ShellFolderNames::programs, desktop or startup).
+std::string ReadShellFolder(bool allUsers, const char* ShellFolderNames::*folder);
 
 // A value of an open key as text, whatever its type, read into `capacity`
 // bytes; empty when it is missing or does not fit them with its terminating

@@ -6,17 +6,11 @@
 
 #include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/file_attributes.h"
 #include "base/win32/handles.h"
-#include "base/win32/links.h"
 
 namespace qs {
 namespace {
-
-// Whether the attributes are those of a folder that is no link.
-bool IsPlainFolder(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           !IsLink(attributes);
-}
 
 // Deletes the files in a folder that is no link, read-only ones too (a copy
 // keeps its source's attributes). Folders in it stay; a link among its files is
@@ -28,8 +22,7 @@ void DeleteFilesIn(const std::string& folder) {
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         const std::string path = JoinPath(folder, entry.cFileName);
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
-            (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        (void)ClearAttributesForDeletion(path, entry.dwFileAttributes);
         (void)DeleteFileA(path.c_str());
     } while (FindNextFileA(search.Get(), &entry));
 }

@@ -3,32 +3,19 @@
 #include <windows.h>
 
 #include <string_view>
-#include <variant>
 
 #include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/file_attributes.h"
 #include "base/win32/handles.h"
 #include "base/win32/links.h"
 #include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
 #include "install/core/placement_rules.h"
-#include "install/win32/file_copy.h"
 #include "install/win32/ntdll_function.h"
-#include "install/win32/path_facts.h"
 
 namespace qs {
 namespace {
-
-// Cleared before an existing target is deleted; every other attribute stays.
-constexpr DWORD kAttributesClearedForDeletion = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
-
-bool Exists(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsFolder(DWORD attributes) {
-    return Exists(attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 // The file's index on its volume, as GetFileInformationByHandle reports it, but
 // without asking the volume for its serial number too: that question goes to
@@ -79,39 +66,32 @@ bool SameFile(const std::string& a, const std::string& b) {
            SameFileIdentity(IdentityOf(firstInfo), IdentityOf(secondInfo));
 }
 
-// How one placement ended: in place, waiting for the restart, or failed. For
-// one that is not in place, the file that stopped it and the system's reason.
-struct Placement {
-    enum class Result { kPlaced, kAtRestart, kFailed };
-    Result result = Result::kPlaced;
-    std::string path;
-    DWORD error = 0;
-};
-
-Placement Failed(std::string path, DWORD error) {
-    return {Placement::Result::kFailed, std::move(path), error};
+// How one placement ended, for the source and target given.
+PlacementOutcome Outcome(PlacementResult result, const std::string& source,
+                         const std::string& target) {
+    return {result, source, target, {}, 0};
 }
 
-void Note(FailureRecord* failures, const std::string& path, DWORD error) {
-    if (failures != nullptr) failures->Note(path, error);
+// A file that is not in place: the file that stopped it and the system's
+// reason.
+PlacementOutcome NotPlaced(PlacementResult result, const std::string& source,
+                           const std::string& target, std::string cause, DWORD error) {
+    return {result, source, target, std::move(cause), error};
 }
 
-// Attributes that would stop the replacement are cleared; a target without
-// them is left as it is (writing them back unchanged would only cost a call
-// per file).
-void ClearAttributesForReplacement(const std::string& target, DWORD attributes) {
-    if (attributes & kAttributesClearedForDeletion)
-        (void)SetFileAttributesA(target.c_str(), attributes & ~kAttributesClearedForDeletion);
+PlacementOutcome Failed(const std::string& source, const std::string& target, std::string cause,
+                        DWORD error) {
+    return NotPlaced(PlacementResult::kFailed, source, target, std::move(cause), error);
 }
 
-// The file that a failed copy stumbled on: the source when it cannot be read,
-// else the target it was copied for.
-Placement CopyFailed(const std::string& source, const std::string& target, DWORD error) {
+// A failed copy stumbled on the source when it cannot be read, else on the
+// target it was copied for.
+PlacementOutcome CopyFailed(const std::string& source, const std::string& target, DWORD error) {
     UniqueFile readable(CreateFileA(source.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
-    if (!readable) return Failed(source, GetLastError());
-    return Failed(target, error);
+    if (!readable) return Failed(source, target, source, GetLastError());
+    return Failed(source, target, target, error);
 }
 
 // A target that is not there takes the copy under its own name at once. A copy
@@ -119,9 +99,10 @@ Placement CopyFailed(const std::string& source, const std::string& target, DWORD
 // that name. Nothing when the target is there after all: this copy never
 // overwrites, and whatever is there, made by someone else even while the copy
 // failed, goes the way of every existing target.
-std::optional<Placement> CopyToFreeName(const std::string& source, const std::string& target) {
+std::optional<PlacementOutcome> CopyToFreeName(const std::string& source,
+                                               const std::string& target) {
     CopiedFile copy;
-    if (copy.Copy(source, target)) return Placement{};
+    if (copy.Copy(source, target)) return Outcome(PlacementResult::kPlaced, source, target);
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || LookAt(target))
         return std::nullopt;
@@ -165,58 +146,38 @@ bool ReplaceAtRestart(const std::string& partial, const std::string& target) {
 // use (a loaded program can be moved but not replaced; a file held without
 // sharing can be neither): the target moves aside, or else the new file waits
 // for the restart.
-Placement ReplaceInUse(const std::string& partial, const std::string& target, DWORD inUse) {
+PlacementOutcome ReplaceInUse(const std::string& source, const std::string& partial,
+                              const std::string& target, DWORD inUse) {
     if (std::optional<std::string> old = MoveAside(target)) {
-        if (MoveFileA(partial.c_str(), target.c_str())) return {};
+        if (MoveFileA(partial.c_str(), target.c_str()))
+            return Outcome(PlacementResult::kMovedAside, source, target);
         const DWORD error = GetLastError();
         // The old file goes back to its name rather than leave none there.
         (void)MoveFileA(old->c_str(), target.c_str());
         (void)DeleteFileA(partial.c_str());
-        return Failed(target, error);
+        return Failed(source, target, target, error);
     }
-    if (ReplaceAtRestart(partial, target)) return {Placement::Result::kAtRestart, target, inUse};
+    if (ReplaceAtRestart(partial, target))
+        return NotPlaced(PlacementResult::kAtRestart, source, target, target, inUse);
     (void)DeleteFileA(partial.c_str());
-    return Failed(target, inUse);
+    return Failed(source, target, target, inUse);
 }
 
 // A target too long to have a name beside it (its partial copy, ".old" and
 // ".new" would not fit the path buffer) is replaced the plain way: deleted,
 // then copied; a copy that fails leaves nothing under its name.
-Placement ReplaceWithoutRoom(const std::string& source, const std::string& target, DWORD attributes,
-                             bool sameFolder) {
-    if (!sameFolder) ClearAttributesForReplacement(target, attributes);
+PlacementOutcome ReplaceWithoutRoom(const std::string& source, const std::string& target,
+                                    DWORD attributes, bool sameFolder) {
+    if (!sameFolder) (void)ClearAttributesForDeletion(target, attributes);
     if (!DeleteFileA(target.c_str())) {
         // Within one folder a target that cannot go stays, as good as done.
-        return sameFolder ? Placement{} : Failed(target, GetLastError());
+        if (sameFolder) return Outcome(PlacementResult::kUnchanged, source, target);
+        return Failed(source, target, target, GetLastError());
     }
-    std::optional<Placement> copied = CopyToFreeName(source, target);
-    return copied ? *copied : Failed(target, ERROR_FILE_EXISTS);
-}
-
-// The staging folder of the living StagingScope: the folder it serves (ending
-// in a separator), its own path, the path of the copy in it, and whether it has
-// been made.
-struct Staging {
-    enum class State { kNotMade, kReady, kUnusable };
-    std::string destination;
-    std::string folder;
-    std::string copy;
-    State state = State::kNotMade;
-};
-
-std::optional<Staging> g_staging;
-
-// Where the new file for an existing target is copied in the staging folder,
-// made now if need be; nothing when there is no staging folder for it.
-std::optional<std::string> StagedCopyPath(const std::string& target) {
-    if (!g_staging || target.compare(0, g_staging->destination.size(), g_staging->destination) != 0)
-        return std::nullopt;
-    if (g_staging->state == Staging::State::kNotMade) {
-        g_staging->state = MakeStagingFolder(g_staging->folder) ? Staging::State::kReady
-                                                                : Staging::State::kUnusable;
-    }
-    if (g_staging->state != Staging::State::kReady) return std::nullopt;
-    return g_staging->copy;
+    std::optional<PlacementOutcome> copied = CopyToFreeName(source, target);
+    if (!copied) return Failed(source, target, target, ERROR_FILE_EXISTS);
+    if (copied->result == PlacementResult::kPlaced) copied->result = PlacementResult::kReplaced;
+    return *copied;
 }
 
 // Copies the source under the partial name, as a new file: asked to
@@ -233,96 +194,6 @@ bool CopyToPartialName(const std::string& source, const std::string& partial, Co
     return copy.Copy(source, partial);
 }
 
-// Copies the source whole to a new file that takes the target's place once it
-// is complete: in the staging folder when there is one for the target, else
-// beside the target. Its path, or, when the copy failed, the placement that
-// failed; nothing when a target too long to have a name beside it has to be
-// replaced the plain way.
-using Copied = std::variant<std::string, Placement>;
-
-std::optional<Copied> CopyForReplacement(const std::string& source, const std::string& target,
-                                         CopiedFile& copy) {
-    if (std::optional<std::string> staged = StagedCopyPath(target)) {
-        if (CopyToPartialName(source, *staged, copy)) return Copied(*staged);
-        const DWORD error = GetLastError();
-        // A staging folder that has gone meanwhile is not made again: this file
-        // and the rest are copied beside their targets.
-        if (error != ERROR_PATH_NOT_FOUND ||
-            GetFileAttributesA(g_staging->folder.c_str()) != INVALID_FILE_ATTRIBUTES)
-            return Copied(CopyFailed(source, target, error));
-        g_staging->state = Staging::State::kUnusable;
-    }
-    std::string partial = target + std::string(kPartialSuffix);
-    if (!FitsPathBuffer(partial)) return std::nullopt;
-    if (!CopyToPartialName(source, partial, copy))
-        return Copied(CopyFailed(source, target, GetLastError()));
-    return Copied(partial);
-}
-
-// An existing target gives way only to a complete new file: the copy is made
-// under a name of its own, then takes the target's name in one rename. Until
-// then the old file stays as it is, so a copy that fails (a full disk, a source
-// that cannot be read) leaves the old file, never a part of the new one. The
-// rename costs what deleting the target first used to, and it is the same
-// question: whether the target is in use.
-Placement ReplaceExisting(const std::string& source, const std::string& target, DWORD attributes,
-                          bool sameFolder) {
-    CopiedFile copy;
-    std::optional<Copied> copied = CopyForReplacement(source, target, copy);
-    if (!copied) return ReplaceWithoutRoom(source, target, attributes, sameFolder);
-    if (const Placement* failed = std::get_if<Placement>(&*copied)) return *failed;
-    const std::string& partial = std::get<std::string>(*copied);
-    // Renaming within one folder leaves the target's attributes alone.
-    if (!sameFolder) ClearAttributesForReplacement(target, attributes);
-    if (copy.RenameOver(target)) return {};
-    const DWORD inUse = GetLastError();
-    if (sameFolder) {
-        // Within one folder a target that cannot go stays, as good as done.
-        (void)DeleteFileA(partial.c_str());
-        return {};
-    }
-    return ReplaceInUse(partial, target, inUse);
-}
-
-// What a caller that has just looked at the source knows already, so that
-// placing one file need not ask the file system again.
-struct Known {
-    // The search has just returned the source as a file.
-    bool sourceIsFile = false;
-};
-
-// Whether the last target placed was there already: the next one most likely
-// is too when a product is placed over itself, and most likely is not when it
-// is placed afresh. Only the order of two questions follows this guess, never
-// what is done or checked: a wrong guess costs one call that fails.
-bool g_lastTargetExisted = false;
-
-// What is at the target now: nothing, or its attributes and the figures that
-// tell it from its source.
-std::optional<PathFacts> LookAtTarget(const std::string& target) {
-    std::optional<PathFacts> facts = LookAt(target);
-    g_lastTargetExisted = facts.has_value();
-    return facts;
-}
-
-// What was found at a target that is there, or the placement when the target
-// was not there and has been copied (or failed to be). Asking first whether a
-// name is there costs as much as creating it: under Wine a name that is not
-// there means a reading of its whole folder, once for the question and once
-// more for the file. So when the last target was not there either, the copy to
-// a free name comes first and is the question; whatever is there makes that
-// copy fail and is then looked at.
-std::variant<PathFacts, Placement> CopyUnlessThere(const std::string& source,
-                                                   const std::string& target) {
-    if (g_lastTargetExisted) {
-        if (std::optional<PathFacts> facts = LookAtTarget(target)) return *facts;
-    }
-    if (std::optional<Placement> copied = CopyToFreeName(source, target)) return *copied;
-    // There after all; or gone again, and then replaced like a target that is.
-    std::optional<PathFacts> facts = LookAtTarget(target);
-    return facts ? *facts : PathFacts{.attributes = INVALID_FILE_ATTRIBUTES};
-}
-
 // Whether an existing target is the source itself under another spelling. One
 // look at each path that tells two files apart by size or times answers
 // without opening either; a target that looks like its source is asked for its
@@ -332,50 +203,6 @@ bool IsSourceItself(const std::string& source, const std::string& target,
     const std::optional<PathFacts> sourceFacts = LookAt(source);
     if (sourceFacts && DifferentFiles(*sourceFacts, targetFacts)) return false;
     return SameFile(source, target);
-}
-
-// The two folders of a placement, each ending in a separator, and whether they
-// are one folder as text: the same for every file of a pattern.
-struct PlacementFolders {
-    PlacementFolders(std::string_view sourceFolder, std::string_view destinationFolder)
-        : source(FolderWithSeparator(sourceFolder, AnsiLeadBytes())),
-          destination(FolderWithSeparator(destinationFolder, AnsiLeadBytes())),
-          same(SameFolderText(source, destination, AnsiLeadBytes())) {}
-    std::string source;
-    std::string destination;
-    bool same;
-};
-
-Placement Place(const std::string& sourceName, const PlacementFolders& folders,
-                const std::optional<std::string>& targetName, const Known& known) {
-    if (folders.same && !targetName) return {};  // already where it belongs
-
-    const std::string source = folders.source + sourceName;
-    if (!known.sourceIsFile) {
-        const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
-        if (!Exists(sourceAttributes)) return Failed(source, GetLastError());
-        if (IsFolder(sourceAttributes)) return Failed(source, ERROR_FILE_NOT_FOUND);
-    }
-    const std::string& relativeTarget = targetName ? *targetName : sourceName;
-    const std::string target = folders.destination + relativeTarget;
-    if (!FitsPathBuffer(source)) return Failed(source, ERROR_FILENAME_EXCED_RANGE);
-    if (!FitsPathBuffer(target)) return Failed(target, ERROR_FILENAME_EXCED_RANGE);
-    // A sub-folder that the target name reaches through is not entered when
-    // it is a link (no lookup for a name without a folder part).
-    if (PassesThroughLink(target, relativeTarget.size()))
-        return Failed(target, ERROR_CANT_ACCESS_FILE);
-
-    std::variant<PathFacts, Placement> found = CopyUnlessThere(source, target);
-    if (const Placement* copied = std::get_if<Placement>(&found)) return *copied;
-    const PathFacts& targetFacts = std::get<PathFacts>(found);
-    const DWORD targetAttributes = targetFacts.attributes;
-    // A folder is never deleted or moved to make room for a file, and a link
-    // is neither written through nor deleted.
-    if (IsFolder(targetAttributes)) return Failed(target, ERROR_ALREADY_EXISTS);
-    if (IsLink(targetAttributes)) return Failed(target, ERROR_CANT_ACCESS_FILE);
-    if (IsSourceItself(source, target, targetFacts))
-        return {};  // already where it belongs, under another spelling
-    return ReplaceExisting(source, target, targetAttributes, folders.same);
 }
 
 // Whether the search has another file to return (folders do not count).
@@ -391,41 +218,189 @@ bool AnotherFileFollows(HANDLE search) {
 
 }  // namespace
 
-StagingScope::StagingScope(const std::string& destinationFolder) {
-    const std::string folder = StagingFolderOf(destinationFolder);
-    const std::string copy = JoinPath(folder, kStagedCopyName);
+// The two folders of a placement, each ending in a separator, and whether they
+// are one folder as text: the same for every file of a pattern.
+struct FilePlacer::Folders {
+    Folders(std::string_view sourceFolder, std::string_view destinationFolder)
+        : source(FolderWithSeparator(sourceFolder, AnsiLeadBytes())),
+          destination(FolderWithSeparator(destinationFolder, AnsiLeadBytes())),
+          same(SameFolderText(source, destination, AnsiLeadBytes())) {}
+    std::string source;
+    std::string destination;
+    bool same;
+};
+
+// What a caller that has just looked at the source knows already, so that
+// placing one file need not ask the file system again.
+struct FilePlacer::Known {
+    // The search has just returned the source as a file.
+    bool sourceIsFile = false;
+};
+
+FilePlacer::FilePlacer(std::string sourceFolder, std::string installFolder, FailureRecord& failures,
+                       Observer observer)
+    : sourceFolder_(std::move(sourceFolder)),
+      installFolder_(std::move(installFolder)),
+      failures_(failures),
+      observer_(std::move(observer)) {
+    if (installFolder_.empty()) {
+        staging_.state = Staging::State::kUnusable;
+        return;
+    }
+    staging_.destination = FolderWithSeparator(installFolder_, AnsiLeadBytes());
+    staging_.folder = StagingFolderOf(installFolder_);
+    staging_.copy = JoinPath(staging_.folder, kStagedCopyName);
     // A copy whose path would not fit has no room there: none is made.
-    g_staging.emplace(
-        Staging{FolderWithSeparator(destinationFolder, AnsiLeadBytes()), folder, copy,
-                FitsPathBuffer(copy) ? Staging::State::kNotMade : Staging::State::kUnusable});
+    if (!FitsPathBuffer(staging_.copy)) staging_.state = Staging::State::kUnusable;
 }
 
-StagingScope::~StagingScope() {
-    RemoveStagingFolder(g_staging->folder);
-    g_staging.reset();
+FilePlacer::~FilePlacer() {
+    if (!staging_.folder.empty()) RemoveStagingFolder(staging_.folder);
 }
 
-void MakeFolderChain(const std::string& destination) {
-    for (const std::string& level : FolderChain(destination, AnsiLeadBytes()))
-        (void)CreateDirectoryA(level.c_str(), nullptr);  // a level that exists fails
-    (void)CreateDirectoryA(destination.c_str(), nullptr);
+void FilePlacer::Report(const PlacementOutcome& outcome) {
+    if (outcome.IsFailure()) failures_.Note(outcome.cause, outcome.error);
+    if (observer_) observer_(outcome);
 }
 
-bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
-               const std::string& destinationFolder, const std::optional<std::string>& targetName,
-               FailureRecord* failures) {
-    const Placement placement =
-        Place(sourceName, PlacementFolders(sourceFolder, destinationFolder), targetName, Known{});
-    if (placement.result == Placement::Result::kFailed)
-        Note(failures, placement.path, placement.error);
-    return placement.result == Placement::Result::kPlaced;
+// Where the new file for an existing target is copied in the staging folder,
+// made now if need be; nothing when there is no staging folder for it.
+std::optional<std::string> FilePlacer::StagedCopyPath(const std::string& target) {
+    if (staging_.state == Staging::State::kUnusable ||
+        target.compare(0, staging_.destination.size(), staging_.destination) != 0)
+        return std::nullopt;
+    if (staging_.state == Staging::State::kNotMade) {
+        staging_.state =
+            MakeStagingFolder(staging_.folder) ? Staging::State::kReady : Staging::State::kUnusable;
+    }
+    if (staging_.state != Staging::State::kReady) return std::nullopt;
+    return staging_.copy;
 }
 
-int CopyMatchingFiles(const std::string& pattern, const std::string& destinationFolder,
-                      const std::string& sourceFolder, FailureRecord* failures) {
+// Copies the source whole to a new file that takes the target's place once it
+// is complete: in the staging folder when there is one for the target, else
+// beside the target. Its path, or, when the copy failed, the outcome; nothing
+// when a target too long to have a name beside it has to be replaced the plain
+// way.
+std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::string& source,
+                                                                 const std::string& target,
+                                                                 CopiedFile& copy) {
+    if (std::optional<std::string> staged = StagedCopyPath(target)) {
+        if (CopyToPartialName(source, *staged, copy)) return Copied(*staged);
+        const DWORD error = GetLastError();
+        // A staging folder that has gone meanwhile is not made again: this file
+        // and the rest are copied beside their targets.
+        if (error != ERROR_PATH_NOT_FOUND || PathExists(staging_.folder))
+            return Copied(CopyFailed(source, target, error));
+        staging_.state = Staging::State::kUnusable;
+    }
+    std::string partial = target + std::string(kPartialSuffix);
+    if (!FitsPathBuffer(partial)) return std::nullopt;
+    if (!CopyToPartialName(source, partial, copy))
+        return Copied(CopyFailed(source, target, GetLastError()));
+    return Copied(partial);
+}
+
+// An existing target gives way only to a complete new file: the copy is made
+// under a name of its own, then takes the target's name in one rename. Until
+// then the old file stays as it is, so a copy that fails (a full disk, a source
+// that cannot be read) leaves the old file, never a part of the new one. The
+// rename costs what deleting the target first used to, and it is the same
+// question: whether the target is in use.
+PlacementOutcome FilePlacer::ReplaceExisting(const std::string& source, const std::string& target,
+                                             DWORD attributes, bool sameFolder) {
+    CopiedFile copy;
+    std::optional<Copied> copied = CopyForReplacement(source, target, copy);
+    if (!copied) return ReplaceWithoutRoom(source, target, attributes, sameFolder);
+    if (const PlacementOutcome* failed = std::get_if<PlacementOutcome>(&*copied)) return *failed;
+    const std::string& partial = std::get<std::string>(*copied);
+    // Renaming within one folder leaves the target's attributes alone.
+    if (!sameFolder) (void)ClearAttributesForDeletion(target, attributes);
+    if (copy.RenameOver(target)) return Outcome(PlacementResult::kReplaced, source, target);
+    const DWORD inUse = GetLastError();
+    if (sameFolder) {
+        // Within one folder a target that cannot go stays, as good as done.
+        (void)DeleteFileA(partial.c_str());
+        return Outcome(PlacementResult::kUnchanged, source, target);
+    }
+    return ReplaceInUse(source, partial, target, inUse);
+}
+
+// What is at the target now: nothing, or its attributes and the figures that
+// tell it from its source.
+std::optional<PathFacts> FilePlacer::LookAtTarget(const std::string& target) {
+    std::optional<PathFacts> facts = LookAt(target);
+    lastTargetExisted_ = facts.has_value();
+    return facts;
+}
+
+// What was found at a target that is there, or the outcome when the target was
+// not there and has been copied (or failed to be). Asking first whether a name
+// is there costs as much as creating it: under Wine a name that is not there
+// means a reading of its whole folder, once for the question and once more for
+// the file. So when the last target was not there either, the copy to a free
+// name comes first and is the question; whatever is there makes that copy fail
+// and is then looked at.
+std::variant<PathFacts, PlacementOutcome> FilePlacer::CopyUnlessThere(const std::string& source,
+                                                                      const std::string& target) {
+    if (lastTargetExisted_) {
+        if (std::optional<PathFacts> facts = LookAtTarget(target)) return *facts;
+    }
+    if (std::optional<PlacementOutcome> copied = CopyToFreeName(source, target)) return *copied;
+    // There after all; or gone again, and then replaced like a target that is.
+    std::optional<PathFacts> facts = LookAtTarget(target);
+    return facts ? *facts : PathFacts{.attributes = INVALID_FILE_ATTRIBUTES};
+}
+
+PlacementOutcome FilePlacer::Place(const std::string& sourceName, const Folders& folders,
+                                   const std::optional<std::string>& targetName,
+                                   const Known& known) {
+    const std::string source = folders.source + sourceName;
+    const std::string& relativeTarget = targetName ? *targetName : sourceName;
+    const std::string target = folders.destination + relativeTarget;
+    if (folders.same && !targetName)  // already where it belongs
+        return Outcome(PlacementResult::kUnchanged, source, target);
+
+    if (!known.sourceIsFile) {
+        const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
+        if (!Exists(sourceAttributes)) return Failed(source, target, source, GetLastError());
+        if (IsFolder(sourceAttributes)) return Failed(source, target, source, ERROR_FILE_NOT_FOUND);
+    }
+    if (!FitsPathBuffer(source)) return Failed(source, target, source, ERROR_FILENAME_EXCED_RANGE);
+    if (!FitsPathBuffer(target)) return Failed(source, target, target, ERROR_FILENAME_EXCED_RANGE);
+    // A sub-folder that the target name reaches through is not entered when
+    // it is a link (no lookup for a name without a folder part).
+    if (PassesThroughLink(target, relativeTarget.size()))
+        return Failed(source, target, target, ERROR_CANT_ACCESS_FILE);
+
+    std::variant<PathFacts, PlacementOutcome> found = CopyUnlessThere(source, target);
+    if (const PlacementOutcome* copied = std::get_if<PlacementOutcome>(&found)) return *copied;
+    const PathFacts& targetFacts = std::get<PathFacts>(found);
+    const DWORD targetAttributes = targetFacts.attributes;
+    // A folder is never deleted or moved to make room for a file, and a link
+    // is neither written through nor deleted.
+    if (IsFolder(targetAttributes)) return Failed(source, target, target, ERROR_ALREADY_EXISTS);
+    if (IsLink(targetAttributes)) return Failed(source, target, target, ERROR_CANT_ACCESS_FILE);
+    if (IsSourceItself(source, target, targetFacts))  // where it belongs, under another spelling
+        return Outcome(PlacementResult::kUnchanged, source, target);
+    return ReplaceExisting(source, target, targetAttributes, folders.same);
+}
+
+bool FilePlacer::PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
+                           const std::string& destinationFolder,
+                           const std::optional<std::string>& targetName) {
+    const PlacementOutcome outcome =
+        Place(sourceName, Folders(sourceFolder, destinationFolder), targetName, Known{});
+    Report(outcome);
+    return outcome.InPlace();
+}
+
+int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string& destinationFolder,
+                                  const std::string& sourceFolder) {
     const std::string searchPath = JoinPath(sourceFolder, pattern);
+    const std::string destinationPattern = JoinPath(destinationFolder, pattern);
     if (!FitsPathBuffer(searchPath)) {
-        Note(failures, searchPath, ERROR_FILENAME_EXCED_RANGE);
+        Report(Failed(searchPath, destinationPattern, searchPath, ERROR_FILENAME_EXCED_RANGE));
         return 0;
     }
     WIN32_FIND_DATAA entry;
@@ -434,21 +409,23 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
         // Nothing matches, and no folder is made. A name without wildcards names
         // a file that the package should hold; a pattern may match nothing.
         const DWORD error = GetLastError();
-        if (!IsWildcardPattern(pattern) ||
-            (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
-             error != ERROR_NO_MORE_FILES)) {
-            Note(failures, searchPath, error);
+        if (IsWildcardPattern(pattern) &&
+            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+             error == ERROR_NO_MORE_FILES)) {
+            Report(NotPlaced(PlacementResult::kNothingMatches, searchPath, destinationPattern, {},
+                             error));
+        } else {
+            Report(Failed(searchPath, destinationPattern, searchPath, error));
         }
         return 0;
     }
     // The pattern's folder part, inside the destination, is not entered when a
     // level of it is a link.
-    const std::string destinationPattern = JoinPath(destinationFolder, pattern);
     if (PassesThroughLink(destinationPattern, pattern.size())) {
-        Note(failures, destinationPattern, ERROR_CANT_ACCESS_FILE);
+        Report(Failed(searchPath, destinationPattern, destinationPattern, ERROR_CANT_ACCESS_FILE));
         return 0;
     }
-    if (!Exists(GetFileAttributesA(destinationFolder.c_str()))) MakeFolderChain(destinationFolder);
+    if (!PathExists(destinationFolder)) MakeFolderChain(destinationFolder);
 
     const PatternFolders folders =
         FoldersForPattern(pattern, sourceFolder, destinationFolder, AnsiLeadBytes());
@@ -456,7 +433,7 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     // is asked about itself when it is placed, so no answer can have gone stale
     // meanwhile, and a single name costs as much in a large folder as in an
     // empty one.
-    const PlacementFolders placing(folders.source, folders.target);
+    const Folders placing(folders.source, folders.target);
     int placed = 0;
     do {
         std::string_view name = entry.cFileName;
@@ -465,20 +442,29 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
         // descended into, and nothing of its name in the destination is touched.
         // It is no failure either, so the files after it are still placed.
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        const Placement placement =
+        const PlacementOutcome outcome =
             Place(entry.cFileName, placing, std::nullopt, Known{.sourceIsFile = true});
-        if (placement.result == Placement::Result::kPlaced) {
+        Report(outcome);
+        if (outcome.InPlace()) {
             ++placed;
             continue;
         }
         // The first file not in place ends the loop. One that waits for the
         // restart is no failure of its own, but the files after it stay as they
         // were: the installation is not complete even after the restart.
-        if (placement.result == Placement::Result::kFailed || AnotherFileFollows(search.Get()))
-            Note(failures, placement.path, placement.error);
+        if (outcome.result == PlacementResult::kAtRestart && AnotherFileFollows(search.Get())) {
+            Report(NotPlaced(PlacementResult::kRestNotPlaced, searchPath, destinationPattern,
+                             outcome.cause, outcome.error));
+        }
         break;
     } while (FindNextFileA(search.Get(), &entry));
     return placed;
+}
+
+void MakeFolderChain(const std::string& destination) {
+    for (const std::string& level : FolderChain(destination, AnsiLeadBytes()))
+        (void)CreateDirectoryA(level.c_str(), nullptr);  // a level that exists fails
+    (void)CreateDirectoryA(destination.c_str(), nullptr);
 }
 
 }  // namespace qs

@@ -3,56 +3,112 @@
 // Windows.
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "base/core/failure_record.h"
+#include "install/core/placement_outcome.h"
+#include "install/win32/file_copy.h"
+#include "install/win32/path_facts.h"
 
 namespace qs {
 
-// Places one file: the source name (which may hold a sub-folder part) from the
-// source folder, as the target name (or else the source name) in the
-// destination folder. True when the file is in place now. With the two folders
-// the same and no target name, the file is already where it belongs. The target
-// name only ever holds a whole file: the old one until the new copy is
-// complete, then the new one; a copy that fails leaves the old file, or no file
-// when there was none. A locked target is moved to ".old" (or ".old2" when an
-// earlier ".old" is locked too), deleted at the restart; one that cannot be
-// moved either gets the new file as ".new", renamed onto it at the restart, and
-// the call reports failure. A target that is a folder is never touched. A
-// failure (not a replacement that waits for the restart) is noted in
-// `failures`, when given, with the file that stopped it and the system's error.
-[[nodiscard]] bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
-                             const std::string& destinationFolder,
-                             const std::optional<std::string>& targetName = std::nullopt,
-                             FailureRecord* failures = nullptr);
-
-// Places every file of the source folder that matches the name or wildcard
-// pattern (which may start with a sub-folder part, as in sub\*.dll, placed into
-// the same sub-folder of the destination, which must exist), in the order the
-// search returns them, and stops at the first that fails. Makes the destination
-// folder with its missing parents when something matches. Folders that match
-// are passed over. Returns the number of files placed. Noted in `failures`, when
-// given: a file that failed, one waiting for the restart when files after it
-// are left unplaced, and a name without wildcards that matches nothing (the
-// package lacks that file).
-[[nodiscard]] int CopyMatchingFiles(const std::string& pattern,
-                                    const std::string& destinationFolder,
-                                    const std::string& sourceFolder,
-                                    FailureRecord* failures = nullptr);
-
-// While it lives, the new file for an existing target in the destination folder
-// or below it is copied into the staging folder of the destination folder (see
-// base/win32/staging_folder.h) and renamed from there over the target; without
-// it, beside the target. The staging folder is made once, when the first
-// existing target is replaced, and goes with the scope, as does one that an
-// earlier setup left there. One at a time.
-class StagingScope {
+// The placement of one installation's files: the package folder they come
+// from, the installation folder they go to, setup's staging folder there, and
+// the failure record that every file not placed is noted in. Each placement's
+// outcome also goes to the observer, when one is given. Two placers share
+// nothing.
+//
+// The new file for an existing target in the installation folder or below it
+// is copied into the staging folder (see base/win32/staging_folder.h) and
+// renamed from there over the target; any other target's new file is copied
+// beside it. The staging folder is made when the first existing target is
+// replaced, and goes with the placer, as does one that an earlier setup left
+// there.
+class FilePlacer {
   public:
-    explicit StagingScope(const std::string& destinationFolder);
-    ~StagingScope();
-    StagingScope(const StagingScope&) = delete;
-    StagingScope& operator=(const StagingScope&) = delete;
+    using Observer = std::function<void(const PlacementOutcome&)>;
+
+    FilePlacer(std::string sourceFolder, std::string installFolder, FailureRecord& failures,
+               Observer observer = {});
+    ~FilePlacer();
+    FilePlacer(const FilePlacer&) = delete;
+    FilePlacer& operator=(const FilePlacer&) = delete;
+
+    const std::string& SourceFolder() const { return sourceFolder_; }
+    const std::string& InstallFolder() const { return installFolder_; }
+
+    // Places one file: the source name (which may hold a sub-folder part) from
+    // the source folder, as the target name (or else the source name) in the
+    // destination folder. True when the file is in place now. With the two
+    // folders the same and no target name, the file is already where it
+    // belongs. The target name only ever holds a whole file: the old one until
+    // the new copy is complete, then the new one; a copy that fails leaves the
+    // old file, or no file when there was none. A locked target is moved to
+    // ".old" (or ".old2" when an earlier ".old" is locked too), deleted at the
+    // restart; one that cannot be moved either gets the new file as ".new",
+    // renamed onto it at the restart, and the call reports false. A target
+    // that is a folder is never touched.
+    [[nodiscard]] bool PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
+                                 const std::string& destinationFolder,
+                                 const std::optional<std::string>& targetName = std::nullopt);
+
+    // Places every file of the source folder that matches the name or wildcard
+    // pattern (which may start with a sub-folder part, as in sub\*.dll, placed
+    // into the same sub-folder of the destination, which must exist), in the
+    // order the search returns them, and stops at the first that is not in
+    // place. Makes the destination folder with its missing parents when
+    // something matches. Folders that match are passed over. Returns the number
+    // of files placed. Failures beside those of each file: one waiting for the
+    // restart when files after it are left unplaced, and a name without
+    // wildcards that matches nothing (the package lacks that file).
+    [[nodiscard]] int CopyMatchingFiles(const std::string& pattern,
+                                        const std::string& destinationFolder,
+                                        const std::string& sourceFolder);
+
+  private:
+    // The staging folder: the folder it serves (ending in a separator), its own
+    // path, the path of the copy in it, and whether it has been made.
+    struct Staging {
+        enum class State { kNotMade, kReady, kUnusable };
+        std::string destination;
+        std::string folder;
+        std::string copy;
+        State state = State::kNotMade;
+    };
+    struct Folders;
+    struct Known;
+    // A copy made for a replacement (its path), or the outcome of one that
+    // failed.
+    using Copied = std::variant<std::string, PlacementOutcome>;
+
+    PlacementOutcome Place(const std::string& sourceName, const Folders& folders,
+                           const std::optional<std::string>& targetName, const Known& known);
+    std::variant<PathFacts, PlacementOutcome> CopyUnlessThere(const std::string& source,
+                                                              const std::string& target);
+    std::optional<PathFacts> LookAtTarget(const std::string& target);
+    PlacementOutcome ReplaceExisting(const std::string& source, const std::string& target,
+                                     DWORD attributes, bool sameFolder);
+    std::optional<Copied> CopyForReplacement(const std::string& source, const std::string& target,
+                                             CopiedFile& copy);
+    std::optional<std::string> StagedCopyPath(const std::string& target);
+    void Report(const PlacementOutcome& outcome);
+
+    const std::string sourceFolder_;
+    const std::string installFolder_;
+    FailureRecord& failures_;
+    const Observer observer_;
+    Staging staging_;
+    // Whether the last target placed was there already: the next one most
+    // likely is too when a product is placed over itself, and most likely is
+    // not when it is placed afresh. Only the order of two questions follows
+    // this guess, never what is done or checked: a wrong guess costs one call
+    // that fails.
+    bool lastTargetExisted_ = false;
 };
 
 // Makes a folder with its missing parents, along its own path only (see

@@ -2,18 +2,19 @@
 
 #include <windows.h>
 
-#include "base/win32/ansi_code_page.h"
+#include "base/core/maker_site.h"
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/effects.h"
+#include "base/win32/file_attributes.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "install/core/registration.h"
 #include "install/win32/file_placement.h"
 #include "install/win32/install_script.h"
-#include "log/win32/log_file.h"
 #include "install/win32/shortcuts.h"
-#include "base/core/maker_site.h"
+#include "install/win32/uninstall_log_writer.h"
 #include "ui/win32/string_table.h"
 #include "uninstall/win32/log_replay.h"
 
@@ -30,7 +31,7 @@ void CleanUpBeforeUpgrade(const std::string& script) {
 
 // Settings files that lie beside a self-extracting package ("sfxname" names it)
 // are carried into the installation.
-void CarryOverSettings() {
+void CarryOverSettings(FilePlacer& placer) {
     std::string package(GetEnvironmentVariableA("sfxname", nullptr, 0), '\0');
     DWORD length =
         GetEnvironmentVariableA("sfxname", package.data(), static_cast<DWORD>(package.size()));
@@ -39,8 +40,8 @@ void CarryOverSettings() {
     if (folder.empty()) return;
     for (const char* name : kCarriedSettingsFiles) {
         // One that is not there is simply not carried over.
-        if (GetFileAttributesA(JoinPath(folder, name).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-        (void)PlaceFile(name, folder, g_setup.installFolder, std::nullopt, &g_setup.failures);
+        if (!PathExists(JoinPath(folder, name))) continue;
+        (void)placer.PlaceFile(name, folder, placer.InstallFolder());
     }
 }
 
@@ -51,8 +52,7 @@ void CarryOverSettings() {
 Removal RemovalOf(bool logCopied) {
     const DWORD uninstaller =
         GetFileAttributesA(JoinPath(g_setup.installFolder, kUninstallerName).c_str());
-    const bool uninstallerThere =
-        uninstaller != INVALID_FILE_ATTRIBUTES && (uninstaller & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const bool uninstallerThere = Exists(uninstaller) && !IsFolder(uninstaller);
     return logCopied && uninstallerThere ? Removal::kPossible : Removal::kImpossible;
 }
 
@@ -73,25 +73,20 @@ void Register(Removal removal) {
 int InstallProduct() {
     if (const auto& standIn = CurrentEffects().installProduct) return standIn();
     g_setup.failures = FailureRecord{};
-    const StagingScope staging(g_setup.installFolder);
+    FilePlacer placer(g_setup.sourceFolder, g_setup.installFolder, g_setup.failures);
     const std::string script = JoinPath(g_setup.sourceFolder, kUninstallLogName);
     if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
 
-    RunInstallScript(script);
+    RunInstallScript(script, placer);
 
-    // The script becomes the uninstall log, replacing the previous one; this also
-    // makes the installation folder if the script has not. The empty line makes
-    // sure setup's own entries start on a line of their own.
-    const std::string log = JoinPath(g_setup.installFolder, kUninstallLogName);
-    const bool logCopied = CopyMatchingFiles(kUninstallLogName, g_setup.installFolder,
-                                             g_setup.sourceFolder, &g_setup.failures) == 1;
-    if (!AppendLogLine(log, "")) g_setup.failures.Note(log, GetLastError());
-
-    CreateProductShortcuts();
+    // The script becomes the uninstall log, replacing the previous one.
+    UninstallLogWriter log(g_setup.installFolder, g_setup.failures);
+    const bool logCopied = log.CopyScript(placer);
+    CreateProductShortcuts(log);
 
     Register(RemovalOf(logCopied));
 
-    CarryOverSettings();
+    CarryOverSettings(placer);
     return g_setup.failures.Count();
 }
 

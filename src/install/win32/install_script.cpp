@@ -15,31 +15,30 @@
 namespace qs {
 namespace {
 
-// A copy that fails is noted in the setup context, and the script goes on.
-void CopyFiles(const ScriptStep& step) {
+// A copy that fails is noted by the placer, and the script goes on.
+void CopyFiles(const ScriptStep& step, FilePlacer& placer) {
     const std::string source(step.source);
     if (step.target) {
-        (void)PlaceFile(source, g_setup.sourceFolder, g_setup.installFolder,
-                        std::string(*step.target), &g_setup.failures);
+        (void)placer.PlaceFile(source, placer.SourceFolder(), placer.InstallFolder(),
+                               std::string(*step.target));
     } else {
-        (void)CopyMatchingFiles(source, g_setup.installFolder, g_setup.sourceFolder,
-                                &g_setup.failures);
+        (void)placer.CopyMatchingFiles(source, placer.InstallFolder(), placer.SourceFolder());
     }
 }
 
-void RunStep(const ScriptStep& step) {
+void RunStep(const ScriptStep& step, FilePlacer& placer) {
     switch (step.action) {
         case ScriptAction::ProbeCopy:
             if (SystemProvidesLibrary(step.source)) return;
-            CopyFiles(step);
+            CopyFiles(step, placer);
             return;
         case ScriptAction::Copy:
-            CopyFiles(step);
+            CopyFiles(step, placer);
             return;
         case ScriptAction::MakeDir: {
             // One level: the parent must exist. One that exists already fails.
             // A parent inside the install folder that is a link is not entered.
-            const std::string folder = JoinPath(g_setup.installFolder, step.source);
+            const std::string folder = JoinPath(placer.InstallFolder(), step.source);
             if (!PassesThroughLink(folder, step.source.size()))
                 (void)CreateDirectoryA(folder.c_str(), nullptr);
             return;
@@ -61,11 +60,11 @@ bool SystemProvidesLibrary(std::string_view name) {
     return static_cast<bool>(library);
 }
 
-void RunInstallScript(const std::string& scriptPath) {
+void RunInstallScript(const std::string& scriptPath, FilePlacer& placer) {
     const bool wow64 = IsWow64(g_setup);
     LogFileReader script(scriptPath);
     while (std::optional<std::string> line = script.Next())
-        RunStep(PlanScriptLine(*line, wow64, AnsiLeadBytes()));
+        RunStep(PlanScriptLine(*line, wow64, AnsiLeadBytes()), placer);
 }
 
 }  // namespace qs

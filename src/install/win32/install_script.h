@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "install/win32/file_placement.h"
+
 namespace qs {
 
-// Executes the script at the path against the setup context's source and
-// install folders. A script that cannot be opened does nothing; every failed
-// copy is noted in the context's failures and passed over.
-void RunInstallScript(const std::string& scriptPath);
+// Executes the script at the path, placing files from the placer's source
+// folder into its installation folder. A script that cannot be opened does
+// nothing; every failed copy is noted in the placer's failures and passed
+// over.
+void RunInstallScript(const std::string& scriptPath, FilePlacer& placer);
 
 // Whether the system can already provide a library of this name: whether its
 // system folder holds it. The file is only mapped to be looked at, never run,

@@ -11,7 +11,7 @@
 #include "log/core/log_lines.h"
 #include "pack/core/file_names.h"
 #include "pack/core/installation_plan.h"
-#include "setup/core/exit_status.h"
+#include "base/core/exit_status.h"
 #include "setup/core/web_pages.h"
 #include "uninstall/core/removal_paths.h"
 #include "wizard/core/wizard_rules.h"
@@ -19,8 +19,6 @@
 namespace qs {
 namespace {
 
-constexpr char kSetupName[] = "setup.exe";
-constexpr char kHomePageName[] = "HomePage.url";
 // A script is read to this size; a larger one is no script.
 constexpr size_t kMaxScriptBytes = 64u << 20;
 // Of HomePage.url, setup reads the first address line; its start is enough.
@@ -404,9 +402,9 @@ class Checker {
     }
 
     void CheckSetup() {
-        const PackageEntry* setup = package_.Find(kSetupName);
+        const PackageEntry* setup = package_.Find(kSetupExeName);
         if (setup == nullptr || setup->folder) {
-            findings_.Add(kSetupName, 1, Severity::Error,
+            findings_.Add(kSetupExeName, 1, Severity::Error,
                           "the package has no setup.exe: nothing can start the installation, and "
                           "the uninstaller is copied from it. Put setup.exe beside the script.");
         } else if (!package_.Image(*setup)) {
@@ -711,7 +709,7 @@ class Checker {
             }
             return true;
         };
-        if (!placedEverywhere(kUninstallerName, kSetupName)) {
+        if (!placedEverywhere(kUninstallerName, kSetupExeName)) {
             findings_.Script(kWholeScript, Severity::Error,
                              "no line installs the uninstaller on a fresh installation: the "
                              "Add/Remove Programs entry and "
@@ -719,21 +717,17 @@ class Checker {
                              "installation folder, which nothing puts there, so users cannot "
                              "uninstall. Add \"File Copy: setup.exe > QshUnInst.exe\".");
         }
-        struct Target {
-            const char* name;
-            const char* shortcut;
-            Severity severity;
-        };
-        const Target targets[] = {
-            {kProductExeName, "\"Quillshot 6\" (and App Paths)", Severity::Error},
-            {"Qshot6Man.chm", "\"Quillshot 6 Help\"", Severity::Warning},
-            {"readme.txt", "\"Read about Quillshot 6\"", Severity::Warning},
-        };
-        for (const Target& t : targets) {
-            if (placedEverywhere(t.name, "")) continue;
-            findings_.Script(kWholeScript, t.severity,
-                             std::string("no \"File Copy: \" line installs ") + t.name +
-                                 ": the shortcut " + t.shortcut +
+        // The uninstaller's own shortcut is told of above. Without the product's
+        // executable, App Paths points at nothing too.
+        for (const GroupShortcut& shortcut : kGroupShortcuts) {
+            if (std::string_view(shortcut.target) == kUninstallerName ||
+                placedEverywhere(shortcut.target, ""))
+                continue;
+            const bool product = std::string_view(shortcut.target) == kProductExeName;
+            findings_.Script(kWholeScript, product ? Severity::Error : Severity::Warning,
+                             std::string("no \"File Copy: \" line installs ") + shortcut.target +
+                                 ": the shortcut \"" + shortcut.name + "\"" +
+                                 (product ? " (and App Paths)" : "") +
                                  " that setup makes points at it in the installation folder, "
                                  "and will be broken.");
         }
@@ -744,7 +738,7 @@ class Checker {
     // again.
     void CheckUnused(const InstallationPlan& plan64, const InstallationPlan& plan32,
                      const std::vector<ScriptLine>& lines) {
-        std::set<std::string> used = {NameKey(kSetupName, Lead()),
+        std::set<std::string> used = {NameKey(kSetupExeName, Lead()),
                                       NameKey(kUninstallLogName, Lead()),
                                       NameKey(kAgreementFile, Lead())};
         for (const InstallationPlan* plan : {&plan64, &plan32}) {

@@ -13,8 +13,6 @@
 namespace qs {
 namespace {
 
-constexpr char kSetupName[] = "setup.exe";
-
 // The folders of the installation, each with the lines that place its files.
 struct Folder {
     std::string name;
@@ -35,8 +33,8 @@ class Writer {
 
         const bool hasProduct = names.count(Key(kProductExeName)) != 0;
         if (hasProduct) Line(LinePrefix(LineKind::FileCopy), kProductExeName, kProductExeName);
-        Line(LinePrefix(LineKind::FileCopy), std::string(kSetupName) + " > " + kUninstallerName,
-             kSetupName);
+        Line(LinePrefix(LineKind::FileCopy), std::string(kSetupExeName) + " > " + kUninstallerName,
+             kSetupExeName);
         WriteFolder("", hasProduct);
 
         bool note = false;
@@ -148,7 +146,7 @@ class Writer {
 }  // namespace
 
 bool IsPackageOwnFile(std::string_view name) {
-    return EqualsIgnoreCase(name, kSetupName) || EqualsIgnoreCase(name, kUninstallLogName) ||
+    return EqualsIgnoreCase(name, kSetupExeName) || EqualsIgnoreCase(name, kUninstallLogName) ||
            EqualsIgnoreCase(name, kAgreementFile);
 }
 

@@ -37,7 +37,6 @@ constexpr int kOk = 0;
 constexpr int kPackageErrors = 1;
 constexpr int kUsage = 2;
 
-constexpr char kSetupFile[] = "setup.exe";
 constexpr char kStubFile[] = "qssfx.exe";
 // A cabinet's offsets are 32-bit.
 constexpr uint64_t kMaxCabinetBytes = 0x7FFFFFFF;
@@ -235,7 +234,7 @@ int Build(const Options& options) {
         return Fails(options.out + ": exists and is not an empty folder");
     if (IsInside(out, product) || IsInside(product, out))
         return Fails("the package folder and the product folder must lie apart");
-    const std::string setup = CompanionFile(options.setup, kSetupFile);
+    const std::string setup = CompanionFile(options.setup, kSetupExeName);
     if (!fs::is_regular_file(setup, error))
         return Fails(setup + ": no such file (--setup names it)");
 
@@ -250,7 +249,7 @@ int Build(const Options& options) {
         for (const Refusal& refusal : script.refused) refused |= refusal.name == entry.name;
         if (refused) continue;
         // The package's own setup and script come from here, not from the product.
-        if (EqualsIgnoreCase(entry.name, kSetupFile) ||
+        if (EqualsIgnoreCase(entry.name, kSetupExeName) ||
             EqualsIgnoreCase(entry.name, kUninstallLogName)) {
             continue;
         }
@@ -265,8 +264,8 @@ int Build(const Options& options) {
         }
         if (error) return Fails(target.string() + ": " + error.message());
     }
-    fs::copy_file(setup, out / kSetupFile, error);
-    if (error) return Fails((out / kSetupFile).string() + ": " + error.message());
+    fs::copy_file(setup, out / kSetupExeName, error);
+    if (error) return Fails((out / kSetupExeName).string() + ": " + error.message());
     {
         std::ofstream file(out / kUninstallLogName, std::ios::binary);
         file << script.text;

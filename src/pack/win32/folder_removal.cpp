@@ -4,6 +4,7 @@
 
 #include "base/core/paths.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/file_attributes.h"
 #include "base/win32/handles.h"
 #include "base/win32/restart_operations.h"
 
@@ -14,9 +15,8 @@ void DeleteNowOrAtRestart(const std::string& path, bool folder) {
     if (folder ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str())) return;
     if (!folder) {
         // A read-only file is no file in use: it goes now.
-        DWORD attributes = GetFileAttributesA(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-            SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) &&
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (Exists(attributes) && ClearAttributesForDeletion(path, attributes) &&
             DeleteFileA(path.c_str())) {
             return;
         }

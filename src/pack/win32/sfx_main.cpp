@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/core/paths.h"
+#include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/core/string_ids.h"
 #include "base/win32/handles.h"
@@ -36,7 +37,6 @@ constexpr int kNotUnpacked = 2;
 constexpr std::string_view kUnpackPrefix = "sfx";
 // Setup finds the single file, and the settings files beside it, by this name.
 constexpr char kPackageVariable[] = "sfxname";
-constexpr char kSetupName[] = "setup.exe";
 constexpr int kFolderWaits = 20;
 constexpr DWORD kFolderWaitMs = 100;
 
@@ -63,7 +63,7 @@ int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string&
         case UnpackResult::CannotWrite:
             return Refuse(kNotUnpacked, IDS_SFX_UNPACK_FAILED, folder);
     }
-    const std::string setup = JoinPath(folder, kSetupName);
+    const std::string setup = JoinPath(folder, kSetupExeName);
     const DWORD attributes = GetFileAttributesA(setup.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return Refuse(kDamaged, IDS_DAMAGED_SETUP);

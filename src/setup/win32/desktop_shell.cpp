@@ -7,7 +7,7 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
-#include "base/win32/com_scope.h"
+#include "base/win32/com.h"
 
 namespace qs {
 namespace {
@@ -81,7 +81,7 @@ bool DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
 bool ShellExecuteAsUser(const std::string& file, const std::string& parameters,
                         const std::string& folder) {
     // The shell's objects are apartment-threaded, as is this program's one thread.
-    ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    (void)StartCom();
     ComPtr<IShellDispatch2> shell;
     if (!DesktopShellDispatch(shell)) return false;
     Variant target(file);

@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "base/win32/ansi_code_page.h"
+#include "base/core/format_text.h"
 #include "base/core/product_files.h"
+#include "base/win32/ansi_code_page.h"
+#include "base/win32/file_attributes.h"
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
 #include "base/win32/handles.h"
@@ -16,7 +18,7 @@
 #include "base/win32/setup_globals.h"
 #include "install/win32/install_product.h"
 #include "log/win32/log_file.h"
-#include "setup/core/exit_status.h"
+#include "base/core/exit_status.h"
 #include "setup/core/install_paths.h"
 #include "setup/core/product_start.h"
 #include "setup/core/program_group.h"
@@ -33,41 +35,24 @@
 namespace qs {
 namespace {
 
-// The product's Internet shortcut in the install folder.
-constexpr char kHomePageName[] = "HomePage.url";
-
-// "-instdir" takes a folder. A file of that name is no place to install to:
-// taking it would register an installation that holds nothing.
-bool FolderExists(const std::string& name) {
-    DWORD attributes = GetFileAttributesA(name.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 ProductVersion VersionOfProductIn(const std::string& folder) {
     return ReadFileVersion(JoinPath(folder, kProductExeName));
-}
-
-// The string table's version texts hold printf formats with "%d" parts.
-template <typename... Parts>
-std::string FormatText(const std::string& format, Parts... parts) {
-    int length = std::snprintf(nullptr, 0, format.c_str(), static_cast<int>(parts)...);
-    if (length <= 0) return format;
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    std::snprintf(text.data(), text.size(), format.c_str(), static_cast<int>(parts)...);
-    return std::string(text.data(), static_cast<size_t>(length));
 }
 
 // Asks whether to go on with an older or the same version. True on Yes.
 bool ConfirmVersion(VersionPath path, const ProductVersion& installed,
                     const ProductVersion& product) {
+    // The string table's version texts hold "%d" fields.
+    auto part = [](uint32_t value) { return static_cast<int>(value); };
     std::string text;
     if (path == VersionPath::AskOlder) {
-        text = FormatText(LoadResString(IDS_OLDER_VERSION), installed.major, installed.minor,
-                          installed.build, installed.revision, product.major, product.minor,
-                          product.build, product.revision);
+        text = FormatText(LoadResString(IDS_OLDER_VERSION), part(installed.major),
+                          part(installed.minor), part(installed.build), part(installed.revision),
+                          part(product.major), part(product.minor), part(product.build),
+                          part(product.revision));
     } else {
-        text = FormatText(LoadResString(IDS_SAME_VERSION), product.major, product.minor,
-                          product.build, product.revision);
+        text = FormatText(LoadResString(IDS_SAME_VERSION), part(product.major), part(product.minor),
+                          part(product.build), part(product.revision));
     }
     return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
@@ -80,12 +65,9 @@ void RecoverProgramGroup(SetupContext& setup) {
         log = std::make_unique<LogFileReader>(JoinPath(setup.installFolder, kOldUninstallLogName));
     if (!log->IsOpen()) return;
 
-    HKEY scope = setup.allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     ShortcutFolders folders = MatchingFolders(
-        ReadRegistryString(scope, kShellFoldersKey,
-                           setup.allUsers ? "Common Programs" : "Programs"),
-        ReadRegistryString(scope, kShellFoldersKey, setup.allUsers ? "Common Startup" : "Startup"),
-        AnsiLeadBytes());
+        ReadShellFolder(setup.allUsers, &ShellFolderNames::programs),
+        ReadShellFolder(setup.allUsers, &ShellFolderNames::startup), AnsiLeadBytes());
     while (std::optional<std::string> line = log->Next()) {
         if (std::optional<std::string> group = ProgramGroupOfLine(*line, folders, AnsiLeadBytes()))
             setup.programGroup = *group;

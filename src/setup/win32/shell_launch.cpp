@@ -4,7 +4,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "base/win32/com_scope.h"
+#include "base/win32/com.h"
 #include "base/win32/effects.h"
 #include "base/win32/handles.h"
 #include "setup/win32/desktop_shell.h"
@@ -25,7 +25,7 @@ bool RunsElevated() {
 bool OpenAddressDirectly(const std::string& address) {
     // The handler of an address may be a shell extension that needs COM on
     // this thread.
-    ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    (void)StartCom();
     SHELLEXECUTEINFOA request = {};
     request.cbSize = sizeof request;
     // The shell may hand the address to its handler on a thread of its own and

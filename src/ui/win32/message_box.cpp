@@ -19,6 +19,15 @@ int ShowSystemMessageBox(const std::string& text, const std::string& caption, UI
     return Show(nullptr, text, caption, type);
 }
 
+int ShowStartupMessageBox(const std::string& text, UINT type) {
+    return ShowSystemMessageBox(text, LoadResString(IDS_SETUP_CAPTION, kStartupCaptionCapacity),
+                                type);
+}
+
+std::string LoadStartupText(UINT id) {
+    return LoadResString(id, kStartupMessageCapacity);
+}
+
 int AfxMessageBox(const std::string& text, UINT type) {
     return Show(GetActiveWindow(), text, LoadResString(IDS_APP_TITLE), type);
 }

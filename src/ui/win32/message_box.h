@@ -11,6 +11,16 @@ namespace qs {
 // The plain system message box, with the caption given.
 int ShowSystemMessageBox(const std::string& text, const std::string& caption, UINT type);
 
+// Start-up's own questions, asked before any window of the program exists: the
+// plain system message box captioned with string 2. Their texts are loaded
+// into fixed buffers of these many characters, as start-up has always loaded
+// them (the last one holds the terminating zero).
+constexpr size_t kStartupCaptionCapacity = 128;
+constexpr size_t kStartupMessageCapacity = 256;
+int ShowStartupMessageBox(const std::string& text, UINT type);
+// A text of the string table as start-up loads it.
+std::string LoadStartupText(UINT id);
+
 // The framework's message box: captioned with the application title (string
 // 57344), owned by the window the user is working in.
 int AfxMessageBox(const std::string& text, UINT type);

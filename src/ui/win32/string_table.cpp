@@ -1,8 +1,8 @@
 #include "ui/win32/string_table.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "base/core/format_text.h"
 #include "base/core/string_ids.h"
 
 namespace qs {
@@ -35,10 +35,7 @@ std::string SystemErrorText(DWORD error) {
     if (text != nullptr) LocalFree(text);
     while (!reason.empty() && static_cast<unsigned char>(reason.back()) <= ' ') reason.pop_back();
     if (!reason.empty()) return reason;
-    char number[64];
-    std::snprintf(number, sizeof number, LoadResString(IDS_ERROR_NUMBER).c_str(),
-                  static_cast<unsigned>(error));
-    return number;
+    return FormatText(LoadResString(IDS_ERROR_NUMBER), static_cast<unsigned>(error));
 }
 
 }  // namespace qs

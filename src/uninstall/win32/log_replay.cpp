@@ -6,6 +6,7 @@
 
 #include "base/core/text.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/file_attributes.h"
 #include "base/win32/handles.h"
 #include "base/win32/links.h"
 #include "log/win32/log_file.h"
@@ -55,11 +56,7 @@ bool DeleteEntry(const std::string& path, DWORD attributes) {
     // A link in a file's place goes as the link itself, which is what DeleteFile
     // does with one; attributes written through it would land on its target.
     if (IsLink(attributes)) return DeleteFileA(path.c_str()) != 0;
-    bool cleared = (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) != 0;
-    if (cleared) {
-        DWORD writable = attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-        (void)SetFileAttributesA(path.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
-    }
+    const bool cleared = ClearAttributesForDeletion(path, attributes);
     if (DeleteFileA(path.c_str())) return true;
     if (cleared) (void)SetFileAttributesA(path.c_str(), attributes);
     return false;
@@ -120,8 +117,8 @@ int32_t DeleteMatchingFiles(std::string_view pattern, std::string_view folder) {
         // A name without wildcards can match only the entry it spells, whose
         // path is the search path itself: asking for that entry's attributes
         // finds it as the search would, in one call instead of three.
-        DWORD attributes = GetFileAttributesA(searchPath->c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+        const DWORD attributes = GetFileAttributesA(searchPath->c_str());
+        if (!Exists(attributes)) return 0;
         return DeleteEntry(*searchPath, attributes) ? 1 : 0;
     }
     WIN32_FIND_DATAA entry;

@@ -17,15 +17,6 @@ namespace {
 // Registry values are read into 512 bytes here; longer ones are not read.
 constexpr DWORD kValueBuffer = 512;
 
-// The names of one scope's shell folders, in the order they are swept.
-struct ShellFolderNames {
-    const char* startup;
-    const char* desktop;
-    const char* programs;
-};
-constexpr ShellFolderNames kAllUsers = {"Common Startup", "Common Desktop", "Common Programs"};
-constexpr ShellFolderNames kOneUser = {"Startup", "Desktop", "Programs"};
-
 // The product's shortcuts in one scope's shell folders: the startup and desktop
 // shortcuts named after the product, and the program group of the same name
 // with every file in it. They go whether or not a log lists them. The shell
@@ -51,12 +42,12 @@ void SweepProductShortcuts(const std::string& product) {
     // folder itself would match.
     if (product.empty()) return;
     if (UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kShellFoldersKey, KEY_QUERY_VALUE))
-        SweepShellFolders(key.Get(), kAllUsers, product);
+        SweepShellFolders(key.Get(), kAllUsersShellFolders, product);
     // Every user whose hive is loaded: a hive that does not open, or has no
     // shell folders, is passed over.
     ForEachUserHive([&product](HKEY user) {
         UniqueKey shellFolders = OpenRegKey(user, kShellFoldersKey, KEY_ALL_ACCESS);
-        if (shellFolders) SweepShellFolders(shellFolders.Get(), kOneUser, product);
+        if (shellFolders) SweepShellFolders(shellFolders.Get(), kUserShellFolders, product);
     });
 }
 

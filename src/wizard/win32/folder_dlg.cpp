@@ -3,8 +3,9 @@
 #include "base/win32/ansi_code_page.h"
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
-#include "base/win32/com_scope.h"
+#include "base/win32/com.h"
 #include "base/win32/effects.h"
+#include "base/win32/file_attributes.h"
 #include "base/win32/handles.h"
 #include "base/win32/setup_globals.h"
 #include "ui/win32/message_box.h"
@@ -24,20 +25,11 @@ PIDLIST_ABSOLUTE RunFolderBrowser(BROWSEINFOA* request) {
     return SHBrowseForFolderA(request);
 }
 
-bool PathExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Removes a folder when it is empty. RemoveDirectory would also remove a
 // junction or a mount point whatever lies behind it, so a folder that is a
 // link is never removed here.
 void RemoveFolderIfEmpty(const std::string& folder) {
-    DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return;
-    }
-    (void)RemoveDirectoryA(folder.c_str());
+    if (IsPlainFolder(GetFileAttributesA(folder.c_str()))) (void)RemoveDirectoryA(folder.c_str());
 }
 
 // The item the browser returns, freed with the shell's allocator.
@@ -108,7 +100,7 @@ void CFolderDlg::OnBrowse() {
 
     // The browser can select only a folder that exists: the destination is
     // made for as long as it runs, and goes again unless something is in it.
-    ComScope com(COINIT_APARTMENTTHREADED);  // for the browser's new-style dialog
+    (void)StartCom();  // for the browser's new-style dialog
     (void)CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
     BrowsedItem item(RunFolderBrowser(&request));
     RemoveFolderIfEmpty(g_setup.installFolder);

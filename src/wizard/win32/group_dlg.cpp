@@ -12,16 +12,6 @@
 namespace qs {
 namespace {
 
-// The Startup folders whose shortcuts Windows starts: the user's and everyone's.
-struct StartupFolder {
-    HKEY root;
-    const char* value;
-};
-const StartupFolder kStartupFolders[] = {
-    {HKEY_CURRENT_USER, "Startup"},
-    {HKEY_LOCAL_MACHINE, "Common Startup"},
-};
-
 // Lower case as the ANSI code page has it, accented and double-byte letters
 // included.
 std::string LowerAnsi(std::string_view text) {
@@ -59,8 +49,10 @@ bool CGroupDlg::DestroyWindow() {
     }
     // Shortcuts in a group named like a startup folder would start with Windows.
     const std::string lowerGroup = LowerAnsi(m_strGroup);
-    for (const StartupFolder& folder : kStartupFolders) {
-        std::string path = ReadRegistryString(folder.root, kShellFoldersKey, folder.value);
+    // The Startup folders whose shortcuts Windows starts: the user's and
+    // everyone's.
+    for (const bool allUsers : {false, true}) {
+        std::string path = ReadShellFolder(allUsers, &ShellFolderNames::startup);
         if (IsStartupFolderName(lowerGroup, LowerAnsi(LastPathPart(path, AnsiLeadBytes())))) {
             (void)AfxMessageBox(IDS_GROUP_IS_STARTUP, MB_OK | MB_ICONEXCLAMATION);
             return false;

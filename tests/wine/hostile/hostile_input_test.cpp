@@ -42,7 +42,9 @@ TEST(HostileInput, NamesBeyondAsciiAreCopiedAndRemovedLikeAnyOther) {
     CreateDirectoryA(source.c_str(), nullptr);
     WriteFile(source + "\\" + fileName, "cr\xE8me");
 
-    EXPECT_EQ(CopyMatchingFiles("*.txt", install, source), 1);
+    FailureRecord failures;
+    FilePlacer placer(source, install, failures);
+    EXPECT_EQ(placer.CopyMatchingFiles("*.txt", install, source), 1);
     EXPECT_EQ(ReadFile(install + "\\" + fileName), "cr\xE8me");
 
     WriteFile(scratch / "QshUnInst.log", "File Copy: " + fileName + "\r\n");
@@ -60,6 +62,8 @@ TEST(HostileInput, PathsBeyondTheLimitAreRefusedWithoutTouchingAnythingElse) {
     CreateDirectoryA(source.c_str(), nullptr);
     CreateDirectoryA(folder.c_str(), nullptr);
     WriteFile(source + "\\a.dll", "new");
+    FailureRecord failures;
+    FilePlacer placer({}, {}, failures);
     auto nameFor = [&](size_t pathLength) {
         return std::string(pathLength - folder.size() - 1, 'n');
     };
@@ -70,7 +74,7 @@ TEST(HostileInput, PathsBeyondTheLimitAreRefusedWithoutTouchingAnythingElse) {
     };
     for (Case c : {Case{259, true}, Case{260, false}, Case{300, false}}) {
         std::string name = nameFor(c.targetLength);
-        EXPECT_EQ(PlaceFile("a.dll", source, folder, name), c.placed) << c.targetLength;
+        EXPECT_EQ(placer.PlaceFile("a.dll", source, folder, name), c.placed) << c.targetLength;
         EXPECT_EQ(ListFolder(folder),
                   c.placed ? std::vector<std::string>{name} : std::vector<std::string>{})
             << c.targetLength;
@@ -87,7 +91,7 @@ TEST(HostileInput, PathsBeyondTheLimitAreRefusedWithoutTouchingAnythingElse) {
     EXPECT_EQ(DeleteMatchingFiles(victim, folder), 1) << "the control: at the limit it goes";
 
     // A pattern that long makes no folder and copies nothing.
-    EXPECT_EQ(CopyMatchingFiles(std::string(300, '*'), scratch / "new", source), 0);
+    EXPECT_EQ(placer.CopyMatchingFiles(std::string(300, '*'), scratch / "new", source), 0);
     EXPECT_FALSE(FileExists(scratch / "new"));
 }
 

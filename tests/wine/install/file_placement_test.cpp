@@ -22,22 +22,24 @@ class PlacementTest : public ::testing::Test {
         WriteFile(source + "\\a.dll", "new a");
     }
 
-    // The names in a folder, sorted.
     ScratchFolder scratch;
     const std::string source = scratch / "package";
     const std::string destination = scratch / "Quillshot 6";
+    FailureRecord failures;
+    // New files are copied beside their targets: no installation folder.
+    FilePlacer placer{{}, {}, failures};
 };
 
 TEST_F(PlacementTest, CopiesUnderTheSourceOrTheTargetName) {
-    EXPECT_TRUE(PlaceFile("a.dll", source, destination));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, destination));
     EXPECT_EQ(ReadFile(destination + "\\a.dll"), "new a");
 
     ASSERT_TRUE(CreateDirectoryA((destination + "\\sub").c_str(), nullptr));
-    EXPECT_TRUE(PlaceFile("a.dll", source + "\\", destination + "\\", "sub\\b.dll"));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source + "\\", destination + "\\", "sub\\b.dll"));
     EXPECT_EQ(ReadFile(destination + "\\sub\\b.dll"), "new a");
 
     // A sub-folder of the target is not made here.
-    EXPECT_FALSE(PlaceFile("a.dll", source, destination, "missing\\b.dll"));
+    EXPECT_FALSE(placer.PlaceFile("a.dll", source, destination, "missing\\b.dll"));
     EXPECT_FALSE(FileExists(destination + "\\missing"));
 }
 
@@ -47,7 +49,7 @@ TEST_F(PlacementTest, ReplacesAReadOnlyHiddenTarget) {
     ASSERT_TRUE(SetFileAttributesA(
         target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     WriteFile(target + ".tmp", "part of a copy that a killed setup left");
-    EXPECT_TRUE(PlaceFile("a.dll", source, destination));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, destination));
     EXPECT_EQ(ReadFile(target), "new a");
     EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"a.dll"});
 }
@@ -101,12 +103,13 @@ TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
         WriteFile(b, "old b");
         c.before();
         {
-            const StagingScope scope(destination);
-            EXPECT_TRUE(PlaceFile("a.dll", source, destination)) << c.what;
+            FilePlacer installation(source, destination, failures);
+            EXPECT_TRUE(installation.PlaceFile("a.dll", source, destination)) << c.what;
             if (c.removedMeanwhile) {
                 EXPECT_TRUE(RemoveDirectoryA(staging.c_str())) << c.what;
             }
-            EXPECT_TRUE(PlaceFile("b.dll", source, destination, "sub\\b.dll")) << c.what;
+            EXPECT_TRUE(installation.PlaceFile("b.dll", source, destination, "sub\\b.dll"))
+                << c.what;
         }
         EXPECT_EQ(ReadFile(a), "new a") << c.what;
         EXPECT_EQ(ReadFile(b), "new b") << c.what;
@@ -121,13 +124,13 @@ TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
 
 TEST_F(PlacementTest, AMissingSourceFailsAndLeavesTheTarget) {
     WriteFile(destination + "\\gone.dll", "old");
-    EXPECT_FALSE(PlaceFile("gone.dll", source, destination));
+    EXPECT_FALSE(placer.PlaceFile("gone.dll", source, destination));
     EXPECT_EQ(ReadFile(destination + "\\gone.dll"), "old");
 
     // A folder is no source file either.
     ASSERT_TRUE(CreateDirectoryA((source + "\\sub").c_str(), nullptr));
     WriteFile(destination + "\\sub", "old");
-    EXPECT_FALSE(PlaceFile("sub", source, destination));
+    EXPECT_FALSE(placer.PlaceFile("sub", source, destination));
     EXPECT_EQ(ReadFile(destination + "\\sub"), "old");
 }
 
@@ -153,8 +156,8 @@ TEST_F(PlacementTest, AFailedCopyLeavesTheOldFileOrNoneAndNothingOfTheNewOne) {
         if (c.oldContent) WriteFile(target, c.oldContent);
         const std::vector<std::string> before = ListFolder(folder);
 
-        FailureRecord failures;
-        EXPECT_FALSE(PlaceFile("a.dll", source, folder, "b.dll", &failures)) << c.what;
+        failures = FailureRecord{};
+        EXPECT_FALSE(placer.PlaceFile("a.dll", source, folder, "b.dll")) << c.what;
         if (c.oldContent)
             EXPECT_EQ(ReadFile(target), c.oldContent) << c.what;
         else
@@ -173,30 +176,28 @@ TEST_F(PlacementTest, AFailureIsNotedWithTheFileAndTheSystemsReason) {
     ASSERT_TRUE(CreateDirectoryA((destination + "\\x.dll").c_str(), nullptr));
     struct Case {
         const char* what;
-        std::function<void(FailureRecord*)> place;
+        std::function<void()> place;
         std::string path;  // empty: nothing is noted
         DWORD error;
     };
     const Case cases[] = {
-        {"a missing source",
-         [&](FailureRecord* f) { (void)PlaceFile("gone.dll", source, destination, {}, f); },
+        {"a missing source", [&] { (void)placer.PlaceFile("gone.dll", source, destination); },
          source + "\\gone.dll", ERROR_FILE_NOT_FOUND},
         {"a missing destination sub-folder",
-         [&](FailureRecord* f) { (void)PlaceFile("a.dll", source, destination, "no\\b.dll", f); },
+         [&] { (void)placer.PlaceFile("a.dll", source, destination, "no\\b.dll"); },
          destination + "\\no\\b.dll", ERROR_PATH_NOT_FOUND},
         {"a folder in the target's place",
-         [&](FailureRecord* f) { (void)PlaceFile("a.dll", source, destination, "x.dll", f); },
+         [&] { (void)placer.PlaceFile("a.dll", source, destination, "x.dll"); },
          destination + "\\x.dll", ERROR_ALREADY_EXISTS},
         {"a named file that the package lacks",
-         [&](FailureRecord* f) { (void)CopyMatchingFiles("gone.dll", destination, source, f); },
+         [&] { (void)placer.CopyMatchingFiles("gone.dll", destination, source); },
          source + "\\gone.dll", ERROR_FILE_NOT_FOUND},
         {"a pattern that matches nothing",
-         [&](FailureRecord* f) { (void)CopyMatchingFiles("*.exe", destination, source, f); }, "",
-         0},
+         [&] { (void)placer.CopyMatchingFiles("*.exe", destination, source); }, "", 0},
     };
     for (const Case& c : cases) {
-        FailureRecord failures;
-        c.place(&failures);
+        failures = FailureRecord{};
+        c.place();
         EXPECT_EQ(failures.Count(), c.path.empty() ? 0 : 1) << c.what;
         EXPECT_EQ(failures.FirstPath(), c.path) << c.what;
         EXPECT_EQ(failures.FirstError(), c.error) << c.what;
@@ -207,9 +208,9 @@ TEST_F(PlacementTest, ATargetThatIsAFolderIsNeverMovedOrDeleted) {
     const std::string folder = destination + "\\a.dll";
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     WriteFile(folder + "\\inside.txt", "kept");
-    EXPECT_FALSE(PlaceFile("a.dll", source, destination));
+    EXPECT_FALSE(placer.PlaceFile("a.dll", source, destination));
     // An empty target name names the destination folder itself.
-    EXPECT_FALSE(PlaceFile("a.dll", source, destination, ""));
+    EXPECT_FALSE(placer.PlaceFile("a.dll", source, destination, ""));
     EXPECT_EQ(ReadFile(folder + "\\inside.txt"), "kept");
     EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"a.dll"});
 }
@@ -217,14 +218,15 @@ TEST_F(PlacementTest, ATargetThatIsAFolderIsNeverMovedOrDeleted) {
 TEST_F(PlacementTest, TheSameFolderWithoutATargetNameIsAlreadyDone) {
     for (std::string same : {source, source + "\\"}) {
         std::transform(same.begin(), same.end(), same.begin(), ::toupper);
-        EXPECT_TRUE(PlaceFile("a.dll", source, same)) << same;
-        EXPECT_TRUE(PlaceFile("missing.dll", source, same)) << same << ": nothing is looked at";
+        EXPECT_TRUE(placer.PlaceFile("a.dll", source, same)) << same;
+        EXPECT_TRUE(placer.PlaceFile("missing.dll", source, same))
+            << same << ": nothing is looked at";
     }
     // The same folder spelled otherwise: the target is the source file itself,
     // which is neither deleted nor moved aside.
-    EXPECT_TRUE(PlaceFile("a.dll", source, source + "\\.\\"));
-    EXPECT_TRUE(PlaceFile("a.dll", source, source + "/"));
-    EXPECT_TRUE(PlaceFile("a.dll", source, destination + "\\..\\package"));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, source + "\\.\\"));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, source + "/"));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, destination + "\\..\\package"));
     EXPECT_EQ(ReadFile(source + "\\a.dll"), "new a");
     EXPECT_EQ(ListFolder(source), std::vector<std::string>{"a.dll"});
 }
@@ -246,7 +248,7 @@ TEST_F(PlacementTest, AHardLinkOfTheSourceStaysAndALookAlikeIsReplaced) {
     const std::string target = destination + "\\a.dll";
     ASSERT_TRUE(CreateHardLinkA(target.c_str(), sourceFile.c_str(), nullptr));
     ASSERT_EQ(LinkCount(sourceFile), 2u);
-    EXPECT_TRUE(PlaceFile("a.dll", source, destination));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, destination));
     EXPECT_EQ(LinkCount(sourceFile), 2u) << "the target is still a name of the source";
     EXPECT_EQ(ReadFile(sourceFile), "new a");
 
@@ -261,26 +263,26 @@ TEST_F(PlacementTest, AHardLinkOfTheSourceStaysAndALookAlikeIsReplaced) {
                                   0, nullptr));
         ASSERT_TRUE(SetFileTime(to.Get(), &created, &accessed, &written));
     }
-    EXPECT_TRUE(PlaceFile("a.dll", source, destination));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, destination));
     EXPECT_EQ(ReadFile(target), "new a");
     EXPECT_EQ(LinkCount(sourceFile), 1u);
 }
 
 TEST_F(PlacementTest, InTheSameFolderATargetNameRenamesACopy) {
     WriteFile(source + "\\b.dll", "old b");
-    EXPECT_TRUE(PlaceFile("a.dll", source, source, "b.dll"));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, source, "b.dll"));
     EXPECT_EQ(ReadFile(source + "\\b.dll"), "new a");
     EXPECT_EQ(ReadFile(source + "\\a.dll"), "new a");
 
     // A target name that is the source itself in another case.
-    EXPECT_TRUE(PlaceFile("a.dll", source, source, "A.DLL"));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, source, "A.DLL"));
     EXPECT_EQ(ReadFile(source + "\\a.dll"), "new a");
 
     // A target that cannot be deleted stays, and that counts as done.
     WriteFile(source + "\\c.dll", "old c");
     ChildProcess user = StartHelper({"--hold", source + "\\c.dll"});
     ASSERT_TRUE(user.Started());
-    EXPECT_TRUE(PlaceFile("a.dll", source, source, "c.dll"));
+    EXPECT_TRUE(placer.PlaceFile("a.dll", source, source, "c.dll"));
     user.Kill();
     EXPECT_EQ(ReadFile(source + "\\c.dll"), "old c");
     EXPECT_EQ(ListFolder(source), (std::vector<std::string>{"a.dll", "b.dll", "c.dll"}));
@@ -288,7 +290,7 @@ TEST_F(PlacementTest, InTheSameFolderATargetNameRenamesACopy) {
 
 TEST_F(PlacementTest, APatternThatMatchesNothingMakesNoFolder) {
     const std::string missing = scratch / "new\\Quillshot 6";
-    EXPECT_EQ(CopyMatchingFiles("*.exe", missing, source), 0);
+    EXPECT_EQ(placer.CopyMatchingFiles("*.exe", missing, source), 0);
     EXPECT_FALSE(FileExists(scratch / "new"));
 }
 
@@ -296,11 +298,11 @@ TEST_F(PlacementTest, APatternThatMatchesMakesTheWholeMissingPath) {
     WriteFile(source + "\\b.dll", "new b");
     WriteFile(source + "\\readme.txt", "text");
     const std::string missing = scratch / "Program Files\\Brackenfold/Quillshot 6\\";
-    EXPECT_EQ(CopyMatchingFiles("*.dll", missing, source), 2);
+    EXPECT_EQ(placer.CopyMatchingFiles("*.dll", missing, source), 2);
     EXPECT_EQ(ListFolder(scratch / "Program Files\\Brackenfold\\Quillshot 6"),
               (std::vector<std::string>{"a.dll", "b.dll"}));
     // Without a wildcard, one file.
-    EXPECT_EQ(CopyMatchingFiles("readme.txt", destination, source), 1);
+    EXPECT_EQ(placer.CopyMatchingFiles("readme.txt", destination, source), 1);
     EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"readme.txt"});
 }
 
@@ -309,11 +311,11 @@ TEST_F(PlacementTest, APatternWithAFolderPartPlacesIntoThatExistingFolder) {
     WriteFile(source + "\\Help\\Qshot6Man.chm", "manual");
     WriteFile(source + "\\Help\\Qshot6Tips.chm", "tips");
     // The sub-folder of the destination must be there already.
-    EXPECT_EQ(CopyMatchingFiles("Help\\*.chm", destination, source), 0);
+    EXPECT_EQ(placer.CopyMatchingFiles("Help\\*.chm", destination, source), 0);
     EXPECT_FALSE(FileExists(destination + "\\Help"));
 
     ASSERT_TRUE(CreateDirectoryA((destination + "\\Help").c_str(), nullptr));
-    EXPECT_EQ(CopyMatchingFiles("Help\\*.chm", destination, source), 2);
+    EXPECT_EQ(placer.CopyMatchingFiles("Help\\*.chm", destination, source), 2);
     EXPECT_EQ(ListFolder(destination + "\\Help"),
               (std::vector<std::string>{"Qshot6Man.chm", "Qshot6Tips.chm"}));
     EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"Help"});
@@ -333,7 +335,7 @@ TEST_F(PlacementTest, APatternReplacesTheTargetsThatTheFolderHolds) {
     WriteFile(destination + "\\caf\xe9.dll", "old caf\xe9");
     WriteFile(destination + "\\kept.txt", "kept");
 
-    EXPECT_EQ(CopyMatchingFiles("*.dll", destination, source), 5);
+    EXPECT_EQ(placer.CopyMatchingFiles("*.dll", destination, source), 5);
     EXPECT_EQ(ReadFile(destination + "\\a.dll"), "new a");
     for (const std::string& name : names)
         EXPECT_EQ(ReadFile(destination + "\\" + name), "new " + name) << name;
@@ -346,7 +348,7 @@ TEST_F(PlacementTest, APatternReplacesTheTargetsThatTheFolderHolds) {
 TEST_F(PlacementTest, APatternIntoItsOwnFolderSpelledOtherwiseTouchesNothing) {
     WriteFile(source + "\\b.dll", "new b");
     for (const std::string& same : {source + "\\.", destination + "\\..\\package"}) {
-        EXPECT_EQ(CopyMatchingFiles("*.dll", same, source), 2) << same;
+        EXPECT_EQ(placer.CopyMatchingFiles("*.dll", same, source), 2) << same;
         EXPECT_EQ(ReadFile(source + "\\a.dll"), "new a");
         EXPECT_EQ(ListFolder(source), (std::vector<std::string>{"a.dll", "b.dll"}));
     }
@@ -359,7 +361,7 @@ TEST_F(PlacementTest, AMatchingFolderIsPassedOverAndItsNamesakeLeftAlone) {
     ASSERT_TRUE(CreateDirectoryA((destination + "\\x.dll").c_str(), nullptr));
     WriteFile(destination + "\\x.dll\\kept.txt", "kept");
 
-    EXPECT_EQ(CopyMatchingFiles("*.dll", destination, source), 2);
+    EXPECT_EQ(placer.CopyMatchingFiles("*.dll", destination, source), 2);
     EXPECT_EQ(ListFolder(destination), (std::vector<std::string>{"a.dll", "b.dll", "x.dll"}));
     EXPECT_EQ(ListFolder(destination + "\\x.dll"), std::vector<std::string>{"kept.txt"});
 }
@@ -372,7 +374,7 @@ TEST_F(PlacementTest, TheFirstFailedPlacementEndsTheLoop) {
     // A folder in the way of the second file that the search returns.
     ASSERT_TRUE(CreateDirectoryA((destination + "\\" + order[1]).c_str(), nullptr));
 
-    EXPECT_EQ(CopyMatchingFiles("*.dll", destination, source), 1);
+    EXPECT_EQ(placer.CopyMatchingFiles("*.dll", destination, source), 1);
     EXPECT_TRUE(FileExists(destination + "\\" + order[0]));
     EXPECT_FALSE(FileExists(destination + "\\" + order[2])) << "the search's later matches wait";
 }
@@ -385,9 +387,82 @@ TEST_F(PlacementTest, ANetworkDestinationMakesNothingOutsideItsPath) {
     const std::string current = scratch / "current";
     ASSERT_TRUE(CreateDirectoryA(current.c_str(), nullptr));
     ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
-    EXPECT_EQ(CopyMatchingFiles("a.dll", "\\\\qs-no-server\\share\\Apps\\Quillshot 6", source), 0);
+    EXPECT_EQ(
+        placer.CopyMatchingFiles("a.dll", "\\\\qs-no-server\\share\\Apps\\Quillshot 6", source), 0);
     SetCurrentDirectoryA(previous);
     EXPECT_EQ(ListFolder(current), std::vector<std::string>{});
+}
+
+// Each placement says what became of its file, as the failure record and a
+// report of the installation read it.
+TEST_F(PlacementTest, EachPlacementReportsWhatBecameOfItsFile) {
+    std::vector<PlacementOutcome> outcomes;
+    FilePlacer reporting(source, destination, failures,
+                         [&](const PlacementOutcome& o) { outcomes.push_back(o); });
+    WriteFile(destination + "\\b.dll", "old b");
+    WriteFile(source + "\\b.dll", "new b");
+    ASSERT_TRUE(CreateDirectoryA((destination + "\\x.dll").c_str(), nullptr));
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+        PlacementResult result;
+        std::string source, target, cause;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"a new file", [&] { (void)reporting.PlaceFile("a.dll", source, destination); },
+         PlacementResult::kPlaced, source + "\\a.dll", destination + "\\a.dll", "", 0},
+        {"over an old file", [&] { (void)reporting.PlaceFile("b.dll", source, destination); },
+         PlacementResult::kReplaced, source + "\\b.dll", destination + "\\b.dll", "", 0},
+        {"the source itself", [&] { (void)reporting.PlaceFile("a.dll", source, source); },
+         PlacementResult::kUnchanged, source + "\\a.dll", source + "\\a.dll", "", 0},
+        {"a folder in the way",
+         [&] { (void)reporting.PlaceFile("a.dll", source, destination, "x.dll"); },
+         PlacementResult::kFailed, source + "\\a.dll", destination + "\\x.dll",
+         destination + "\\x.dll", ERROR_ALREADY_EXISTS},
+        {"a pattern that matches nothing",
+         [&] { (void)reporting.CopyMatchingFiles("*.exe", destination, source); },
+         PlacementResult::kNothingMatches, source + "\\*.exe", destination + "\\*.exe", "",
+         ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        outcomes.clear();
+        c.place();
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].result, c.result);
+        EXPECT_EQ(outcomes[0].source, c.source);
+        EXPECT_EQ(outcomes[0].target, c.target);
+        EXPECT_EQ(outcomes[0].cause, c.cause);
+        EXPECT_EQ(outcomes[0].error, c.error);
+    }
+    EXPECT_EQ(failures.Count(), 1) << "only the folder in the way";
+}
+
+// Two installations placed in one process, at once: each has its own staging
+// folder, its own failures, and neither sees the other's state.
+TEST_F(PlacementTest, TwoPlacersShareNothing) {
+    const std::string other = scratch / "Other";
+    ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr));
+    for (const std::string& folder : {destination, other}) WriteFile(folder + "\\a.dll", "old");
+    FailureRecord otherFailures;
+    {
+        FilePlacer first(source, destination, failures);
+        FilePlacer second(source, other, otherFailures);
+        EXPECT_TRUE(first.PlaceFile("a.dll", source, destination));
+        EXPECT_TRUE(second.PlaceFile("a.dll", source, other));
+        EXPECT_TRUE(FileExists(destination + "\\QshStage.tmp"));
+        EXPECT_TRUE(FileExists(other + "\\QshStage.tmp"));
+        EXPECT_FALSE(second.PlaceFile("gone.dll", source, other));
+        { FilePlacer third(source, destination, failures); }
+        EXPECT_TRUE(FileExists(other + "\\QshStage.tmp")) << "another placer's goes with it";
+    }
+    for (const std::string& folder : {destination, other}) {
+        EXPECT_EQ(ReadFile(folder + "\\a.dll"), "new a") << folder;
+        EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"a.dll"}) << folder;
+    }
+    EXPECT_TRUE(failures.Empty());
+    EXPECT_EQ(otherFailures.Count(), 1);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ class InstallScriptTest : public ::testing::Test {
 
     void Run(const std::string& script) {
         WriteFile(source + "\\QshUnInst.log", script);
-        RunInstallScript(source + "\\QshUnInst.log");
+        FilePlacer placer(source, install, g_setup.failures);
+        RunInstallScript(source + "\\QshUnInst.log", placer);
     }
 
     // Every file and folder below the folder, relative to it, sorted.
@@ -75,7 +76,8 @@ TEST_F(InstallScriptTest, CopiesFilesAndMakesFoldersLineByLine) {
 }
 
 TEST_F(InstallScriptTest, AMissingScriptDoesNothing) {
-    RunInstallScript(source + "\\QshUnInst.log");
+    FilePlacer placer(source, install, g_setup.failures);
+    RunInstallScript(source + "\\QshUnInst.log", placer);
     EXPECT_FALSE(FileExists(install));
 }
 

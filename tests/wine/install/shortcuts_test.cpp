@@ -106,10 +106,11 @@ class ShortcutsTest : public ::testing::Test {
     ScratchFolder scratch;
     RegistrySandbox sandbox;
     std::vector<std::string> answered;
+    UninstallLogWriter log{scratch / "install", g_setup.failures};
 };
 
 TEST_F(ShortcutsTest, MakesTheGroupAndDesktopShortcutsAndLogsThemInOrder) {
-    CreateProductShortcuts();
+    CreateProductShortcuts(log);
 
     std::string group = User("Programs\\Quillshot 6");
     std::string install = g_setup.installFolder;
@@ -145,7 +146,7 @@ TEST_F(ShortcutsTest, MakesTheGroupAndDesktopShortcutsAndLogsThemInOrder) {
 TEST_F(ShortcutsTest, WithoutDesktopAndStartupOnlyTheFourGroupShortcutsAreMade) {
     g_setup.desktopIcon = false;
     g_setup.autoStart = false;
-    CreateProductShortcuts();
+    CreateProductShortcuts(log);
     const std::string group = User("Programs\\Quillshot 6");
     EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{
                                    "Made Dir: " + group,
@@ -163,7 +164,7 @@ TEST_F(ShortcutsTest, NestedGroupWithSlashesIsNormalisedAndMadeLevelByLevel) {
     g_setup.programGroup = "/Tools/Quillshot 6/";
     g_setup.desktopIcon = false;
     g_setup.autoStart = true;
-    CreateProductShortcuts();
+    CreateProductShortcuts(log);
     EXPECT_EQ(g_setup.programGroup, "Tools\\Quillshot 6");
     EXPECT_TRUE(FileExists(User("Programs\\Tools\\Quillshot 6\\Quillshot 6.lnk")));
     EXPECT_TRUE(FileExists(User("Startup\\Quillshot 6.lnk")));
@@ -174,7 +175,7 @@ TEST_F(ShortcutsTest, NestedGroupWithSlashesIsNormalisedAndMadeLevelByLevel) {
 TEST_F(ShortcutsTest, AnEmptyGroupPutsTheShortcutsIntoPrograms) {
     g_setup.programGroup = "";
     g_setup.desktopIcon = false;
-    CreateProductShortcuts();
+    CreateProductShortcuts(log);
     EXPECT_EQ(LogLines(Log()).front(), "Made Dir: " + User("Programs\\"));
     EXPECT_TRUE(FileExists(User("Programs\\Uninstall Quillshot 6.lnk")));
 }
@@ -183,7 +184,7 @@ TEST_F(ShortcutsTest, AllUsersUsesTheCommonFolders) {
     AddCommonFolders();
     g_setup.allUsers = true;
     g_setup.autoStart = true;
-    CreateProductShortcuts();
+    CreateProductShortcuts(log);
     EXPECT_TRUE(g_setup.allUsers);
     EXPECT_TRUE(FileExists(scratch / "common\\Programs\\Quillshot 6\\Quillshot 6.lnk"));
     EXPECT_TRUE(FileExists(scratch / "common\\Desktop\\Quillshot 6.lnk"));
@@ -195,7 +196,7 @@ TEST_F(ShortcutsTest, AllUsersWithoutCommonProgramsFallsBackToTheCurrentUser) {
     for (const char* missing : {"", "C:\\"}) {  // missing, or shorter than 4 characters
         if (*missing) SetRegString(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs", missing);
         g_setup.allUsers = true;
-        CreateProductShortcuts();
+        CreateProductShortcuts(log);
         EXPECT_FALSE(g_setup.allUsers) << missing;
         EXPECT_TRUE(FileExists(User("Programs\\Quillshot 6\\Quillshot 6.lnk"))) << missing;
         EXPECT_TRUE(FileExists(User("Desktop\\Quillshot 6.lnk"))) << missing;
@@ -205,7 +206,7 @@ TEST_F(ShortcutsTest, AllUsersWithoutCommonProgramsFallsBackToTheCurrentUser) {
 TEST_F(ShortcutsTest, NoShellFolderMeansNoShortcutThereAndNothingAtADriveRoot) {
     SetRegString(HKEY_CURRENT_USER, kShellFolders, "Programs", "");
     SetRegString(HKEY_CURRENT_USER, kShellFolders, "Desktop", "");
-    CreateProductShortcuts();
+    CreateProductShortcuts(log);
     EXPECT_FALSE(FileExists(Log())) << "nothing made, nothing logged";
     EXPECT_FALSE(FileExists("\\Quillshot 6"));
     EXPECT_FALSE(FileExists("\\Quillshot 6.lnk"));
@@ -215,26 +216,26 @@ TEST_F(ShortcutsTest, AGroupFolderThatCannotBeMadeIsLoggedButGetsNoShortcuts) {
     // A file stands where the group's folder would go.
     WriteFile(User("Programs\\Quillshot 6"), "");
     g_setup.desktopIcon = false;
-    CreateProductShortcuts();
+    CreateProductShortcuts(log);
     EXPECT_EQ(LogLines(Log()),
               std::vector<std::string>{"Made Dir: " + User("Programs\\Quillshot 6")});
 }
 
 TEST_F(ShortcutsTest, CreateShellLinkDropsQuotesAndRefusesWhatDoesNotFit) {
     std::string link = scratch / "q.lnk";
-    EXPECT_EQ(CreateShellLink("\"C:\\Program Files\\Q\\Qshot6.exe\"", link), S_OK);
+    EXPECT_EQ(CreateShellLink("\"C:\\Program Files\\Q\\Qshot6.exe\"", link, {}, log), S_OK);
     EXPECT_EQ(ReadLink(link).target, "C:\\Program Files\\Q\\Qshot6.exe");
 
     std::string longTarget = "C:\\" + std::string(509, 'a');  // 512 characters
-    EXPECT_EQ(CreateShellLink(longTarget, scratch / "long-target.lnk"), E_INVALIDARG);
+    EXPECT_EQ(CreateShellLink(longTarget, scratch / "long-target.lnk", {}, log), E_INVALIDARG);
     std::string longPath = scratch / (std::string(300, 'b') + ".lnk");
-    EXPECT_EQ(CreateShellLink("C:\\a.exe", longPath), E_INVALIDARG);
+    EXPECT_EQ(CreateShellLink("C:\\a.exe", longPath, {}, log), E_INVALIDARG);
     EXPECT_FALSE(FileExists(scratch / "long-target.lnk"));
     EXPECT_EQ(LogLines(Log()), std::vector<std::string>{"Shell Link: " + link});
 }
 
 TEST_F(ShortcutsTest, AFailedSaveIsNotLogged) {
-    EXPECT_TRUE(FAILED(CreateShellLink("C:\\a.exe", scratch / "missing folder\\a.lnk")));
+    EXPECT_TRUE(FAILED(CreateShellLink("C:\\a.exe", scratch / "missing folder\\a.lnk", {}, log)));
     EXPECT_FALSE(FileExists(Log()));
 }
 

@@ -31,10 +31,22 @@ class LockedPlacementTest : public ::testing::Test {
         return helper;
     }
 
+    // What became of the files placed, in turn.
+    std::vector<PlacementResult> Results() const {
+        std::vector<PlacementResult> results;
+        for (const PlacementOutcome& outcome : outcomes) results.push_back(outcome.result);
+        return results;
+    }
+
     ScratchFolder scratch;
     const std::string source = scratch / "package";
     const std::string destination = scratch / "Quillshot 6";
     const std::string library = ReadFile(BuildPath("fixtures/QsFixture.dll"));
+    FailureRecord failures;
+    std::vector<PlacementOutcome> outcomes;
+    // New files are copied beside their targets.
+    FilePlacer placer{
+        {}, {}, failures, [this](const PlacementOutcome& o) { outcomes.push_back(o); }};
 };
 
 TEST_F(LockedPlacementTest, ALoadedLibraryIsMovedToOldAndDeletedAtTheRestart) {
@@ -44,9 +56,10 @@ TEST_F(LockedPlacementTest, ALoadedLibraryIsMovedToOldAndDeletedAtTheRestart) {
     ChildProcess user = Load(target);
     ASSERT_FALSE(DeleteFileA(target.c_str())) << "a loaded library cannot be deleted";
 
-    EXPECT_TRUE(PlaceFile("lib.dll", source, destination));
+    EXPECT_TRUE(placer.PlaceFile("lib.dll", source, destination));
     EXPECT_EQ(ReadFile(target), "new library");
     EXPECT_EQ(ReadFile(target + ".old"), library);
+    EXPECT_EQ(Results(), std::vector<PlacementResult>{PlacementResult::kMovedAside});
 
     user.Kill();
     ASSERT_TRUE(CarryOutRestartOperations());
@@ -62,7 +75,7 @@ TEST_F(LockedPlacementTest, WithALockedOldFileTheTargetMovesToOld2) {
     ChildProcess oldUser = Load(target + ".old");
     ChildProcess user = Load(target);
 
-    EXPECT_TRUE(PlaceFile("lib.dll", source, destination));
+    EXPECT_TRUE(placer.PlaceFile("lib.dll", source, destination));
     EXPECT_EQ(ReadFile(target), "new library");
     EXPECT_EQ(ReadFile(target + ".old2"), library);
     EXPECT_TRUE(FileExists(target + ".old"));
@@ -83,9 +96,13 @@ TEST_F(LockedPlacementTest, AFileHeldWithoutSharingIsReplacedAtTheRestart) {
     ChildProcess user = Hold(target);
     ASSERT_FALSE(MoveFileA(target.c_str(), (target + ".x").c_str())) << "it cannot be moved";
 
-    EXPECT_FALSE(PlaceFile("Qshot6.dat", source, destination)) << "not in place until the restart";
+    EXPECT_FALSE(placer.PlaceFile("Qshot6.dat", source, destination))
+        << "not in place until the restart";
     EXPECT_EQ(ReadFile(target + ".new"), "new data");
     EXPECT_FALSE(FileExists(target + ".old"));
+    ASSERT_EQ(Results(), std::vector<PlacementResult>{PlacementResult::kAtRestart});
+    EXPECT_EQ(outcomes[0].cause, target);
+    EXPECT_TRUE(failures.Empty()) << "the restart completes it";
 
     user.Kill();
     EXPECT_EQ(ReadFile(target), "old data");
@@ -103,7 +120,7 @@ TEST_F(LockedPlacementTest, WithoutANewFileTheHeldTargetIsNotScheduledForDeletio
     ChildProcess user = Hold(target);
     ChildProcess reader = Hold(source + "\\Qshot6.dat");
 
-    EXPECT_FALSE(PlaceFile("Qshot6.dat", source, destination));
+    EXPECT_FALSE(placer.PlaceFile("Qshot6.dat", source, destination));
     EXPECT_FALSE(FileExists(target + ".new"));
 
     user.Kill();
@@ -119,7 +136,7 @@ TEST_F(LockedPlacementTest, WhenTheNewFileCannotBeCopiedTheMovedLibraryGoesBack)
     ChildProcess user = Load(target);
     ChildProcess reader = Hold(source + "\\lib.dll");
 
-    EXPECT_FALSE(PlaceFile("lib.dll", source, destination));
+    EXPECT_FALSE(placer.PlaceFile("lib.dll", source, destination));
     EXPECT_EQ(ReadFile(target), library);
     EXPECT_FALSE(FileExists(target + ".old"));
 
@@ -139,7 +156,10 @@ TEST_F(LockedPlacementTest, CopyMatchingFilesStopsAfterAHeldTarget) {
     ASSERT_EQ(order.size(), 3u);
     ChildProcess user = Hold(destination + "\\" + order[1]);
 
-    EXPECT_EQ(CopyMatchingFiles("*.dat", destination, source), 1);
+    EXPECT_EQ(placer.CopyMatchingFiles("*.dat", destination, source), 1);
+    EXPECT_EQ(Results(),
+              (std::vector<PlacementResult>{PlacementResult::kReplaced, PlacementResult::kAtRestart,
+                                            PlacementResult::kRestNotPlaced}));
     user.Kill();
     EXPECT_EQ(ReadFile(destination + "\\" + order[0]), "new " + order[0]);
     EXPECT_EQ(ReadFile(destination + "\\" + order[1]), "old " + order[1]);
@@ -164,14 +184,17 @@ TEST_F(LockedPlacementTest, AHeldTargetIsNotedWhenItLeavesFilesOfItsPatternUnpla
     for (size_t held = 0; held < order.size(); ++held) {
         const std::string target = destination + "\\" + order[held];
         ChildProcess user = Hold(target);
-        FailureRecord failures;
-        (void)CopyMatchingFiles("*.dat", destination, source, &failures);
+        FailureRecord record;
+        {
+            FilePlacer pattern({}, {}, record);
+            (void)pattern.CopyMatchingFiles("*.dat", destination, source);
+        }
         user.Kill();
         const bool followed = held + 1 < order.size();
-        EXPECT_EQ(failures.Count(), followed ? 1 : 0) << order[held];
+        EXPECT_EQ(record.Count(), followed ? 1 : 0) << order[held];
         if (followed) {
-            EXPECT_EQ(failures.FirstPath(), target);
-            EXPECT_NE(failures.FirstError(), 0u) << "the system's reason why it is held";
+            EXPECT_EQ(record.FirstPath(), target);
+            EXPECT_NE(record.FirstError(), 0u) << "the system's reason why it is held";
         }
         ASSERT_TRUE(CarryOutRestartOperations());
     }

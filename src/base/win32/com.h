@@ -1,25 +1,19 @@
-// COM on the calling thread for the life of the object, and the interfaces it
-// hands out.
+// COM for the shell's objects and dialogs, and the interfaces it hands out.
 #pragma once
 
 #include <objbase.h>
 
 namespace qs {
 
-// Initialises COM on this thread in the given mode; the destructor undoes only
-// what the constructor did, so a thread that had COM already keeps it as it was.
-class ComScope {
-  public:
-    explicit ComScope(DWORD mode) : initialized_(SUCCEEDED(CoInitializeEx(nullptr, mode))) {}
-    ~ComScope() {
-        if (initialized_) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-  private:
-    bool initialized_;
-};
+// Starts COM on the calling thread, single-threaded as the shell's objects and
+// dialogs want it, the first time the thread asks; it is never stopped: the
+// program's one thread keeps it until the process ends, so no object the shell
+// handed out can outlive it. False when COM cannot be had on this thread.
+inline bool StartCom() {
+    thread_local const bool started =
+        SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    return started;
+}
 
 // Releases a COM interface when it goes out of scope.
 template <typename Interface>

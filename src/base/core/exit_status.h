@@ -1,4 +1,4 @@
-// The exit statuses of setup. Deployment tools (Configuration Manager, Intune,
+// The exit statuses of the program. Deployment tools (Configuration Manager, Intune,
 // login scripts) read them to tell whether an installation worked.
 #pragma once
 
@@ -6,8 +6,9 @@
 
 namespace qs {
 
-// Installed; or nothing was done because the user said so (a refused version
-// question, a cancelled wizard, running copies not to be closed).
+// Installed, or handed over to the removal; or nothing was done because the
+// user said so (a refused version question, a cancelled wizard, running copies
+// not to be closed, a removal declined).
 constexpr int kExitSuccess = 0;
 // The package is damaged: no install script, or a product without version.
 constexpr int kExitDamagedPackage = 1;

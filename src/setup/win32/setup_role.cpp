@@ -1,0 +1,38 @@
+#include "setup/win32/setup_role.h"
+
+#include "base/core/format_text.h"
+#include "base/core/string_ids.h"
+#include "instances/win32/instance_manager.h"
+#include "base/core/exit_status.h"
+#include "setup/win32/install_driver.h"
+#include "ui/win32/message_box.h"
+
+namespace qs {
+namespace {
+
+std::string RunningCopiesQuestion(int others) {
+    if (others == 1) return LoadStartupText(IDS_ONE_COPY_RUNNING);
+    // Filled into a buffer of the size the text was loaded into.
+    std::string text = FormatText(LoadStartupText(IDS_COPIES_RUNNING), others);
+    if (text.size() >= kStartupMessageCapacity) text.resize(kStartupMessageCapacity - 1);
+    return text;
+}
+
+}  // namespace
+
+int RunSetupRole(const Arguments& args, COXInstanceManager& instances) {
+    const int others = instances.CountInstances() - 1;
+    if (others >= 1) {
+        if (!ClosesCopiesWithoutAsking(args) &&
+            ShowStartupMessageBox(RunningCopiesQuestion(others), MB_YESNO | MB_ICONEXCLAMATION) !=
+                IDYES) {
+            (void)ShowStartupMessageBox(LoadStartupText(IDS_SETUP_ABORTED),
+                                        MB_OK | MB_ICONINFORMATION);
+            return kExitSuccess;
+        }
+        instances.CloseRunningCopies(others);
+    }
+    return RunSetup(args);
+}
+
+}  // namespace qs

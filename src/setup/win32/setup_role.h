@@ -1,0 +1,17 @@
+// The setup role from the start: running copies of the product, then the
+// installation.
+#pragma once
+
+#include "base/core/startup_args.h"
+
+namespace qs {
+
+class COXInstanceManager;
+
+// Asks whether running copies of the product may be closed (strings 1 and 4;
+// not when a "-s" or "/s" from argument 2 on says so), closes them, and runs
+// setup (RunSetup). A No ends setup with string 3 and nothing done. Returns
+// the process's exit status.
+int RunSetupRole(const Arguments& args, COXInstanceManager& instances);
+
+}  // namespace qs
