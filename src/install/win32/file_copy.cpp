@@ -19,12 +19,10 @@ constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Large enough for most product files in one read, small enough to keep for the
-// whole run.
 constexpr DWORD kCopyBufferSize = 256 * 1024;
 
-bool CopyContents(HANDLE from, HANDLE to) {
-    static std::vector<char> buffer(kCopyBufferSize);
+bool CopyContents(HANDLE from, HANDLE to, CopyBuffer& buffer) {
+    if (buffer.size() < kCopyBufferSize) buffer.resize(kCopyBufferSize);
     for (;;) {
         DWORD read = 0;
         if (!ReadFile(from, buffer.data(), kCopyBufferSize, &read, nullptr)) return false;
@@ -94,7 +92,7 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path) {
     finished.LastWriteTime = basic.LastWriteTime;
     finished.FileAttributes = basic.FileAttributes & kCopiedAttributes;
     if (finished.FileAttributes == 0) finished.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!CopyContents(from.Get(), to.Get()) ||
+    if (!CopyContents(from.Get(), to.Get(), buffer_) ||
         !SetFileInformationByHandle(to.Get(), FileBasicInfo, &finished, sizeof finished)) {
         const DWORD error = GetLastError();
         FILE_DISPOSITION_INFO dispose = {TRUE};

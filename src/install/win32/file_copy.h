@@ -7,13 +7,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/win32/handles.h"
 
 namespace qs {
 
+// What copies read through, kept for a whole installation: it takes its size
+// (large enough for most product files in one read) at the first copy.
+using CopyBuffer = std::vector<char>;
+
 class CopiedFile {
   public:
+    // The copy reads through the buffer, which outlives it.
+    explicit CopiedFile(CopyBuffer& buffer) : buffer_(buffer) {}
+
     // Copies the source to a new file under `path`, which must not be there:
     // the copy never overwrites, and a name that is taken fails with
     // ERROR_FILE_EXISTS. The source is opened first, so a source that cannot be
@@ -31,6 +39,7 @@ class CopiedFile {
     void Close() { file_.Reset(); }
 
   private:
+    CopyBuffer& buffer_;
     UniqueFile file_;
     std::string path_;
 };

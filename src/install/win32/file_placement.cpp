@@ -99,9 +99,9 @@ PlacementOutcome CopyFailed(const std::string& source, const std::string& target
 // that name. Nothing when the target is there after all: this copy never
 // overwrites, and whatever is there, made by someone else even while the copy
 // failed, goes the way of every existing target.
-std::optional<PlacementOutcome> CopyToFreeName(const std::string& source,
-                                               const std::string& target) {
-    CopiedFile copy;
+std::optional<PlacementOutcome> CopyToFreeName(const std::string& source, const std::string& target,
+                                               CopyBuffer& buffer) {
+    CopiedFile copy(buffer);
     if (copy.Copy(source, target)) return Outcome(PlacementResult::kPlaced, source, target);
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || LookAt(target))
@@ -167,14 +167,14 @@ PlacementOutcome ReplaceInUse(const std::string& source, const std::string& part
 // ".new" would not fit the path buffer) is replaced the plain way: deleted,
 // then copied; a copy that fails leaves nothing under its name.
 PlacementOutcome ReplaceWithoutRoom(const std::string& source, const std::string& target,
-                                    DWORD attributes, bool sameFolder) {
+                                    DWORD attributes, bool sameFolder, CopyBuffer& buffer) {
     if (!sameFolder) (void)ClearAttributesForDeletion(target, attributes);
     if (!DeleteFileA(target.c_str())) {
         // Within one folder a target that cannot go stays, as good as done.
         if (sameFolder) return Outcome(PlacementResult::kUnchanged, source, target);
         return Failed(source, target, target, GetLastError());
     }
-    std::optional<PlacementOutcome> copied = CopyToFreeName(source, target);
+    std::optional<PlacementOutcome> copied = CopyToFreeName(source, target, buffer);
     if (!copied) return Failed(source, target, target, ERROR_FILE_EXISTS);
     if (copied->result == PlacementResult::kPlaced) copied->result = PlacementResult::kReplaced;
     return *copied;
@@ -309,9 +309,9 @@ std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::stri
 // question: whether the target is in use.
 PlacementOutcome FilePlacer::ReplaceExisting(const std::string& source, const std::string& target,
                                              DWORD attributes, bool sameFolder) {
-    CopiedFile copy;
+    CopiedFile copy(copyBuffer_);
     std::optional<Copied> copied = CopyForReplacement(source, target, copy);
-    if (!copied) return ReplaceWithoutRoom(source, target, attributes, sameFolder);
+    if (!copied) return ReplaceWithoutRoom(source, target, attributes, sameFolder, copyBuffer_);
     if (const PlacementOutcome* failed = std::get_if<PlacementOutcome>(&*copied)) return *failed;
     const std::string& partial = std::get<std::string>(*copied);
     // Renaming within one folder leaves the target's attributes alone.
@@ -346,7 +346,8 @@ std::variant<PathFacts, PlacementOutcome> FilePlacer::CopyUnlessThere(const std:
     if (lastTargetExisted_) {
         if (std::optional<PathFacts> facts = LookAtTarget(target)) return *facts;
     }
-    if (std::optional<PlacementOutcome> copied = CopyToFreeName(source, target)) return *copied;
+    if (std::optional<PlacementOutcome> copied = CopyToFreeName(source, target, copyBuffer_))
+        return *copied;
     // There after all; or gone again, and then replaced like a target that is.
     std::optional<PathFacts> facts = LookAtTarget(target);
     return facts ? *facts : PathFacts{.attributes = INVALID_FILE_ATTRIBUTES};

@@ -103,6 +103,7 @@ class FilePlacer {
     FailureRecord& failures_;
     const Observer observer_;
     Staging staging_;
+    CopyBuffer copyBuffer_;
     // Whether the last target placed was there already: the next one most
     // likely is too when a product is placed over itself, and most likely is
     // not when it is placed afresh. Only the order of two questions follows

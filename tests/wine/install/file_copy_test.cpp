@@ -30,6 +30,7 @@ void SetWritten(const std::string& path, ULONGLONG when) {
 
 class CopiedFileTest : public ::testing::Test {
   protected:
+    CopyBuffer buffer;
     ScratchFolder scratch;
     const std::string source = scratch / "a.dll";
 };
@@ -54,7 +55,7 @@ TEST_F(CopiedFileTest, KeepsTheSourcesContentsAttributesAndWriteTime) {
         WriteFile(source, c.contents);
         SetWritten(source, 131000000000000000ULL);
         ASSERT_TRUE(SetFileAttributesA(source.c_str(), c.attributes));
-        CopiedFile copy;
+        CopiedFile copy(buffer);
         ASSERT_TRUE(copy.Copy(source, copyPath)) << c.what;
         copy.Close();
         EXPECT_EQ(ReadFile(copyPath), c.contents) << c.what;
@@ -72,7 +73,7 @@ TEST_F(CopiedFileTest, ATakenNameOrAnUnreadableSourceMakesNothing) {
     WriteFile(source, "new a");
     const std::string taken = scratch / "taken.dll";
     WriteFile(taken, "old");
-    CopiedFile copy;
+    CopiedFile copy(buffer);
     EXPECT_FALSE(copy.Copy(source, taken));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
     EXPECT_EQ(ReadFile(taken), "old");
@@ -94,7 +95,7 @@ TEST_F(CopiedFileTest, RenamesOverTheTargetOrLeavesBothWhenItCannot) {
     const std::string target = scratch / "sub\\b.dll";
     WriteFile(target, "old b");
 
-    CopiedFile copy;
+    CopiedFile copy(buffer);
     ASSERT_TRUE(copy.Copy(source, staged));
     EXPECT_TRUE(copy.RenameOver(scratch / "stage\\..\\sub/b.dll"));
     EXPECT_EQ(ReadFile(target), "new a");
