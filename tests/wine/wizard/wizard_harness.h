@@ -70,9 +70,6 @@ class WizardTest : public testing::Test {
     std::vector<MessageBoxRequest> Shown();
     void Answer(int answer);
 
-    // Waits, with a deadline, until `condition` holds.
-    static bool Eventually(const std::function<bool()>& condition);
-
     std::string packageFolder_;  // the source folder, and the current folder
     std::optional<CSetupDlg> frame_;
     int installs_ = 0;
