@@ -300,11 +300,13 @@ tree_state() {
 product_paths='^(Program Files \(x86\)/Quillshot 6|ProgramData/Microsoft/Windows/Start Menu/Programs/Quillshot 6|users/Public/Desktop/Quillshot 6\.lnk|users/[^/]+/(AppData/Local/)?Temp|users/[^/]+/Temp|windows/temp|windows/Installer)(/|	|$)'
 
 # The registry as text, every key and value of HKLM and HKCU as `reg export`
-# writes them, but for what Wine keeps there for itself, which no Windows has:
-# the display driver's entry (made when the first program of a prefix opens a
-# window) and HKCU\Software\Wine (among it the menu builder's record of the
-# menu files it wrote for shortcuts, kept when the shortcuts go, and the system
-# parameters of the session, which Windows keeps in memory).
+# writes them (a line each, a value after its key), but for what the system changes of itself: the service
+# manager's count of its starts (ServiceCurrent, as on Windows), and what Wine
+# keeps there for itself, which no Windows has: the display driver's entry
+# (made when the first program of a prefix opens a window) and
+# HKCU\Software\Wine (among it the menu builder's record of the menu files it
+# wrote for shortcuts, kept when the shortcuts go, and the system parameters of
+# the session, which Windows keeps in memory).
 registry_state() {
     local file=$build/e2e/$test_name.export.reg root
     for root in HKLM HKCU; do
@@ -313,8 +315,11 @@ registry_state() {
             fail "reg export $root ended with $?"
         iconv -f UTF-16LE -t UTF-8 "$file" | tr -d '\r' | awk '
             /^\[/ { skip = $0 ~ /^\[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video(\\|\])/ ||
-                           $0 ~ /^\[HKEY_CURRENT_USER\\Software\\Wine(\\|\])/ }
-            !skip'
+                           $0 ~ /^\[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\ServiceCurrent\]/ ||
+                           $0 ~ /^\[HKEY_CURRENT_USER\\Software\\Wine(\\|\])/
+                    key = $0 }
+            # Each value with its key, so that a difference names its key.
+            !skip && NF { print (/^\[/ ? $0 : key " " $0) }'
     done
     rm -f "$file"
 }
