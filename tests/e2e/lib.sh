@@ -250,8 +250,8 @@ pilot() { run "$fixtures/pilot.exe" "$@" | tr -d '\r'; }
 # What an installation left, in a form two installations can be compared by:
 # the files and folders with their contents, the uninstall log, the shortcuts
 # in the common program group and on the desktop as lnkinfo reads them, the
-# registry entries and the Add/Remove Programs list. Whatever is missing is
-# left out, so that a broken installation can be told from a whole one.
+# registry entries and the Add/Remove Programs list. A part that is missing is
+# shown missing, or not shown.
 installation_state() {
     local folder link key
     folder=$(install_folder)
@@ -299,14 +299,14 @@ tree_state() {
 # own files, and the temporary folders.
 product_paths='^(Program Files \(x86\)/Quillshot 6|ProgramData/Microsoft/Windows/Start Menu/Programs/Quillshot 6|users/Public/Desktop/Quillshot 6\.lnk|users/[^/]+/(AppData/Local/)?Temp|users/[^/]+/Temp|windows/temp|windows/Installer)(/|	|$)'
 
-# The registry as text, every key and value of HKLM and HKCU as `reg export`
-# writes them (a line each, a value after its key), but for what the system changes of itself: the service
-# manager's count of its starts (ServiceCurrent, as on Windows), and what Wine
-# keeps there for itself, which no Windows has: the display driver's entry
-# (made when the first program of a prefix opens a window) and
-# HKCU\Software\Wine (among it the menu builder's record of the menu files it
-# wrote for shortcuts, kept when the shortcuts go, and the system parameters of
-# the session, which Windows keeps in memory).
+# The registry as text: every key and value of HKLM and HKCU as `reg export`
+# writes them, a line each, every value after its key. Left out is what the
+# system changes of itself: the service manager's count of its starts
+# (ServiceCurrent, as on Windows), and what Wine keeps there for itself, which
+# no Windows has: the display driver's entry (made when the first program of a
+# prefix opens a window) and HKCU\Software\Wine (among it the menu builder's
+# record of the menu files it wrote for shortcuts, kept when the shortcuts go,
+# and the system parameters of the session, which Windows keeps in memory).
 registry_state() {
     local file=$build/e2e/$test_name.export.reg root
     for root in HKLM HKCU; do
