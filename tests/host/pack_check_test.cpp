@@ -161,6 +161,7 @@ TEST(CheckPackage, FindsWhatSetupWouldSkipCutOrRefuse) {
          "the device name aux"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         MemoryPackage package = DemoPackage();
         c.breakIt(package);
         const std::vector<Finding> findings = Check(package);
@@ -169,11 +170,10 @@ TEST(CheckPackage, FindsWhatSetupWouldSkipCutOrRefuse) {
             found |= f.file == c.file && f.line == c.line && f.severity == c.severity &&
                      f.text.find(c.says) != std::string::npos;
         }
-        EXPECT_TRUE(found) << c.what << ": no " << c.file << ":" << c.line << " finding with \""
-                           << c.says << "\" in\n"
+        EXPECT_TRUE(found) << "no " << c.file << ":" << c.line << " finding with \"" << c.says
+                           << "\" in\n"
                            << All(findings);
-        EXPECT_EQ(HasErrors(findings), c.severity == Severity::Error) << c.what << "\n"
-                                                                      << All(findings);
+        EXPECT_EQ(HasErrors(findings), c.severity == Severity::Error) << All(findings);
     }
 }
 

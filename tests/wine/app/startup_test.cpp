@@ -184,13 +184,16 @@ TEST_F(StartupTest, UninstallerClosesCopiesWithoutAskingAboutThem) {
 
 TEST_F(StartupTest, SilentUninstallerAsksNothing) {
     std::vector<ChildProcess> copies = StartCopies(1);
-    ChildProcess uninstaller =
-        ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-S"}, scratch.Path());
-    EXPECT_EQ(uninstaller.Wait(), 0u);
-    EXPECT_EQ(copies[0].Wait(), 0u);
+    const std::string program = ProgramNamed("QshUnInst.exe");
+    ChildProcess uninstaller = ChildProcess::Start(program, {"-S"}, scratch.Path());
+    // Looked for while the uninstaller runs: the silent copy gives it a second
+    // to end and then has little to do, so it may be gone soon after.
     ChildProcess removal = WaitForChildOf(uninstaller);
     ASSERT_TRUE(removal.Started());
+    EXPECT_EQ(uninstaller.Wait(), 0u);
+    EXPECT_EQ(copies[0].Wait(), 0u);
     EXPECT_EQ(removal.Wait(), 0u) << "silent: it shows nothing";
+    EXPECT_FALSE(FileExists(program)) << "the copy deleted the uninstaller";
 }
 
 TEST_F(StartupTest, TemporaryCopyDeletesTheUninstallerAndReportsUnlessSilent) {

@@ -73,11 +73,11 @@ TEST(HostileInput, PathsBeyondTheLimitAreRefusedWithoutTouchingAnythingElse) {
         bool placed;
     };
     for (Case c : {Case{259, true}, Case{260, false}, Case{300, false}}) {
+        SCOPED_TRACE(c.targetLength);
         std::string name = nameFor(c.targetLength);
-        EXPECT_EQ(placer.PlaceFile("a.dll", source, folder, name), c.placed) << c.targetLength;
+        EXPECT_EQ(placer.PlaceFile("a.dll", source, folder, name), c.placed);
         EXPECT_EQ(ListFolder(folder),
-                  c.placed ? std::vector<std::string>{name} : std::vector<std::string>{})
-            << c.targetLength;
+                  c.placed ? std::vector<std::string>{name} : std::vector<std::string>{});
         RemoveTree(folder);
         CreateDirectoryA(folder.c_str(), nullptr);
     }

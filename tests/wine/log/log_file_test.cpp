@@ -67,15 +67,16 @@ TEST(AppendLogLine, DropsCtrlZAtTheEndSoTheLinesAreRead) {
         {"nothing else", "\x1A", "\r\n" + appended},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ScratchFolder scratch;
         const std::string path = scratch / "QshUnInst.log";
         WriteFile(path, c.script);
         AppendLogLine(path, "");
         AppendLogLine(path, "Made Dir: C:\\P\\Q");
-        EXPECT_EQ(ReadFile(path), c.log) << c.what;
+        EXPECT_EQ(ReadFile(path), c.log);
         LogFileReader reader(path);
         std::vector<std::string> lines = AllLines(reader);
-        EXPECT_EQ(lines.empty() ? "" : lines.back(), "Made Dir: C:\\P\\Q") << c.what;
+        EXPECT_EQ(lines.empty() ? "" : lines.back(), "Made Dir: C:\\P\\Q");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ namespace qs::test {
 
 using namespace std::chrono_literals;
 constexpr auto kPatience = 15s;  // how long a test waits for another process
+
+// Asks the condition again and again, a few milliseconds apart, until it holds
+// or the time runs out: for what another process does in its own time. True when
+// it held; asked at least once, even with no time given.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = kPatience);
 
 // A file of the build folder, by its path relative to it ("setup.exe",
 // "fixtures/helper.exe").
@@ -131,7 +138,7 @@ void Answer(const ShownMessageBox& box, int button);
 // Carries out the prefix's pending restart-time file operations (delayed moves
 // and the [rename] section of WININIT.INI) as a restart of Windows would, with
 // `wineboot -r`; true when it ran through. It runs every pending operation of
-// the prefix: tests that call it hold the restart_queue lock.
+// the prefix: tests that call it are RESTART tests (tests/wine/CMakeLists.txt).
 bool CarryOutRestartOperations();
 
 // A folder of its own for one test, removed with everything in it afterwards.
