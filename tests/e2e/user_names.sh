@@ -119,3 +119,32 @@ expect "wizard: the user's group is gone" test ! -e "$group"
 expect "wizard: the user's desktop shortcut is gone" test ! -e "$user_desktop/Quillshot 6.lnk"
 expect_same_tree "the drive after everything is removed" \
     "$(tree_state "$(drive_c)" '^(users/[^/]+/Temp|windows)(/|	|$)')" "$drive_before"
+
+# A package with a file that the code page cannot spell: qspack writes its
+# script in UTF-8, setup installs the file under its name, and the uninstaller
+# removes it. A Windows without the UTF-8 code page cannot, and says so: the
+# installation is incomplete (1603), never a success.
+product=$build/e2e/$test_name.product utf8_package=$build/e2e/$test_name.utf8
+rm -rf "$product" "$utf8_package"
+cp -r "$build/package" "$product"
+remove_at_exit "$product" "$utf8_package"
+rm "$product/setup.exe" "$product/QshUnInst.log"
+echo "$folder" >"$product/$folder.txt"
+qspack build "$product" --out "$utf8_package" --setup "$build/package/setup.exe" >/dev/null ||
+    fail "qspack build ended with $?"
+expect "the script is UTF-8" grep -q $'^\xEF\xBB\xBF#' "$utf8_package/QshUnInst.log"
+run "$utf8_package/setup.exe" -s || fail "setup.exe -s of the UTF-8 package ended with $?"
+expect_eq "the file named beyond the code page" \
+    "$(cat "$(install_folder)/$folder.txt" 2>/dev/null)" "$folder"
+run 'C:\Program Files (x86)\Quillshot 6\QshUnInst.exe' -s
+wait_for_removal
+expect_nothing_left
+cp "$build/ansi/setup.exe" "$utf8_package/setup.exe"
+status=0
+run "$utf8_package/setup.exe" -s || status=$?
+expect_eq "without the UTF-8 code page: incomplete (1603, of which Linux sees 67)" "$status" 67
+expect "without the UTF-8 code page: the rest is installed" test -f "$(install_folder)/Qshot6.exe"
+expect "without the UTF-8 code page: no file of another name" test ! -e "$(install_folder)/$folder.txt"
+run 'C:\Program Files (x86)\Quillshot 6\QshUnInst.exe' -s
+wait_for_removal
+expect_nothing_left
