@@ -83,6 +83,22 @@ std::wstring Widen(std::string_view text) {
     return wide;
 }
 
+std::string TextToShow(std::string_view text, unsigned codePage) {
+    if (text.empty() || codePage == GetACP()) return std::string(text);
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) return std::string(text);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    const int narrowLength =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (narrowLength <= 0) return std::string(text);
+    std::string narrow(static_cast<size_t>(narrowLength), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), length, narrow.data(), narrowLength, nullptr,
+                        nullptr);
+    return narrow;
+}
+
 std::optional<std::string> NarrowPath(const std::wstring& path) {
     return ChooseNarrowPath(NarrowExactly(path), [&path]() -> std::optional<std::string> {
         const DWORD length = GetShortPathNameW(path.c_str(), nullptr, 0);

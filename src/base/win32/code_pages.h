@@ -35,6 +35,10 @@ std::optional<std::wstring> WideExactly(std::string_view text, unsigned codePage
 // The process's narrow text as UTF-16.
 std::wstring Widen(std::string_view text);
 
+// Text to be shown, from a code page into the process's: a character either
+// cannot spell becomes the replacement character, as an editor shows it.
+std::string TextToShow(std::string_view text, unsigned codePage);
+
 // A path the system gave in UTF-16, in the process's code page: as it is when
 // that code page holds it (always where the process runs in UTF-8); else its
 // short (8.3) form, which every Windows makes of ASCII letters where the
