@@ -120,6 +120,47 @@ in_other_prefix() {
     wineserver -k 2>/dev/null || true
 }
 
+# A prefix of the test's own, as new_prefix makes one, for a user of the given
+# name, who runs every program of the test: Wine takes the profile's name from
+# USER, when it makes a prefix and when it names the user's shell folders. Made
+# once per build, name and code page (LANG), then cloned for the test.
+new_user_prefix() {
+    export USER=$1
+    # Wine's menu builder would copy the user's shortcuts to the Unix desktop.
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+    mkdir -p "$build/users"
+    "$source_dir/tools/wine-prefix" clone "$build/users/$1.${LANG:-C}" "$prefix"
+    # Wine links the profile's Desktop, Downloads and the like to the Unix home;
+    # on Windows they are folders of the profile, and nothing a test puts there
+    # may reach the home of whoever runs the tests.
+    local folder
+    for folder in "$prefix/drive_c/users/$1"/*; do
+        if [[ -L "$folder" ]]; then
+            rm "$folder"
+            mkdir "$folder"
+        fi
+    done
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    "$wine" wineboot </dev/null >/dev/null 2>&1
+}
+
+# A registry value of the 32-bit view in UTF-8, whatever its characters and
+# the console's code page: reg exports in UTF-16.
+reg32_utf8() {
+    local file
+    file=$(mktemp --suffix=.reg)
+    "$wine" reg export "$1" "$(winpath "$file")" /reg:32 /y >/dev/null 2>&1 || true
+    python3 - "$file" "$2" <<'PY'
+import re, sys
+text = open(sys.argv[1], "rb").read().decode("utf-16", errors="replace")
+for line in text.splitlines():
+    match = re.fullmatch(r'"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"', line)
+    if match and match.group(1) == sys.argv[2]:
+        print(re.sub(r"\\(.)", r"\1", match.group(2)))
+PY
+    rm -f "$file"
+}
+
 # A new prefix in place of the one the test has used so far.
 fresh_prefix() {
     wineserver -k 2>/dev/null || true

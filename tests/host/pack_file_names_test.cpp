@@ -106,7 +106,8 @@ TEST(FileNames, ReadDoubleByteCharactersWhole) {
     EXPECT_TRUE(WhyNotAWindowsName("\x8B\x40\x94\x7C", kShiftJis).empty());
     EXPECT_EQ(WhyNotAWindowsName("\x8B\x40\x94\x7C", kSingle), "the character |");
     EXPECT_EQ(WhyNotAWindowsName("abc\x81", kShiftJis), "a double-byte character cut short");
-    EXPECT_FALSE(CodePageLeadBytes(65001));
+    EXPECT_TRUE(CodePageLeadBytes(65001)->IsUtf8()) << "a UTF-8 script's names";
+    EXPECT_FALSE(CodePageLeadBytes(65000));
 }
 
 }  // namespace

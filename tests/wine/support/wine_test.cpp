@@ -440,4 +440,17 @@ std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
+std::string FromLatin1(std::string_view latin1) {
+    std::wstring wide;
+    for (const char c : latin1) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    BOOL lossy = FALSE;
+    const bool utf8 = GetACP() == CP_UTF8;
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), size,
+                        nullptr, utf8 ? nullptr : &lossy);
+    return lossy ? std::string() : narrow;
+}
+
 }  // namespace qs::test

@@ -183,6 +183,10 @@ std::vector<std::string> ListFolder(const std::string& folder, bool recursive = 
 // (which is the order a pattern's files are placed in).
 std::vector<std::string> SearchOrder(const std::string& pattern);
 bool FileExists(const std::string& path);
+// Text whose bytes are Latin-1 characters ("Caf\xE9"), in this process's code
+// page: the same bytes in code page 1252, UTF-8 in a test program that runs in
+// UTF-8 as setup does. Empty when the code page cannot spell it.
+std::string FromLatin1(std::string_view latin1);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 
