@@ -127,8 +127,10 @@ expect "no setup was started" test ! -e "$folder"
 expect "nothing climbed out of the temporary folder" test ! -e "$temp/../planted.txt" -a ! -e "$temp/planted.txt"
 
 # Files it cannot unpack: exit status 2, its message, and nothing started. A
-# name in UTF-8 that this machine's code page (1252) has no characters for:
-python3 "$source_dir/tests/e2e/sfx/cabinet.py" --utf8 --single-file "$build/qssfx.exe" \
+# name in UTF-8 that this machine's code page (1252) has no characters for,
+# on a Windows that does not run the program in UTF-8 (the build without the
+# UTF-8 code page in its manifest stands for one):
+python3 "$source_dir/tests/e2e/sfx/cabinet.py" --utf8 --single-file "$build/ansi/qssfx.exe" \
     "$downloads/foreign.exe" 'setup.exe=MZ' '日本.txt=name'
 run_sfx "$downloads/foreign.exe" answer
 expect_eq "a name it cannot make: exit status" "$status" 2

@@ -56,6 +56,17 @@ class StartupTest : public ::testing::Test {
 
     std::string Record(int copy) { return scratch / ("copy" + std::to_string(copy) + ".txt"); }
 
+    // What the copy recorded once it holds `count` messages: it records them in
+    // its own time, after setup may have ended.
+    std::vector<RecordedMessage> WaitForRecord(int copy, size_t count) {
+        std::vector<RecordedMessage> messages;
+        (void)WaitUntil([&] {
+            messages = ReadRecord(Record(copy));
+            return messages.size() >= count;
+        });
+        return messages;
+    }
+
     bool AskedToClose(int copy) {
         auto messages = ReadRecord(Record(copy));
         return std::find(messages.begin(), messages.end(),
@@ -99,7 +110,7 @@ TEST_F(StartupTest, SetupWithOneCopyRunningAsksAndStopsOnNo) {
     EXPECT_TRUE(copies[0].Running());
     EXPECT_FALSE(AskedToClose(0));
     // Setup joined the list at its start and left it at its end.
-    EXPECT_EQ(ReadRecord(Record(0)),
+    EXPECT_EQ(WaitForRecord(0, 2),
               (std::vector<RecordedMessage>{{WM_INSTANCE_ADDED, 0, setup.Id()},
                                             {WM_INSTANCE_REMOVED, 0, setup.Id()}}));
     EXPECT_EQ(SharedList().Entries(), std::vector<uint32_t>{copies[0].Id()});
