@@ -9,4 +9,9 @@ namespace qs {
 // cannot be read.
 std::string GetModulePath();
 
+// The full path of a name from the command line, taken from the current folder
+// as it is now; empty when the system cannot make one of it that fits a path
+// buffer.
+std::string FullPathOf(const std::string& name);
+
 }  // namespace qs
