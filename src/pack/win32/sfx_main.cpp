@@ -6,12 +6,16 @@
 // Exit status: setup's; 1 when this file is damaged or cut short (nothing is
 // unpacked or started then, as setup ends with 1 for a damaged package); 2 when
 // the package cannot be unpacked (no room, no temporary folder) or setup cannot
-// be started.
+// be started. A quiet run ("-quiet", or a window station that no person sees)
+// shows no message for these: it only ends with its status.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "base/core/exit_status.h"
 #include "base/core/paths.h"
+#include "base/core/startup_args.h"
 #include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/core/string_ids.h"
@@ -19,6 +23,7 @@
 #include "base/win32/module_path.h"
 #include "base/win32/private_folder.h"
 #include "base/win32/system_library.h"
+#include "base/win32/window_station.h"
 #include "pack/core/sfx_layout.h"
 #include "pack/win32/folder_removal.h"
 #include "pack/win32/sfx_unpack.h"
@@ -29,8 +34,8 @@
 namespace qs {
 namespace {
 
-constexpr int kDamaged = 1;
-constexpr int kNotUnpacked = 2;
+constexpr int kDamaged = kExitDamagedPackage;
+constexpr int kNotUnpacked = kExitNotUnpacked;
 
 // The folder's name begins with it (sfxXXXX.tmp), as the uninstaller's copy's
 // begins with "uni".
@@ -70,8 +75,14 @@ int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string&
 
     (void)SetEnvironmentVariableA(kPackageVariable, selfPath.c_str());
     std::string commandLine = QuoteArgument(setup);
-    const std::string_view arguments = ArgumentsOf(GetCommandLineA());
-    if (!arguments.empty()) commandLine += " " + std::string(arguments);
+    // Setup runs in the package's folder: a relative log or installation
+    // folder is made full from this program's folder first.
+    const std::vector<std::string> args(__argv, __argv + __argc);
+    const std::optional<std::vector<std::string>> resolved =
+        ArgumentsWithFullPaths(args, FullPathOf);
+    const std::string arguments =
+        resolved ? JoinArguments(*resolved) : std::string(ArgumentsOf(GetCommandLineA()));
+    if (!arguments.empty()) commandLine += " " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created = {};
@@ -92,6 +103,8 @@ int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string&
 }
 
 int Run() {
+    // Nobody to tell about a damaged file or a full disk: the status says it.
+    SetNobodyToAnswer(RunsQuietly(Arguments(__argv, __argv + __argc), WindowStationVisible()));
     const std::string selfPath = GetModulePath();
     // Shared for reading only: nobody changes the file between its check and
     // its unpacking.
