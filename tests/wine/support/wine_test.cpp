@@ -81,11 +81,13 @@ ChildProcess::~ChildProcess() {
 }
 
 ChildProcess ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& folder) {
+                                 const std::string& folder, const std::string& desktop) {
     std::string commandLine = QuoteArgument(program);
     for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    std::string desktopName = desktop;
+    if (!desktopName.empty()) startup.lpDesktop = desktopName.data();
     PROCESS_INFORMATION info = {};
     ChildProcess child;
     if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -95,6 +97,23 @@ ChildProcess ChildProcess::Start(const std::string& program, const std::vector<s
         child.id_ = info.dwProcessId;
     }
     return child;
+}
+
+HiddenWindowStation::HiddenWindowStation() {
+    desktopName_ = "QsHidden" + std::to_string(GetCurrentProcessId());
+    station_ = CreateWindowStationA(desktopName_.c_str(), 0, WINSTA_ALL_ACCESS, nullptr);
+    if (station_ == nullptr) return;
+    // A desktop is made on the station of the process that makes it.
+    HWINSTA own = GetProcessWindowStation();
+    if (!SetProcessWindowStation(station_)) return;
+    desktop_ = CreateDesktopA("Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    SetProcessWindowStation(own);
+    desktopName_ += "\\Default";
+}
+
+HiddenWindowStation::~HiddenWindowStation() {
+    if (desktop_ != nullptr) CloseDesktop(desktop_);
+    if (station_ != nullptr) CloseWindowStation(station_);
 }
 
 ChildProcess ChildProcess::Adopt(DWORD id) {
