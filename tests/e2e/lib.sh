@@ -170,6 +170,13 @@ wait_for_programs() {
     fail "still running after $seconds s: $pattern"
 }
 
+# Runs a program of the prefix (by its Windows path) and prints its whole exit
+# status, as a deployment tool reads it: a Linux parent sees only its low 8
+# bits (3010 as 194).
+exit_status() {
+    run "$fixtures/exitstatus.exe" "$@" | tr -d '\r' | sed -n 's/^exit status //p'
+}
+
 # Answers the next message box that a program of this prefix shows, and prints
 # its caption and text (a line each).
 answer_box() {
@@ -321,7 +328,20 @@ demo_registry() {
         "DisplayVersion=$(reg32 "$uninstall" DisplayVersion)" \
         "Publisher=$(reg32 "$uninstall" Publisher)" \
         "UninstallString=$(reg32 "$uninstall" UninstallString)" \
-        "URLInfoAbout=$(reg32 "$uninstall" URLInfoAbout)"
+        "URLInfoAbout=$(reg32 "$uninstall" URLInfoAbout)" \
+        "QuietUninstallString=$(reg32 "$uninstall" QuietUninstallString)" \
+        "InstallLocation=$(reg32 "$uninstall" InstallLocation)" \
+        "DisplayIcon=$(reg32 "$uninstall" DisplayIcon)" \
+        "EstimatedSize=$(reg32 "$uninstall" EstimatedSize)" \
+        "InstallDate=$(reg32 "$uninstall" InstallDate)" \
+        "NoModify=$(reg32 "$uninstall" NoModify)" \
+        "NoRepair=$(reg32 "$uninstall" NoRepair)"
+}
+
+# What "EstimatedSize" should hold for a folder: its files' bytes in KB,
+# rounded up, as reg shows a DWORD.
+estimated_size() {
+    find "$1" -type f -printf '%s\n' | awk '{ total += $1 } END { printf "0x%x\n", int((total + 1023) / 1024) }'
 }
 
 # Expects what a silent installation of the demo package leaves: the files, the
@@ -372,7 +392,14 @@ DisplayName=Quillshot 6
 DisplayVersion=6.30.02
 Publisher=Brackenfold Technology LLC
 UninstallString=\"$target\\QshUnInst.exe\"
-URLInfoAbout=https://www.brackenfold.com"
+URLInfoAbout=https://www.brackenfold.com
+QuietUninstallString=\"$target\\QshUnInst.exe\" -s
+InstallLocation=$target
+DisplayIcon=$target\\Qshot6.exe
+EstimatedSize=$(estimated_size "$folder")
+InstallDate=$(date +%Y%m%d)
+NoModify=0x1
+NoRepair=0x1"
     # (Wine keeps App Paths in one place for both views.)
     local key
     for key in 'HKLM\Software\Brackenfold' \

@@ -5,7 +5,8 @@
 # nothing in the temporary folder after the next restart. A damaged package
 # inside returns setup's 1; a file cut short or changed, or a cabinet whose
 # names climb out of the folder, is refused with the damaged-package message
-# and exit status 1, and nothing is unpacked outside or started. A DLL planted
+# and exit status 1, and nothing is unpacked outside or started; run with
+# -quiet, it shows nothing and ends with 1 at once. A DLL planted
 # beside the file is never loaded, where a naive program there loads it.
 source "$(dirname "$0")/lib.sh"
 new_prefix
@@ -116,6 +117,15 @@ for file in cut changed climbs; do
     expect "$file: the damaged-package message" grep -q 'This setup files are damaged' "$box"
     expect_same_tree "$file: nothing is left in the temporary folder" "$(temp_entries)" "$temp_before"
 done
+# Quiet, as a deployment tool runs it: the same status, at once, and no box
+# that nobody would answer (one that came would be answered, and told).
+rm -f "$box"
+answer_box ok 300 >"$box" &
+run "$(winpath "$downloads/cut.exe")" -quiet && status=0 || status=$?
+kill $(prefix_processes 'answerbox\.exe') 2>/dev/null || true
+wait 2>/dev/null || true
+expect_eq "cut, -quiet: exit status" "$status" 1
+expect "cut, -quiet: no message box" test ! -s "$box"
 expect "no setup was started" test ! -e "$folder"
 expect "nothing climbed out of the temporary folder" test ! -e "$temp/../planted.txt" -a ! -e "$temp/planted.txt"
 # The control: a program that unpacks the same cabinet with the same API and
