@@ -44,8 +44,9 @@ bool IsInUse(DWORD error) {
            error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
 }
 
-// A file that DeleteFile could not delete, for `error`: in a removal, one in
-// use goes at the restart; else it stays. What became of it.
+// A file of the folder that a log names, which DeleteFile could not delete for
+// `error`: in a removal, one in use goes at the restart; else it stays. What
+// became of it.
 RemovalResult NotDeleted(const std::string& path, DWORD error, const RemovalOptions& options) {
     if (IsNotThere(error)) return RemovalResult::kNotThere;
     if (options.deleteInUseAtRestart && IsInUse(error) && DeleteAtRestart(path))
@@ -94,7 +95,14 @@ void DeleteShortcut(const std::string& shortcut, const RemovalOptions& options) 
         return;
     }
     const DWORD error = GetLastError();
-    Tell(options, RemovalItem::kShortcut, NotDeleted(shortcut, error, options), shortcut, error);
+    // A line may name anything: only a file that is there under that name is
+    // a shortcut left (a folder, or a name no file can have, is none). And
+    // nothing that a line names outside the installation is left to the
+    // restart, when nobody looks at it again.
+    const DWORD attributes = GetFileAttributesA(shortcut.c_str());
+    const bool left = Exists(attributes) && !IsFolder(attributes);
+    Tell(options, RemovalItem::kShortcut, left ? RemovalResult::kLeft : RemovalResult::kNotThere,
+         shortcut, error);
 }
 
 // Deletes one entry that a search or a lookup found, with its attributes as
