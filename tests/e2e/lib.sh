@@ -287,6 +287,17 @@ qspack() {
     "$QS_HOST_QSPACK" "$@"
 }
 
+# The demo package as one file, made by the native qspack in a folder of the
+# test's own ($made, removed when the test ends): $made/NAME (qs630.exe unless
+# named).
+make_single_file() {
+    made=$build/e2e/${test_name}_made
+    remove_at_exit "$made"
+    rm -rf "$made" && mkdir -p "$made"
+    qspack sfx "$package" --out "$made/${1:-qs630.exe}" --stub "$build/qssfx.exe" >/dev/null ||
+        fail "qspack sfx ended with $?"
+}
+
 # The line of the file's script: line N (from 1) replaced by TEXT, or removed
 # when no TEXT is given; TEXT may carry any byte as a \xNN escape.
 set_script_line() {

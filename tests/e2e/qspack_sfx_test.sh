@@ -18,11 +18,7 @@ temp=$(temp_folder)
 temp_entries() { (cd "$temp" && find . -mindepth 1 | LC_ALL=C sort); }
 temp_before=$(temp_entries)
 folder=$(install_folder)
-made=$build/e2e/qspack_sfx_made
-remove_at_exit "$made"
-rm -rf "$made" && mkdir -p "$made"
-qspack sfx "$package" --out "$made/qs630.exe" --stub "$build/qssfx.exe" >/dev/null ||
-    fail "qspack sfx ended with $?"
+make_single_file
 sfx=$downloads/qs630.exe
 cp "$made/qs630.exe" "$sfx"
 echo "[Settings]" >"$downloads/Qshot6.ini"

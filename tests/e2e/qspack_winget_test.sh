@@ -7,11 +7,7 @@
 # text that breaks a rule, or a damaged single file, writes nothing.
 source "$(dirname "$0")/lib.sh"
 new_prefix
-made=$build/e2e/qspack_winget
-remove_at_exit "$made"
-rm -rf "$made" && mkdir -p "$made"
-qspack sfx "$package" --out "$made/Quillshot630.exe" --stub "$build/qssfx.exe" >/dev/null ||
-    fail "qspack sfx ended with $?"
+make_single_file Quillshot630.exe
 digest=$(sha256sum "$made/Quillshot630.exe" | cut -d' ' -f1)
 # The version that setup shows in Add/Remove Programs, which winget matches.
 version=$(run "$package/setup.exe" -s >/dev/null 2>&1; reg32 \

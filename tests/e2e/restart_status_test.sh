@@ -11,11 +11,7 @@ new_prefix
 folder=$(install_folder)
 run "$package/setup.exe" -s || fail "setup.exe -s ended with $?"
 
-made=$build/e2e/restart_status_sfx
-remove_at_exit "$made"
-rm -rf "$made" && mkdir -p "$made"
-qspack sfx "$package" --out "$made/qs630.exe" --stub "$build/qssfx.exe" >/dev/null ||
-    fail "qspack sfx ended with $?"
+make_single_file
 
 # A file of the installation, held open without sharing by a program that is
 # no copy of the product (setup would close those): it can be neither replaced

@@ -5,25 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 #include "pack/core/sfx_layout.h"
+#include "pack/tool/glib_objects.h"
 #include "pack/tool/single_file_reader.h"
 
 namespace qs {
 namespace {
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
-
-std::string Message(GError* error) {
-    std::string text = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    return text;
-}
 
 // Which member is extracted, and the name it is extracted under.
 struct Wanted {
