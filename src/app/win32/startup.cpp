@@ -39,7 +39,7 @@ int RunRole(Role role, const Arguments& args, COXInstanceManager& instances) {
         case Role::Setup:
             return RunSetupRole(args, instances);
         case Role::Uninstall:
-            return RunUninstallerRole(args, instances);
+            return RunUninstallerRole(instances);
     }
     return kExitSuccess;
 }

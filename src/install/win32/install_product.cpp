@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "base/core/maker_site.h"
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
+#include "base/core/text.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/effects.h"
 #include "base/win32/file_attributes.h"
@@ -15,10 +18,12 @@
 #include "diagnostics/win32/diagnostic_log.h"
 #include "install/core/installation_report.h"
 #include "install/core/registration.h"
+#include "install/core/script_steps.h"
 #include "install/win32/file_placement.h"
 #include "install/win32/install_script.h"
 #include "install/win32/shortcuts.h"
 #include "install/win32/uninstall_log_writer.h"
+#include "log/win32/log_file.h"
 #include "ui/win32/string_table.h"
 #include "uninstall/win32/log_replay.h"
 
@@ -86,34 +91,46 @@ Removal RemovalOf(bool logCopied) {
     return logCopied && uninstallerThere ? Removal::kPossible : Removal::kImpossible;
 }
 
-// The bytes of the files in the folder and below it. A folder that is a link
-// is not entered: what lies behind it is not the installation's.
-uint64_t BytesIn(const std::string& folder) {
+// The bytes of the files right in a folder, not in its sub-folders.
+uint64_t BytesOfFilesIn(const std::string& folder) {
     uint64_t bytes = 0;
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileA(JoinPath(folder, "*").c_str(), &entry));
     if (!search) return 0;
     do {
-        const std::string_view name = entry.cFileName;
-        if (name == "." || name == "..") continue;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-                bytes += BytesIn(JoinPath(folder, entry.cFileName));
-            continue;
-        }
-        bytes += (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            bytes += (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
     } while (FindNextFileA(search.Get(), &entry));
     return bytes;
 }
 
-InstalledFacts FactsOfInstallation() {
+// The installation's bytes: the files in the installation folder and in each
+// folder that the script makes there, and nothing else, so that an
+// installation into a drive's root, or into a folder it shares with others,
+// counts its own files and does not walk the whole drive.
+uint64_t InstallationBytes(const std::string& script) {
+    uint64_t bytes = BytesOfFilesIn(g_setup.installFolder);
+    std::set<std::string> counted;
+    LogFileReader lines(script);
+    while (std::optional<std::string> line = lines.Next()) {
+        const ScriptStep step = PlanScriptLine(*line, true, AnsiLeadBytes());
+        if (step.action != ScriptAction::MakeDir) continue;
+        const std::string folder = JoinPath(g_setup.installFolder, step.source);
+        // A folder named twice (once more after its sub-folders) counts once.
+        if (counted.insert(AsciiLower(folder, AnsiLeadBytes())).second)
+            bytes += BytesOfFilesIn(folder);
+    }
+    return bytes;
+}
+
+InstalledFacts FactsOfInstallation(const std::string& script) {
     SYSTEMTIME today;
     GetLocalTime(&today);
     return {InstallDateText(today.wYear, today.wMonth, today.wDay),
-            EstimatedSizeOf(BytesIn(g_setup.installFolder))};
+            EstimatedSizeOf(InstallationBytes(script))};
 }
 
-void Register(Removal removal) {
+void Register(Removal removal, const std::string& script) {
     DiagnosticLog& log = TheDiagnosticLog();
     if (removal == Removal::kImpossible) {
         log.Write(
@@ -122,7 +139,7 @@ void Register(Removal removal) {
     }
     for (const RegistryEntry& entry :
          RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME), QS_MAKER_SITE,
-                             AnsiLeadBytes(), removal, FactsOfInstallation())) {
+                             AnsiLeadBytes(), removal, FactsOfInstallation(script))) {
         const char* name = *entry.name ? entry.name : nullptr;
         const bool written =
             std::holds_alternative<uint32_t>(entry.data)
@@ -180,7 +197,7 @@ int InstallProduct() {
     const bool logCopied = uninstallLog.CopyScript(placer);
     CreateProductShortcuts(uninstallLog);
 
-    Register(RemovalOf(logCopied));
+    Register(RemovalOf(logCopied), script);
 
     CarryOverSettings(placer);
     ReportCompletion();

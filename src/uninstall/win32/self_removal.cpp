@@ -18,9 +18,10 @@
 namespace qs {
 namespace {
 
-// How long the copy waits for the uninstaller to end once it has its status:
-// it ends at once then, but a machine under load may take its time.
-constexpr DWORD kUninstallerEndWaitMs = 60 * 1000;
+// How long the copy waits for the uninstaller to end once it has reported: the
+// uninstaller ends at once then, but a machine under load (or an emulated one)
+// may take its time, and the wait costs nothing while it lasts.
+constexpr DWORD kUninstallerEndWaitMs = 10 * 60 * 1000;
 // How long the uninstaller waits for a copy that ended without reporting, for
 // its exit code.
 constexpr DWORD kCopyEndWaitMs = 10 * 1000;

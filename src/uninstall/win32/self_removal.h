@@ -33,7 +33,7 @@ void DeleteRemovalCopyAtRestart();
 void ReportStatusToUninstaller(const std::optional<HandOver>& handOver, int status);
 
 // Run by the copy once it has reported: waits until the uninstaller has ended
-// (on its process handle, for a minute at most), then deletes its file, or has
+// (on its process handle, ten minutes at most), then deletes its file, or has
 // it deleted at the next restart when it cannot. True when the file is gone
 // now.
 bool DeleteUninstallerOnceEnded(const std::optional<HandOver>& handOver,

@@ -17,8 +17,7 @@
 
 namespace qs {
 
-int RunUninstallerRole(const Arguments& args, COXInstanceManager& instances) {
-    (void)args;
+int RunUninstallerRole(COXInstanceManager& instances) {
     DiagnosticLog& log = TheDiagnosticLog();
     if (!g_setup.silent &&
         ShowStartupMessageBox(LoadStartupText(IDS_CONFIRM_UNINSTALL),

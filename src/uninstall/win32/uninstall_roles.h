@@ -15,7 +15,7 @@ class COXInstanceManager;
 // copy of itself and waits until the copy has removed the installation.
 // Returns the copy's exit status; 1602 when the removal was declined, 1603 when
 // the copy could not be started or did not report.
-int RunUninstallerRole(const Arguments& args, COXInstanceManager& instances);
+int RunUninstallerRole(COXInstanceManager& instances);
 
 // The temporary copy, started with "-delself" and the uninstaller's path: has
 // its own file deleted at the next restart, removes the installation in the
