@@ -74,6 +74,26 @@ Arguments HandOverArguments(const HandOver& handOver) {
     return {std::string(kHandOverSwitch), Hex(handOver.uninstaller), Hex(handOver.status)};
 }
 
+std::string QuoteForCommandLine(std::string_view argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos)
+        return std::string(argument);
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count only before a quote: there they are doubled, and
+        // the quote escaped.
+        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+}
+
 bool IsTemporaryCopy(const Arguments& args) {
     return args.size() >= 3 && args[1] == "-delself";
 }

@@ -52,6 +52,12 @@ std::optional<HandOver> HandOverArgument(const Arguments& args);
 // The arguments that carry the hand-over: "-handover", then each handle.
 Arguments HandOverArguments(const HandOver& handOver);
 
+// An argument as it goes onto a command line that the C runtime splits into
+// arguments again: as it is, unless it is empty or holds a blank, a tab, a line
+// end or a quote; then quoted, with its quotes, and the backslashes before
+// them and before the closing quote, escaped.
+std::string QuoteForCommandLine(std::string_view argument);
+
 // Argument 1 is exactly "-delself" and an argument 2 (the uninstaller) follows.
 bool IsTemporaryCopy(const Arguments& args);
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/core/paths.h"
+#include "base/core/startup_args.h"
 #include "base/core/text.h"
 #include "pack/core/file_names.h"
 
@@ -128,27 +129,7 @@ std::string JoinArguments(const std::vector<std::string>& args) {
     std::string line;
     for (size_t i = 1; i < args.size(); ++i) {
         if (i > 1) line += ' ';
-        const std::string& arg = args[i];
-        if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
-            line += arg;
-            continue;
-        }
-        line += '"';
-        size_t backslashes = 0;
-        for (char c : arg) {
-            if (c == '\\') {
-                ++backslashes;
-                continue;
-            }
-            // Backslashes count only before a quote: there they are doubled,
-            // and the quote escaped.
-            line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-            backslashes = 0;
-            line += c;
-        }
-        // Before the closing quote, too.
-        line.append(backslashes * 2, '\\');
-        line += '"';
+        line += QuoteForCommandLine(args[i]);
     }
     return line;
 }

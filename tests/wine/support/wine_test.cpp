@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "base/core/startup_args.h"
 #include "base/win32/ansi_code_page.h"
 
 namespace qs::test {
@@ -27,24 +28,6 @@ std::string UniqueName(const char* kind) {
     std::snprintf(name, sizeof name, "qs-test-%s-%lu-%d-%lu", kind, GetCurrentProcessId(),
                   counter++, GetTickCount());
     return name;
-}
-
-// Quoting by the rules that the C runtime uses to split a command line.
-std::string QuoteArgument(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    return quoted + "\"";
 }
 
 std::string WindowText(HWND window) {
@@ -82,8 +65,8 @@ ChildProcess::~ChildProcess() {
 
 ChildProcess ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
                                  const std::string& folder, const std::string& desktop) {
-    std::string commandLine = QuoteArgument(program);
-    for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
+    std::string commandLine = QuoteForCommandLine(program);
+    for (const std::string& arg : args) commandLine += " " + QuoteForCommandLine(arg);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::string desktopName = desktop;
@@ -344,8 +327,8 @@ std::string UnixPath(const std::string& path) {
 // process to wait on.
 bool RunUnix(const std::string& program, const std::vector<std::string>& args,
              const std::function<bool()>& done) {
-    std::string commandLine = QuoteArgument(program);
-    for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
+    std::string commandLine = QuoteForCommandLine(program);
+    for (const std::string& arg : args) commandLine += " " + QuoteForCommandLine(arg);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
