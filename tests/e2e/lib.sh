@@ -235,6 +235,13 @@ wait_for_programs() {
     wait_until "$seconds" "the end of every program matching $1" no_programs "$1"
 }
 
+# Runs a program of the prefix (by its Windows path) and prints its whole exit
+# status, as a deployment tool reads it: a Linux parent sees only its low 8
+# bits (3010 as 194).
+exit_status() {
+    run "$fixtures/exitstatus.exe" "$@" | tr -d '\r' | sed -n 's/^exit status //p'
+}
+
 # Answers the next message box that a program of this prefix shows, and prints
 # its caption and text (a line each).
 answer_box() {
@@ -395,6 +402,17 @@ qspack() {
     "$QS_HOST_QSPACK" "$@"
 }
 
+# The demo package as one file, made by the native qspack in a folder of the
+# test's own ($made, removed when the test ends): $made/NAME (qs630.exe unless
+# named).
+make_single_file() {
+    made=$build/e2e/${test_name}_made
+    remove_at_exit "$made"
+    rm -rf "$made" && mkdir -p "$made"
+    qspack sfx "$package" --out "$made/${1:-qs630.exe}" --stub "$build/qssfx.exe" >/dev/null ||
+        fail "qspack sfx ended with $?"
+}
+
 # The line of the file's script: line N (from 1) replaced by TEXT, or removed
 # when no TEXT is given; TEXT may carry any byte as a \xNN escape.
 set_script_line() {
@@ -438,7 +456,20 @@ demo_registry() {
         "DisplayVersion=$(reg32 "$uninstall" DisplayVersion)" \
         "Publisher=$(reg32 "$uninstall" Publisher)" \
         "UninstallString=$(reg32 "$uninstall" UninstallString)" \
-        "URLInfoAbout=$(reg32 "$uninstall" URLInfoAbout)"
+        "URLInfoAbout=$(reg32 "$uninstall" URLInfoAbout)" \
+        "QuietUninstallString=$(reg32 "$uninstall" QuietUninstallString)" \
+        "InstallLocation=$(reg32 "$uninstall" InstallLocation)" \
+        "DisplayIcon=$(reg32 "$uninstall" DisplayIcon)" \
+        "EstimatedSize=$(reg32 "$uninstall" EstimatedSize)" \
+        "InstallDate=$(reg32 "$uninstall" InstallDate)" \
+        "NoModify=$(reg32 "$uninstall" NoModify)" \
+        "NoRepair=$(reg32 "$uninstall" NoRepair)"
+}
+
+# What "EstimatedSize" should hold for a folder: its files' bytes in KB,
+# rounded up, as reg shows a DWORD.
+estimated_size() {
+    find "$1" -type f -printf '%s\n' | awk '{ total += $1 } END { printf "0x%x\n", int((total + 1023) / 1024) }'
 }
 
 # Expects what a silent installation of the demo package leaves: the files, the
@@ -487,7 +518,14 @@ DisplayName=Quillshot 6
 DisplayVersion=6.30.02
 Publisher=Brackenfold Technology LLC
 UninstallString=\"$target\\QshUnInst.exe\"
-URLInfoAbout=https://www.brackenfold.com"
+URLInfoAbout=https://www.brackenfold.com
+QuietUninstallString=\"$target\\QshUnInst.exe\" -s
+InstallLocation=$target
+DisplayIcon=$target\\Qshot6.exe
+EstimatedSize=$(estimated_size "$folder")
+InstallDate=$(date +%Y%m%d)
+NoModify=0x1
+NoRepair=0x1"
     # (Wine keeps App Paths in one place for both views.)
     local key
     for key in 'HKLM\Software\Brackenfold' \

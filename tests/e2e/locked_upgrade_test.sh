@@ -51,8 +51,10 @@ readme_readable() { run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null
 wait_until 10 "a helper to hold readme.txt" not readme_readable
 expect "the product runs" kill -0 "$product"
 
-# The upgrade, silent, closing the running copy without asking.
-run "$package/setup.exe" -s -s || fail "the upgrade ended with $?"
+# The upgrade, silent, closing the running copy without asking. The readme's
+# new file waits for the restart: done, and the restart completes it (3010).
+status=$(exit_status "$(winpath "$package/setup.exe")" -s -s)
+expect_eq "the upgrade's exit status" "$status" 3010
 wait "$product" 2>/dev/null || true
 expect "the running product was replaced at once" cmp -s "$folder/Qshot6.exe" "$package/Qshot6.exe"
 expect "the help file it held was replaced at once" cmp -s "$folder/Qshot6Man.chm" "$package/Qshot6Man.chm"

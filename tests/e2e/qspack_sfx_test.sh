@@ -6,9 +6,10 @@
 # inside returns setup's 1; a file cut short or changed, or a cabinet whose
 # names climb out of the folder or name one file twice, is refused with the
 # damaged-package message and exit status 1, and nothing is unpacked outside or
-# started. Without its folder in %TEMP%, or with a name it cannot make, it says
-# it could not unpack and ends with 2. A DLL planted beside the file is never
-# loaded, where a naive program there loads it.
+# started; run with -quiet, it shows nothing and ends with 1 at once. Without
+# its folder in %TEMP%, or with a name it cannot make, it says it could not
+# unpack and ends with 2. A DLL planted beside the file is never loaded, where
+# a naive program there loads it.
 source "$(dirname "$0")/lib.sh"
 require openssl "Debian's openssl"
 require osslsigncode "Debian's osslsigncode"
@@ -21,11 +22,7 @@ temp=$(temp_folder)
 temp_entries() { (cd "$temp" && find . -mindepth 1 | LC_ALL=C sort); }
 temp_before=$(temp_entries)
 folder=$(install_folder)
-made=$build/e2e/qspack_sfx_made
-remove_at_exit "$made"
-rm -rf "$made" && mkdir -p "$made"
-qspack sfx "$package" --out "$made/qs630.exe" --stub "$build/qssfx.exe" >/dev/null ||
-    fail "qspack sfx ended with $?"
+make_single_file
 sfx=$downloads/qs630.exe
 cp "$made/qs630.exe" "$sfx"
 echo "[Settings]" >"$downloads/Qshot6.ini"
@@ -123,6 +120,15 @@ for file in cut changed climbs twice; do
     expect "$file: the damaged-package message" grep -q 'This setup files are damaged' "$box"
     expect_same_tree "$file: nothing is left in the temporary folder" "$(temp_entries)" "$temp_before"
 done
+# Quiet, as a deployment tool runs it: the same status, at once, and no box
+# that nobody would answer (one that came would be answered, and told).
+rm -f "$box"
+answer_box ok 300 >"$box" &
+run "$(winpath "$downloads/cut.exe")" -quiet && status=0 || status=$?
+kill $(prefix_processes 'answerbox\.exe') 2>/dev/null || true
+wait 2>/dev/null || true
+expect_eq "cut, -quiet: exit status" "$status" 1
+expect "cut, -quiet: no message box" test ! -s "$box"
 expect "no setup was started" test ! -e "$folder"
 expect "nothing climbed out of the temporary folder" test ! -e "$temp/../planted.txt" -a ! -e "$temp/planted.txt"
 

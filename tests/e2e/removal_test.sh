@@ -56,11 +56,26 @@ install_through_wizard() {
 
 install_silently() { run "$package/setup.exe" -s "$@" || fail "setup.exe -s $* ended with $?"; }
 
-# Started silently: nothing is asked, and the copy waits in the temporary
-# folder for the restart.
+# Started silently, as a deployment tool starts it: nothing is asked, and it
+# waits for its temporary copy, so that when it returns, with the removal's
+# exit status, the entry, the files and the shortcuts are gone already and the
+# detection that follows finds nothing. The copy waits in the temporary folder
+# for the restart.
 install_silent() { install_silently; }
 remove_silent() {
-    run "$(uninstaller)" -s || fail "QshUnInst.exe -s ended with $?"
+    local status
+    status=$(exit_status "$(uninstaller)" -s)
+    expect_eq "$name: QshUnInst.exe -s ends with the removal's status" "$status" 0
+    if [[ $name == silent ]]; then
+        # Right when it has returned, before its copy has cleared the folder away.
+        expect "silent: the entry is gone when the uninstaller returns" \
+            not reg32_key_exists 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'
+        expect "silent: so is the product" test ! -e "$(install_folder)/Qshot6.exe"
+        expect "silent: and its uninstall log" test ! -e "$(install_folder)/QshUnInst.log"
+        expect "silent: and the program group" test ! -e "$(common_programs)/Quillshot 6"
+        expect "silent: Add/Remove Programs no longer lists it" \
+            not grep -q 'Quillshot' <<<"$(installed_programs)"
+    fi
     wait_for_removal
     expect_eq "$name: the temporary copy waits for the restart" \
         "$(ls "$(temp_folder)" | grep -c '^uni.*\.tmp$' || true)" 1

@@ -59,7 +59,6 @@ TEST(DoubleBytePaths, EveryRuleReadsWholeCharacters) {
     const LeadBytes& cp = CodePage932();
     SetupContext setup;
     setup.installFolder = "C:\\" KINO;
-    auto exists = [](const std::string&) { return true; };
     struct Case {
         const char* what;
         std::string got;
@@ -71,11 +70,10 @@ TEST(DoubleBytePaths, EveryRuleReadsWholeCharacters) {
         {"drive and directory", DriveAndDirectory("C:\\" SO "QshUnInst.exe", cp), "C:\\"},
         {"parent", GetParentFolder("C:\\" KINO "\\" SO, cp), "C:\\" KINO},
         {"parent of a folder with its separator", GetParentFolder("C:\\A\\" SO "\\", cp), "C:\\A"},
-        {"-instdir",
-         ReadSetupSwitches({"setup.exe", "-instdir", "C:\\" KINO}, exists, cp).installFolder,
+        {"-instdir", ReadSetupSwitches({"setup.exe", "-instdir", "C:\\" KINO}, cp).installFolder,
          "C:\\" KINO},
         {"-instdir with a separator",
-         ReadSetupSwitches({"setup.exe", "-instdir", "C:\\" KINO "\\"}, exists, cp).installFolder,
+         ReadSetupSwitches({"setup.exe", "-instdir", "C:\\" KINO "\\"}, cp).installFolder,
          "C:\\" KINO},
         {"installed folder", ChooseInstalledFolder("C:\\" KINO, "", cp), "C:\\" KINO},
         {"App Paths", ChooseInstalledFolder("", "C:\\" KINO "\\Qshot6.exe", cp), "C:\\" KINO},
@@ -84,7 +82,7 @@ TEST(DoubleBytePaths, EveryRuleReadsWholeCharacters) {
         {"Program Files", WithoutTrailingBackslash("D:\\" KINO, cp), "D:\\" KINO},
         {"source folder", FolderOfProgram("C:\\" SO "setup.exe", cp), "C:"},
         {"product start", ProductStart("C:\\" KINO, cp).program, "C:\\" KINO "\\Qshot6.exe"},
-        {"App Paths value", RegistrationEntries(setup, "", "", cp)[2].data,
+        {"App Paths value", std::get<std::string>(RegistrationEntries(setup, "", "", cp)[2].data),
          "C:\\" KINO "\\Qshot6.exe"},
         {"wizard destination", DestinationFor("C:\\" KINO, FolderVerdict::TakeSubfolder, cp),
          "C:\\" KINO "\\Quillshot 6"},

@@ -83,6 +83,46 @@ TEST(ArgumentsOf, KeepsTheArgumentsAsWritten) {
     }
 }
 
+// Setup runs in the package's folder: the stub hands it the log and the
+// installation folder as meant from where the single file was started.
+TEST(ArgumentsWithFullPaths, MakesRelativeLogAndInstallFoldersFull) {
+    const auto full = [](const std::string& name) { return "C:\\Users\\Ann\\" + name; };
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::vector<std::string>> resolved;
+    };
+    const Case cases[] = {
+        {{"q.exe", "-s"}, std::nullopt},
+        {{"q.exe", "-LOG", "q.log", "-instdir", "Apps\\Q"},
+         std::vector<std::string>{"q.exe", "-LOG", "C:\\Users\\Ann\\q.log", "-instdir",
+                                  "C:\\Users\\Ann\\Apps\\Q"}},
+        {{"q.exe", "-log", "C:\\Logs\\q.log", "-instdir", "D:\\Apps"}, std::nullopt},
+        // "-instdir" is compared exactly, as setup compares it.
+        {{"q.exe", "-INSTDIR", "Apps"}, std::nullopt},
+        {{"q.exe", "-log"}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ArgumentsWithFullPaths(c.args, full), c.resolved);
+}
+
+// Whatever the arguments hold, the C runtime splits the joined line into them
+// again (the rules of CommandLineToArgvW for arguments after the first).
+TEST(JoinArguments, QuotesWhatTheRuntimeWouldSplitOrUnquote) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"q.exe"}, ""},
+        {{"q.exe", "-s", "-instdir", "D:\\My Apps"}, "-s -instdir \"D:\\My Apps\""},
+        {{"q.exe", ""}, "\"\""},
+        {{"q.exe", "C:\\path\\"}, "C:\\path\\"},
+        {{"q.exe", "C:\\my path\\"}, "\"C:\\my path\\\\\""},
+        {{"q.exe", "say \"hi\""}, "\"say \\\"hi\\\"\""},
+        {{"q.exe", "a\\\"b"}, "\"a\\\\\\\"b\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JoinArguments(c.args), c.line) << c.line;
+}
+
 TEST(IsSafeCabinetName, UnpacksOnlyInsideItsFolder) {
     struct Case {
         const char* name;

@@ -27,6 +27,13 @@ TEST(DriveAndDirectory, KeepsTheTrailingSeparator) {
     }
 }
 
+TEST(IsRelativePath, IsTakenFromTheCurrentFolderOnly) {
+    for (const char* path : {"setup.log", "Logs\\setup.log", "..\\x", ".\\x", "a/b"})
+        EXPECT_TRUE(IsRelativePath(path)) << path;
+    for (const char* path : {"", "C:", "C:x", "C:\\x", "\\x", "/x", "\\\\server\\share\\x"})
+        EXPECT_FALSE(IsRelativePath(path)) << path;
+}
+
 TEST(JoinPath, AddsASeparatorUnlessTheFolderEndsInOne) {
     EXPECT_EQ(JoinPath("C:\\Src", "a.dll", test::SingleByte()), "C:\\Src\\a.dll");
     EXPECT_EQ(JoinPath("C:\\", "a.dll", test::SingleByte()), "C:\\a.dll");

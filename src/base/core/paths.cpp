@@ -81,4 +81,10 @@ bool StaysInsideFolder(std::string_view relative, const LeadBytes& leadBytes) {
            StaysInsideFolderAsRead(relative, LeadBytes::SingleByte());
 }
 
+bool IsRelativePath(std::string_view path) {
+    if (path.empty()) return false;
+    if (path[0] == '\\' || path[0] == '/') return false;
+    return !(path.size() >= 2 && path[1] == ':');
+}
+
 }  // namespace qs

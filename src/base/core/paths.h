@@ -34,6 +34,11 @@ bool EndsWithSeparator(std::string_view path, const LeadBytes& leadBytes);
 // The path without one "\" or "/" at its end, when it ends in one.
 std::string_view WithoutTrailingSeparator(std::string_view path, const LeadBytes& leadBytes);
 
+// Whether a path is taken from the current folder: it names no drive and does
+// not begin at a root (Logs\setup.log, ..\x). C: and C:x name a drive and
+// are not, nor \x or \\server\share.
+bool IsRelativePath(std::string_view path);
+
 // The drive and folder part of a path, as the C runtime's _splitpath splits it,
 // with its trailing separator: C:\Program Files\Quillshot 6\QshUnInst.exe gives
 // C:\Program Files\Quillshot 6\ .

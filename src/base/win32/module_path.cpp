@@ -45,4 +45,13 @@ std::string GetTemporaryFolder() {
     return Usable(path);
 }
 
+std::string FullPathOf(const std::string& name) {
+    if (name.empty()) return {};
+    char full[kMaxPathLength + 2] = {};
+    const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) return {};
+    std::string path(full, length);
+    return FitsPathBuffer(path) ? path : std::string();
+}
+
 }  // namespace qs

@@ -22,4 +22,9 @@ std::string GetTemporaryFolder();
 std::string TemporaryFileName(const std::string& folder, const std::string& prefix,
                               unsigned number);
 
+// The full path of a name from the command line, taken from the current folder
+// as it is now; empty when the system cannot make one of it that fits a path
+// buffer.
+std::string FullPathOf(const std::string& name);
+
 }  // namespace qs

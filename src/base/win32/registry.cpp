@@ -113,6 +113,16 @@ bool WriteRegString(HKEY root, const std::string& path, const char* value,
     return key && SetStringValue(key.Get(), value, data);
 }
 
+bool WriteRegDword(HKEY root, const std::string& path, const char* value, uint32_t data) {
+    UniqueKey key = CreateRegKey(root, path);
+    if (!key) return false;
+    const DWORD number = data;
+    const LONG result = RegSetValueExA(key.Get(), value, 0, REG_DWORD,
+                                       reinterpret_cast<const BYTE*>(&number), sizeof number);
+    if (result != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(result));
+    return result == ERROR_SUCCESS;
+}
+
 bool SetStringValue(HKEY key, const char* value, const std::string& data) {
     const LONG result =
         RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),

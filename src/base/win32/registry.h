@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ void ForEachUserHive(const std::function<void(HKEY)>& visit);
 // Sets a string value (REG_SZ, stored with its terminating zero), making the key
 // when needed. No value name sets the key's default value.
 bool WriteRegString(HKEY root, const std::string& path, const char* value, const std::string& data);
+
+// Sets a number (REG_DWORD), making the key when needed.
+bool WriteRegDword(HKEY root, const std::string& path, const char* value, uint32_t data);
 
 // Sets a string value of an open key, as WriteRegString does.
 bool SetStringValue(HKEY key, const char* value, const std::string& data);

@@ -8,22 +8,11 @@
 #include <memory>
 
 #include "pack/core/file_names.h"
+#include "pack/tool/glib_objects.h"
 #include "pack/tool/tool_platform.h"
 
 namespace qs {
 namespace {
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
-
-std::string Message(GError* error) {
-    std::string text = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    return text;
-}
 
 bool IsAscii(std::string_view text) {
     for (char c : text) {

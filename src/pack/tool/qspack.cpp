@@ -1,7 +1,8 @@
 // qspack: the publisher's tool. It checks a setup package against the rules of
 // the very setup that will run it, shows what a fresh installation does, builds
-// a package from a folder of the product's files, and ships a package as one
-// self-extracting file.
+// a package from a folder of the product's files, ships a package as one
+// self-extracting file, and writes the manifests that publish that file in
+// winget's repository.
 //
 // Exit status: 0 when all is well, 1 when the package has errors, 2 on wrong
 // usage or a package (or file) that cannot be read or written.
@@ -28,6 +29,7 @@
 #include "pack/core/sfx_layout.h"
 #include "pack/tool/package_folder.h"
 #include "pack/tool/tool_platform.h"
+#include "pack/tool/winget_command.h"
 
 namespace fs = std::filesystem;
 
@@ -47,12 +49,15 @@ constexpr char kUsageText[] =
     "       qspack plan PACKAGE_DIR [--json] [--32] [--code-page N]\n"
     "       qspack build PRODUCT_DIR --out PACKAGE_DIR [--setup setup.exe] [--code-page N]\n"
     "       qspack sfx PACKAGE_DIR --out FILE.exe [--stub qssfx.exe] [--force] [--code-page N]\n"
+    "       qspack winget FILE.exe --url URL --out DIR --license TEXT --description TEXT [--id "
+    "ID]\n"
     "\n"
     "  check  the package as setup will see it: every finding as FILE:LINE: error|warning\n"
     "  plan   what a fresh installation does, in order, and what the uninstaller removes\n"
     "  build  a package from a folder of the product's files, then check it\n"
     "  sfx    the package as one self-extracting file (not when check finds errors,\n"
     "         unless --force)\n"
+    "  winget the manifests that publish the single file in winget's repository\n"
     "\n"
     "setup.exe and qssfx.exe are taken from beside qspack unless named. Names are read\n"
     "as a Windows whose ANSI code page is N reads them (1252 unless named; 932, 936,\n"
@@ -436,6 +441,7 @@ int Sfx(const Options& options) {
 }  // namespace qs
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "winget") return qs::RunWinget(argc, argv);
     std::string problem;
     std::optional<qs::Options> options = qs::ParseOptions(argc, argv, problem);
     if (!options) return qs::Usage(problem);

@@ -6,12 +6,20 @@
 // Exit status: setup's; 1 when this file is damaged or cut short (nothing is
 // unpacked or started then, as setup ends with 1 for a damaged package); 2 when
 // the package cannot be unpacked (no room, no temporary folder) or setup cannot
-// be started.
+// be started. A quiet run ("-quiet", or a window station that no person sees)
+// shows no message for these: it only ends with its status.
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 
+#include "base/core/exit_status.h"
 #include "base/core/paths.h"
+#include "base/core/startup_args.h"
 #include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/code_pages.h"
@@ -20,6 +28,7 @@
 #include "base/win32/module_path.h"
 #include "base/win32/private_folder.h"
 #include "base/win32/system_library.h"
+#include "base/win32/window_station.h"
 #include "pack/core/sfx_layout.h"
 #include "pack/win32/folder_removal.h"
 #include "pack/win32/sfx_unpack.h"
@@ -30,8 +39,8 @@
 namespace qs {
 namespace {
 
-constexpr int kDamaged = 1;
-constexpr int kNotUnpacked = 2;
+constexpr int kDamaged = kExitDamagedPackage;
+constexpr int kNotUnpacked = kExitNotUnpacked;
 
 // The folder's name begins with it (sfxXXXX.tmp), as the uninstaller's copy's
 // begins with "uni".
@@ -44,6 +53,37 @@ constexpr DWORD kFolderWaitMs = 100;
 // Before anything else loads a DLL, the program's own folder leaves the search:
 // this file runs from download folders, as setup does.
 const bool g_dllSearchRestricted = (RestrictDllSearchToSystemFolder(), true);
+
+// This file's arguments in UTF-8, which holds every one, split as the C
+// runtime splits them (argument 0 its own path); none when they cannot be read.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return args;
+    for (int i = 0; i < count; ++i) {
+        std::optional<std::string> arg = NarrowExactly(wide[i], CP_UTF8);
+        if (!arg) {
+            args.clear();
+            break;
+        }
+        args.push_back(std::move(*arg));
+    }
+    LocalFree(wide);
+    return args;
+}
+
+// The full path of a name from the command line, both in UTF-8; empty when
+// the system cannot make one that fits a path buffer.
+std::string FullPathInUtf8(const std::string& name) {
+    const std::optional<std::wstring> wide = WideExactly(name, CP_UTF8);
+    if (!wide || wide->empty()) return {};
+    wchar_t full[kMaxPathLength + 2] = {};
+    const DWORD length = GetFullPathNameW(wide->c_str(), std::size(full), full, nullptr);
+    if (length == 0 || length >= std::size(full)) return {};
+    const std::optional<std::string> path = NarrowExactly(std::wstring_view(full, length), CP_UTF8);
+    return path && FitsPathBuffer(*path, LeadBytes::Utf8()) ? *path : std::string();
+}
 
 int Refuse(int status, UINT text, const std::string& folder = {}) {
     std::string message = LoadResString(text);
@@ -79,7 +119,12 @@ int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string&
     std::optional<std::wstring> wideCommandLine = WideExactly(commandLine, CP_ACP);
     if (!given || !program || !current || !wideCommandLine)
         return Refuse(kNotUnpacked, IDS_SFX_START_FAILED, folder);
-    const std::string_view arguments = ArgumentsOf(*given);
+    // Setup runs in the package's folder: a relative log or installation
+    // folder is made full from this program's folder first.
+    std::string arguments(ArgumentsOf(*given));
+    if (const std::optional<std::vector<std::string>> resolved =
+            ArgumentsWithFullPaths(Utf8Arguments(), FullPathInUtf8))
+        arguments = JoinArguments(*resolved);
     if (!arguments.empty()) {
         const std::optional<std::wstring> wideArguments = WideExactly(arguments, CP_UTF8);
         if (!wideArguments) return Refuse(kNotUnpacked, IDS_SFX_START_FAILED, folder);
@@ -105,6 +150,8 @@ int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string&
 }
 
 int Run() {
+    // Nobody to tell about a damaged file or a full disk: the status says it.
+    SetNobodyToAnswer(RunsQuietly(Arguments(__argv, __argv + __argc), WindowStationVisible()));
     const std::string selfPath = GetModulePath();
     // Shared for reading only: nobody changes the file between its check and
     // its unpacking.

@@ -105,7 +105,7 @@ TEST_F(StartupTest, SetupWithOneCopyRunningAsksAndStopsOnNo) {
 
     ExpectBox(setup, kOneCopy, {"&Yes", "&No"}, IDYES, IDNO);
     ExpectBox(setup, kAborted, {"OK"}, IDOK, IDOK);
-    EXPECT_EQ(setup.Wait(), 0u);
+    EXPECT_EQ(setup.Wait(), 1602u) << "cancelled by the user, nothing changed";
 
     EXPECT_TRUE(copies[0].Running());
     EXPECT_FALSE(AskedToClose(0));
@@ -164,7 +164,7 @@ TEST_F(StartupTest, InstallSwitchMakesAnyNameTheSetup) {
         ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-install"}, scratch.Path());
     ExpectBox(setup, kOneCopy, {"&Yes", "&No"}, IDYES, IDNO);
     ExpectBox(setup, kAborted, {"OK"}, IDOK, IDOK);
-    EXPECT_EQ(setup.Wait(), 0u);
+    EXPECT_EQ(setup.Wait(), 1602u) << "cancelled by the user, nothing changed";
 }
 
 TEST_F(StartupTest, UninstallerAsksFirstAndChangesNothingOnNo) {
@@ -172,7 +172,7 @@ TEST_F(StartupTest, UninstallerAsksFirstAndChangesNothingOnNo) {
     ChildProcess uninstaller =
         ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {}, scratch.Path());
     ExpectBox(uninstaller, kConfirmUninstall, {"&Yes", "&No"}, IDNO, IDNO);
-    EXPECT_EQ(uninstaller.Wait(), 0u);
+    EXPECT_EQ(uninstaller.Wait(), 1602u);
     EXPECT_TRUE(copies[0].Running());
     EXPECT_FALSE(AskedToClose(0));
 }
@@ -228,7 +228,7 @@ TEST_F(StartupTest, DelselfWithoutUninstallerIsNoTemporaryCopy) {
     ChildProcess uninstaller =
         ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-delself"}, scratch.Path());
     ExpectBox(uninstaller, kConfirmUninstall, {"&Yes", "&No"}, IDNO, IDNO);
-    EXPECT_EQ(uninstaller.Wait(), 0u);
+    EXPECT_EQ(uninstaller.Wait(), 1602u);
 }
 
 }  // namespace

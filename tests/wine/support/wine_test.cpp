@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "base/core/startup_args.h"
 #include "base/win32/ansi_code_page.h"
 
 namespace qs::test {
@@ -27,24 +28,6 @@ std::string UniqueName(const char* kind) {
     std::snprintf(name, sizeof name, "qs-test-%s-%lu-%d-%lu", kind, GetCurrentProcessId(),
                   counter++, GetTickCount());
     return name;
-}
-
-// Quoting by the rules that the C runtime uses to split a command line.
-std::string QuoteArgument(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    return quoted + "\"";
 }
 
 std::string WindowText(HWND window) {
@@ -90,11 +73,13 @@ ChildProcess::~ChildProcess() {
 }
 
 ChildProcess ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& folder) {
-    std::string commandLine = QuoteArgument(program);
-    for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
+                                 const std::string& folder, const std::string& desktop) {
+    std::string commandLine = QuoteForCommandLine(program);
+    for (const std::string& arg : args) commandLine += " " + QuoteForCommandLine(arg);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    std::string desktopName = desktop;
+    if (!desktopName.empty()) startup.lpDesktop = desktopName.data();
     PROCESS_INFORMATION info = {};
     ChildProcess child;
     if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -104,6 +89,23 @@ ChildProcess ChildProcess::Start(const std::string& program, const std::vector<s
         child.id_ = info.dwProcessId;
     }
     return child;
+}
+
+HiddenWindowStation::HiddenWindowStation() {
+    desktopName_ = "QsHidden" + std::to_string(GetCurrentProcessId());
+    station_ = CreateWindowStationA(desktopName_.c_str(), 0, WINSTA_ALL_ACCESS, nullptr);
+    if (station_ == nullptr) return;
+    // A desktop is made on the station of the process that makes it.
+    HWINSTA own = GetProcessWindowStation();
+    if (!SetProcessWindowStation(station_)) return;
+    desktop_ = CreateDesktopA("Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    SetProcessWindowStation(own);
+    desktopName_ += "\\Default";
+}
+
+HiddenWindowStation::~HiddenWindowStation() {
+    if (desktop_ != nullptr) CloseDesktop(desktop_);
+    if (station_ != nullptr) CloseWindowStation(station_);
 }
 
 ChildProcess ChildProcess::Adopt(DWORD id) {
@@ -329,8 +331,8 @@ std::string UnixPath(const std::string& path) {
 // process to wait on.
 bool RunUnix(const std::string& program, const std::vector<std::string>& args,
              const std::function<bool()>& done) {
-    std::string commandLine = QuoteArgument(program);
-    for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
+    std::string commandLine = QuoteForCommandLine(program);
+    for (const std::string& arg : args) commandLine += " " + QuoteForCommandLine(arg);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};

@@ -52,9 +52,10 @@ class ChildProcess {
     ~ChildProcess();
 
     // Starts program with the arguments (quoted as needed) in the given folder
-    // (the current one when empty). Check Started().
+    // (the current one when empty), on the given desktop ("Station\\Desktop";
+    // this process's when empty). Check Started().
     static ChildProcess Start(const std::string& program, const std::vector<std::string>& args,
-                              const std::string& folder = {});
+                              const std::string& folder = {}, const std::string& desktop = {});
     // Takes charge of a running process that the test did not start itself.
     // Check Started().
     static ChildProcess Adopt(DWORD id);
@@ -70,6 +71,27 @@ class ChildProcess {
   private:
     UniqueHandle process_;
     uint32_t id_ = 0;
+};
+
+// A window station of the test's own with a desktop in it, as a service or a
+// deployment agent running as SYSTEM has one: a program started there
+// (ChildProcess::Start with Desktop()) shows its windows where no person sees
+// them, and its station is not visible. Closed with the object.
+class HiddenWindowStation {
+  public:
+    HiddenWindowStation();
+    ~HiddenWindowStation();
+    HiddenWindowStation(const HiddenWindowStation&) = delete;
+    HiddenWindowStation& operator=(const HiddenWindowStation&) = delete;
+
+    bool Made() const { return station_ != nullptr && desktop_ != nullptr; }
+    // "Station\\Default", for STARTUPINFO's lpDesktop.
+    const std::string& Desktop() const { return desktopName_; }
+
+  private:
+    HWINSTA station_ = nullptr;
+    HDESK desktop_ = nullptr;
+    std::string desktopName_;
 };
 
 // The first process that the parent started, as soon as it shows up; not

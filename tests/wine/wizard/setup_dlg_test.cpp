@@ -179,6 +179,28 @@ TEST_F(SetupDlgTest, AnIncompleteInstallationIsReportedAndTheFinishPageClaimsNoS
     EXPECT_EQ(WaitForEnd(), IDOK);
 }
 
+// A new file that waits for the restart: the installation is done, and the one
+// thing left to do, restart, is said in one message; the product, a mix of old
+// and new files until then, is not offered to start.
+TEST_F(SetupDlgTest, AnInstallationCompleteAtTheRestartSaysSoOnceAndOffersNoStart) {
+    Start();
+    GoToReady();
+    g_setup.restartNeeded = true;  // as the procedure notes it
+    Click(IDOK);
+
+    auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "Quillshot 6 has been installed, but some of its files are in use. They will be "
+              "replaced when Windows restarts.\n\nPlease restart your computer before you use "
+              "Quillshot.");
+    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(Text(PageItem(IDC_READY)), "Quillshot 6 has been successfully installed.");
+    EXPECT_FALSE(Visible(PageItem(IDC_RUN_AFTER)));
+    Click(IDOK);
+    EXPECT_EQ(WaitForEnd(), IDOK);
+}
+
 class FinishTest : public SetupDlgTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(FinishTest, StoresRunQuillshotWhateverTheCommandLineSet) {
