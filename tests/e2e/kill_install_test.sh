@@ -42,34 +42,40 @@ expect "the reference installed the settings file" test -f "$(install_folder)/Qs
 expect "the reference log lists the large files once" \
     test "$(grep -c '^File Copy: bulk' "$(install_folder)/QshUnInst.log")" -eq 4
 
-point_of() { grep -m1 -E "^[0-9]+ $1" "$events" | cut -d' ' -f1; }
+# The points: numbers in the full campaign; in the short one, what happens
+# there, which holds in every run (a file made and written before its new
+# folder is watched counts as made only, so the numbers may shift).
 if [[ $campaign == full ]]; then
     points=$(seq 1 "$total")
 else
-    points="$(point_of 'create .*/bulk2\.bin$') $(point_of 'create .*/Quillshot 6/QshUnInst\.log$')
-        $(point_of 'create .*/Quillshot 6 Help\.lnk$') $(point_of 'create .*/Qshot6\.ini$')"
+    points='create .*/bulk2\.bin$
+create .*/Quillshot 6/QshUnInst\.log$
+create .*/Quillshot 6 Help\.lnk$
+create .*/Qshot6\.ini$'
 fi
 
 survived=0
 declare -A stopped_after=()
-for point in $points; do
+n=0
+while IFS= read -r point <&3; do
+    n=$((n + 1))
+    [[ $campaign == full ]] && at=(--at "$point") || at=(--at-event "$point")
     fresh_prefix
     status=0
-    "$source_dir/tools/stop-at" --at "$point" --events "$events.$point" "${watch[@]}" -- \
+    "$source_dir/tools/stop-at" "${at[@]}" --events "$events.$n" "${watch[@]}" -- \
         "$wine" "$kill_package/setup.exe" -s || status=$?
     if [[ $status -ne 137 ]]; then
         expect_eq "setup was killed at point $point" "$status" 137
         continue
     fi
-    stopped_after[$(sed -n 's/^-- events before the stop: //p' "$events.$point")]=1
+    stopped_after[$(sed -n 's/^-- events before the stop: //p' "$events.$n")]=1
     run "$kill_package/setup.exe" -s || fail "setup after the kill at point $point ended with $?"
     result=$(installation_state)
     if [[ "$result" == "$reference" ]]; then
         survived=$((survived + 1))
     else
-        expect_eq "the installation after a kill at point $point ($(sed -n "${point}p" "$events"))" \
-            "$result" "$reference"
+        expect_eq "the installation after a kill at point $point" "$result" "$reference"
     fi
-    rm -f "$events.$point"
-done
-echo "kill points: $(wc -w <<<"$points") chosen of $total, ${#stopped_after[@]} distinct states at the stop, $survived survived"
+    rm -f "$events.$n"
+done 3<<<"$points"
+echo "kill points: $n chosen of $total, ${#stopped_after[@]} distinct states at the stop, $survived survived"

@@ -11,6 +11,11 @@
 # 64-bit one. Both must find it there and leave it out.
 source "$(dirname "$0")/../e2e/lib.sh"
 
+# The installation's state without its files' contents: each build's package
+# holds its own build of the programs, so the contents differ by design (each
+# program checks its own against its package).
+layout_state() { installation_state | sed '/^contents:$/,/^log:$/{/^log:$/!d}'; }
+
 # A copy of a build's demo package with the probed library and its line.
 probe_package() {
     local build_dir=$1 copy=$2
@@ -27,7 +32,7 @@ peer_installation() {
     cp "$peer/fixtures/QsFixture.dll" "$(drive_c)/windows/system32/qsprobe.dll"
     "$wine" "$package/setup.exe" -s || fail "the 64-bit setup.exe -s ended with $?"
     expect_demo_installed
-    installation_state >"$build/e2e/$test_name.64.state"
+    layout_state >"$build/e2e/$test_name.64.state"
 }
 in_other_prefix 64 peer_installation
 remove_at_exit "$build/e2e/$test_name.64.state"
@@ -42,8 +47,11 @@ before=$(tree_state "$(drive_c)" "$transient")
 
 run "$package/setup.exe" -s || fail "setup.exe -s ended with $?"
 expect_demo_installed
+for file in Qshot6.exe QsThumb64.dll; do
+    expect "$file is the package's" cmp -s "$(install_folder)/$file" "$package/$file"
+done
 expect_same_tree "the 32-bit program leaves what the 64-bit one leaves" \
-    "$(installation_state)" "$(cat "$build/e2e/$test_name.64.state")"
+    "$(layout_state)" "$(cat "$build/e2e/$test_name.64.state")"
 
 temp=$(temp_folder)
 run "$(winpath "$(install_folder)/QshUnInst.exe")" -s || fail "QshUnInst.exe -s ended with $?"
