@@ -20,7 +20,6 @@ if [[ -z "${QS_OWN_MOUNTS:-}" ]]; then
     QS_OWN_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
-IDOK=1 BROWSE=1005 AUTO_START=1008 READY=1010
 
 # Wine hands the exit status on to Linux, which keeps its low 8 bits: 1603 is
 # seen here as 67 (the Wine tests read the whole of it).
@@ -62,16 +61,7 @@ expect_whole_files() {
 #    that claims no success.
 (cd "$package" && run setup.exe -instdir "$target") &
 setup=$!
-pilot wait "Quillshot Setup" $IDOK "&Next >" || fail "no welcome page"
-pilot click $IDOK
-pilot wait "Please accept the License Agreement" $IDOK "Yes" || fail "no agreement page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $BROWSE || fail "no folder page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $AUTO_START || fail "no program group page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $READY "You are now ready to install Quillshot." || fail "no ready page"
-pilot click $IDOK
+wizard_through_ready
 report=$(answer_box ok 60)
 expect "the report names the uninstaller" grep -qF "$target\\QshUnInst.exe" <<<"$report"
 expect "the report says the installation is incomplete" \

@@ -3,7 +3,7 @@
 # and, not being silent, still shows the wizard. Cancelled there, it installs
 # nothing and ends with 1602.
 source "$(dirname "$0")/lib.sh"
-IDOK=1 IDCANCEL=2 IDYES=6
+IDCANCEL=2 IDYES=6
 new_prefix
 
 run "$build/fixtures/Qshot6-6.30.2.0/Qshot6.exe" --title "Quillshot 6" &

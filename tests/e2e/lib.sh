@@ -295,6 +295,43 @@ record_opened_pages() {
 # Drives the wizard's windows: pilot wait CAPTION [ID [TEXT]], pilot click ID.
 pilot() { run "$fixtures/pilot.exe" "$@" | tr -d '\r'; }
 
+# The wizard's controls that the scripts click.
+IDOK=1 ALL_USERS=1002 BROWSE=1005 AUTO_START=1008 READY=1010 GROUP=1000
+
+# Setup's wizard, clicked from the welcome page through the ready page with
+# the choices given (all users on the folder page, a program group typed on
+# the group page): the installation has started when it returns.
+#   wizard_through_ready [--all-users] [--group NAME]
+wizard_through_ready() {
+    local all_users=0 group=""
+    while (($#)); do
+        case $1 in
+            --all-users) all_users=1 ;;
+            --group) group=$2 && shift ;;
+        esac
+        shift
+    done
+    pilot wait "Quillshot Setup" $IDOK "&Next >" || fail "no welcome page"
+    pilot click $IDOK
+    pilot wait "Please accept the License Agreement" $IDOK "Yes" || fail "no agreement page"
+    pilot click $IDOK
+    pilot wait "Quillshot Setup" $BROWSE || fail "no folder page"
+    [[ $all_users -eq 0 ]] || pilot click $ALL_USERS
+    pilot click $IDOK
+    pilot wait "Quillshot Setup" $AUTO_START || fail "no program group page"
+    [[ -z "$group" ]] || pilot text $GROUP "$group" || fail "the group could not be typed"
+    pilot click $IDOK
+    pilot wait "Quillshot Setup" $READY "You are now ready to install Quillshot." || fail "no ready page"
+    pilot click $IDOK
+}
+
+# The finish page clicked, and setup (the process $1) ended well.
+wizard_finish() {
+    pilot wait "Quillshot Setup" $IDOK "&Finish >" || fail "the installation did not finish"
+    pilot click $IDOK
+    wait "$1" || fail "setup ended with $?"
+}
+
 # What an installation left, in a form two installations can be compared by:
 # the files and folders with their contents, the uninstall log, the shortcuts
 # in the common program group and on the desktop as lnkinfo reads them, the

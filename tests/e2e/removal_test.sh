@@ -9,7 +9,6 @@
 # Each case installs its way (install_CASE), then starts the uninstaller and
 # checks what it shows on the way (remove_CASE), each in a prefix of its own.
 source "$(dirname "$0")/lib.sh"
-IDOK=1 ALL_USERS=1002 BROWSE=1005 AUTO_START=1008 READY=1010 GROUP=1000
 
 uninstaller() { winpath "$(install_folder)/QshUnInst.exe"; }
 
@@ -23,35 +22,13 @@ shortcuts_in() { (cd "$1" 2>/dev/null && LC_ALL=C ls -1 -- *.lnk) || true; }
 group_shortcuts=$(printf '%s\n' "Quillshot 6 Help.lnk" "Quillshot 6.lnk" \
     "Read about Quillshot 6.lnk" "Uninstall Quillshot 6.lnk")
 
-# Setup's wizard, clicked through with the choices given: all users on the
-# folder page, a program group typed on the group page.
+# Setup's wizard, clicked through with the choices given.
 #   install_through_wizard [--all-users] [--group NAME]
 install_through_wizard() {
-    local all_users=0 group=""
-    while (($#)); do
-        case $1 in
-            --all-users) all_users=1 ;;
-            --group) group=$2 && shift ;;
-        esac
-        shift
-    done
     run "$package/setup.exe" &
     local setup=$!
-    pilot wait "Quillshot Setup" $IDOK "&Next >" || fail "no welcome page"
-    pilot click $IDOK
-    pilot wait "Please accept the License Agreement" $IDOK "Yes" || fail "no agreement page"
-    pilot click $IDOK
-    pilot wait "Quillshot Setup" $BROWSE || fail "no folder page"
-    [[ $all_users -eq 0 ]] || pilot click $ALL_USERS
-    pilot click $IDOK
-    pilot wait "Quillshot Setup" $AUTO_START || fail "no program group page"
-    [[ -z "$group" ]] || pilot text $GROUP "$group" || fail "the group could not be typed"
-    pilot click $IDOK
-    pilot wait "Quillshot Setup" $READY "You are now ready to install Quillshot." || fail "no ready page"
-    pilot click $IDOK
-    pilot wait "Quillshot Setup" $IDOK "&Finish >" || fail "the installation did not finish"
-    pilot click $IDOK
-    wait "$setup" || fail "setup ended with $?"
+    wizard_through_ready "$@"
+    wizard_finish "$setup"
 }
 
 install_silently() { run "$package/setup.exe" -s "$@" || fail "setup.exe -s $* ended with $?"; }

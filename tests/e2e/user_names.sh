@@ -10,7 +10,6 @@
 # file from the Downloads folder, an installation into a folder of that name,
 # one for the user alone through the wizard, each removed again; then the same
 # single file as a Windows without the UTF-8 code page runs it.
-IDOK=1 BROWSE=1005 AUTO_START=1008 READY=1010
 
 new_user_prefix "$user"
 downloads="$(drive_c)/users/$user/Downloads"
@@ -89,19 +88,8 @@ rm -rf "$temp"/uni*.tmp
 # folders, and the uninstall log records them whole.
 run "$build/package/setup.exe" &
 setup=$!
-pilot wait "Quillshot Setup" $IDOK "&Next >" || fail "no welcome page"
-pilot click $IDOK
-pilot wait "Please accept the License Agreement" $IDOK "Yes" || fail "no agreement page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $BROWSE || fail "no folder page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $AUTO_START || fail "no program group page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $READY "You are now ready to install Quillshot." || fail "no ready page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $IDOK "&Finish >" || fail "the installation did not finish"
-pilot click $IDOK
-wait "$setup" || fail "setup ended with $?"
+wizard_through_ready
+wizard_finish "$setup"
 group="$user_programs/Quillshot 6"
 expect_eq "wizard: the group's shortcuts" "$(list_files "$group")" "$(printf '%s\n' \
     'Quillshot 6 Help.lnk' 'Quillshot 6.lnk' 'Read about Quillshot 6.lnk' 'Uninstall Quillshot 6.lnk')"

@@ -4,7 +4,6 @@
 # exactly what a silent installation leaves, and then opens the maker's page
 # with the query of the installed HomePage.url.
 source "$(dirname "$0")/lib.sh"
-IDOK=1 ALL_USERS=1002 BROWSE=1005 AUTO_START=1008 READY=1010
 
 new_prefix
 run "$package/setup.exe" -s || fail "setup.exe -s ended with $?"
@@ -25,20 +24,8 @@ record_opened_pages "$pages"
 run "$package/setup.exe" &
 setup=$!
 
-pilot wait "Quillshot Setup" $IDOK "&Next >" || fail "no welcome page"
-pilot click $IDOK
-pilot wait "Please accept the License Agreement" $IDOK "Yes" || fail "no agreement page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $BROWSE || fail "no folder page"
-pilot click $ALL_USERS
-pilot click $IDOK
-pilot wait "Quillshot Setup" $AUTO_START || fail "no program group page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $READY "You are now ready to install Quillshot." || fail "no ready page"
-pilot click $IDOK
-pilot wait "Quillshot Setup" $IDOK "&Finish >" || fail "the installation did not finish"
-pilot click $IDOK
-wait "$setup" || fail "setup ended with $?"
+wizard_through_ready --all-users
+wizard_finish "$setup"
 
 expect_eq "what the wizard's installation left" "$(installation_state)" "$silent"
 expect_eq "the page opened after installing" "$(sed -n 's/^arg //p' "$pages" | tr -d '\r')" \

@@ -11,10 +11,12 @@
 # 64-bit one. Both must find it there and leave it out.
 source "$(dirname "$0")/../e2e/lib.sh"
 
-# The installation's state without its files' contents: each build's package
-# holds its own build of the programs, so the contents differ by design (each
-# program checks its own against its package).
-layout_state() { installation_state | sed '/^contents:$/,/^log:$/{/^log:$/!d}'; }
+# The installation's state without its files' contents and their estimated
+# size: each build's package holds its own build of the programs, so these
+# differ by design (each program is checked against its own package).
+layout_state() {
+    installation_state | sed -e '/^contents:$/,/^log:$/{/^log:$/!d}' -e '/EstimatedSize/d'
+}
 
 # A copy of a build's demo package with the probed library and its line.
 probe_package() {
@@ -47,8 +49,8 @@ before=$(tree_state "$(drive_c)" "$transient")
 
 run "$package/setup.exe" -s || fail "setup.exe -s ended with $?"
 expect_demo_installed
-for file in Qshot6.exe QsThumb64.dll; do
-    expect "$file is the package's" cmp -s "$(install_folder)/$file" "$package/$file"
+for file in Qshot6.exe x64/QsThumb64.dll; do
+    expect "${file#*/} is the package's" cmp -s "$(install_folder)/${file#*/}" "$package/$file"
 done
 expect_same_tree "the 32-bit program leaves what the 64-bit one leaves" \
     "$(layout_state)" "$(cat "$build/e2e/$test_name.64.state")"
