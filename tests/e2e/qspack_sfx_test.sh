@@ -102,15 +102,21 @@ expect "setup says so" grep -q 'This setup files are damaged' "$box"
 expect "nothing is installed" test ! -e "$folder"
 
 # A file that was cut short, or changed on its way, or whose cabinet names a
-# file outside the folder: the same message, 1, and nothing unpacked or started.
+# file outside the folder, a file and then a file inside it as if it were a
+# folder, a name marked as UTF-8 that is none, or a device: the same message,
+# 1, and nothing unpacked or started.
 cp "$made/qs630.exe" "$sfx"
 head -c -1000 "$sfx" >"$downloads/cut.exe"
 cp "$sfx" "$downloads/changed.exe"
 printf 'X' | dd of="$downloads/changed.exe" bs=1 seek=300000 conv=notrunc status=none
 python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$downloads/climbs.exe" \
     'setup.exe=MZ' '..\..\planted.txt=planted'
+cabinet() { python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$@"; }
+cabinet "$downloads/clash.exe" 'setup.exe=MZ' 'zz=file' 'zz\a.txt=inside'
+cabinet "$downloads/badutf.exe" 'setup.exe=MZ' $'utf8:bad\xff\xfe.txt=bytes'
+cabinet "$downloads/device.exe" 'setup.exe=MZ' 'CONIN$=device'
 temp_before=$(temp_entries)
-for file in cut changed climbs; do
+for file in cut changed climbs clash badutf device; do
     run_sfx "$downloads/$file.exe" answer
     expect_eq "$file: exit status" "$status" 1
     expect "$file: the damaged-package message" grep -q 'This setup files are damaged' "$box"

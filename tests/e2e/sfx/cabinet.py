@@ -7,7 +7,10 @@ would write it: for the single file's tests of hostile and damaged cabinets.
 
 With --single-file the cabinet is appended to STUB with the trailer that
 qspack writes (offset, size, CRC-32, "QSSFXCAB"), so that the stub unpacks it.
+A NAME that begins with "utf8:" is marked as UTF-8 in the cabinet (what
+follows is written as the bytes given, UTF-8 or not).
 """
+import os
 import struct
 import sys
 import zlib
@@ -19,7 +22,10 @@ def cabinet(entries):
     data = b""
     offset = 0
     for name, content in entries:
-        files += struct.pack("<IIHHHH", len(content), offset, 0, 0x5A21, 0, 0x20) + name + b"\0"
+        attributes = 0x20
+        if name.startswith(b"utf8:"):
+            name, attributes = name[len(b"utf8:"):], 0x20 | 0x80  # _A_NAME_IS_UTF
+        files += struct.pack("<IIHHHH", len(content), offset, 0, 0x5A21, 0, attributes) + name + b"\0"
         data += content
         offset += len(content)
     data_start = header_size + folder_size + len(files)
@@ -45,7 +51,7 @@ def main():
         stub = open(args[1], "rb").read()
         args = args[2:]
     output, pairs = args[0], args[1:]
-    entries = [(p.split("=", 1)[0].encode("latin-1"), p.split("=", 1)[1].encode()) for p in pairs]
+    entries = [(os.fsencode(p.split("=", 1)[0]), os.fsencode(p.split("=", 1)[1])) for p in pairs]
     cab = cabinet(entries)
     with open(output, "wb") as f:
         f.write(single_file(stub, cab) if stub else cab)
