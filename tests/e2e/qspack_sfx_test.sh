@@ -4,7 +4,7 @@
 # returns setup's exit status, carries Qshot6.ini from beside it into the installation and leaves
 # nothing in the temporary folder after the next restart. A damaged package
 # inside returns setup's 1; a file cut short or changed, or a cabinet whose
-# names climb out of the folder, is refused with the damaged-package message
+# names climb out of the folder, clash or name no file, is refused with the damaged-package message
 # and exit status 1, and nothing is unpacked outside or started. A DLL planted
 # beside the file is never loaded, where a naive program there loads it.
 source "$(dirname "$0")/lib.sh"
@@ -109,9 +109,8 @@ cp "$made/qs630.exe" "$sfx"
 head -c -1000 "$sfx" >"$downloads/cut.exe"
 cp "$sfx" "$downloads/changed.exe"
 printf 'X' | dd of="$downloads/changed.exe" bs=1 seek=300000 conv=notrunc status=none
-python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$downloads/climbs.exe" \
-    'setup.exe=MZ' '..\..\planted.txt=planted'
 cabinet() { python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$@"; }
+cabinet "$downloads/climbs.exe" 'setup.exe=MZ' '..\..\planted.txt=planted'
 cabinet "$downloads/clash.exe" 'setup.exe=MZ' 'zz=file' 'zz\a.txt=inside'
 cabinet "$downloads/badutf.exe" 'setup.exe=MZ' $'utf8:bad\xff\xfe.txt=bytes'
 cabinet "$downloads/device.exe" 'setup.exe=MZ' 'CONIN$=device'

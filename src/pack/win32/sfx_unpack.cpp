@@ -8,10 +8,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/core/paths.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/file_attributes.h"
 #include "base/win32/handles.h"
 #include "base/win32/system_library.h"
 
@@ -125,29 +127,46 @@ void MakeFoldersFor(Unpacking& unpacking, std::string_view name) {
 }
 
 // A name that the cabinet marks as UTF-8 (libgcab marks every name beyond
-// ASCII so), in the ANSI code page that setup reads its files' names in; nothing
-// when that code page has no character for part of it, or the name is no UTF-8.
-std::optional<std::string> AnsiName(const char* utf8) {
+// ASCII so), in the ANSI code page that setup reads its files' names in. A name
+// that is no UTF-8 at all is a damaged cabinet; one that this code page has no
+// character for cannot be unpacked here.
+std::variant<std::string, UnpackResult> AnsiName(const char* utf8) {
     const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-    if (wide <= 0) return std::nullopt;
+    if (wide <= 0) return UnpackResult::Damaged;
     std::wstring text(static_cast<size_t>(wide), L'\0');
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, text.data(), wide) != wide)
-        return std::nullopt;
+        return UnpackResult::Damaged;
     BOOL replaced = FALSE;
     const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0,
                                          nullptr, &replaced);
-    if (size <= 0 || replaced) return std::nullopt;
+    if (size <= 0 || replaced) return UnpackResult::CannotWrite;
     std::string ansi(static_cast<size_t>(size), '\0');
     if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, ansi.data(), size,
                             nullptr, &replaced) != size ||
         replaced) {
-        return std::nullopt;
+        return UnpackResult::CannotWrite;
     }
     ansi.pop_back();  // the NUL
     return ansi;
 }
 
-INT_PTR NewFile(Unpacking& unpacking, const char* name) {
+// Whether a file of the cabinet failed to be made because of the cabinet
+// itself: its name is that of a folder that an earlier name needed, or one of
+// its folders is a file unpacked earlier. The folder is new and holds nothing
+// but what the cabinet put there.
+bool ClashesWithEarlierName(const Unpacking& unpacking, std::string_view name) {
+    if (FolderExists(JoinPath(unpacking.folder, name))) return true;
+    const LeadBytes& leadBytes = AnsiLeadBytes();
+    for (size_t at = 0; at < name.size(); at = leadBytes.Next(name, at)) {
+        if (name[at] != '\\' || leadBytes.Next(name, at) != at + 1) continue;
+        const DWORD attributes =
+            GetFileAttributesA(JoinPath(unpacking.folder, name.substr(0, at)).c_str());
+        if (Exists(attributes) && !IsFolder(attributes)) return true;
+    }
+    return false;
+}
+
+INT_PTR NewFile(Unpacking& unpacking, std::string_view name) {
     if (!IsSafeCabinetName(name, AnsiLeadBytes())) {
         unpacking.damaged = true;
         return -1;
@@ -158,12 +177,14 @@ INT_PTR NewFile(Unpacking& unpacking, const char* name) {
         return -1;
     }
     MakeFoldersFor(unpacking, name);
-    // A new file in a new folder: a name that is there already is a name that
-    // the cabinet holds twice.
+    // A new file in a new folder.
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        (GetLastError() == ERROR_FILE_EXISTS ? unpacking.damaged : unpacking.cannotWrite) = true;
+        // A name that is there already is a name that the cabinet holds twice.
+        const bool damaged =
+            GetLastError() == ERROR_FILE_EXISTS || ClashesWithEarlierName(unpacking, name);
+        (damaged ? unpacking.damaged : unpacking.cannotWrite) = true;
         return -1;
     }
     return reinterpret_cast<INT_PTR>(new Stream{file});
@@ -174,12 +195,13 @@ FNFDINOTIFY(Notify) {
     switch (fdint) {
         case fdintCOPY_FILE: {
             if ((pfdin->attribs & _A_NAME_IS_UTF) == 0) return NewFile(unpacking, pfdin->psz1);
-            std::optional<std::string> name = AnsiName(pfdin->psz1);
-            if (!name) {
-                unpacking.cannotWrite = true;
+            std::variant<std::string, UnpackResult> name = AnsiName(pfdin->psz1);
+            if (const UnpackResult* refused = std::get_if<UnpackResult>(&name)) {
+                (*refused == UnpackResult::Damaged ? unpacking.damaged : unpacking.cannotWrite) =
+                    true;
                 return -1;
             }
-            return NewFile(unpacking, name->c_str());
+            return NewFile(unpacking, std::get<std::string>(name));
         }
         case fdintCLOSE_FILE_INFO: {
             auto* stream = reinterpret_cast<Stream*>(pfdin->hf);
