@@ -16,6 +16,11 @@ constexpr int kExitDamagedPackage = 1;
 // ERROR_INSTALL_FAILURE ("Fatal error during installation."), which deployment
 // tools already count as a failed installation.
 constexpr int kExitIncomplete = 1603;
+// Nothing done: another installation or removal was at work, and a silent one
+// waited for it in vain. Windows Installer's ERROR_INSTALL_ALREADY_RUNNING
+// ("Another installation is already in progress."), which deployment tools
+// retry later.
+constexpr int kExitInstallationRunning = 1618;
 
 inline int ExitStatusAfterInstallation(const FailureRecord& failures) {
     return failures.Empty() ? kExitSuccess : kExitIncomplete;

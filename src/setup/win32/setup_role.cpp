@@ -1,9 +1,11 @@
 #include "setup/win32/setup_role.h"
 
+#include "base/core/exit_status.h"
 #include "base/core/format_text.h"
 #include "base/core/string_ids.h"
+#include "base/win32/installation_lock.h"
+#include "base/win32/setup_globals.h"
 #include "instances/win32/instance_manager.h"
-#include "base/core/exit_status.h"
 #include "setup/win32/install_driver.h"
 #include "ui/win32/message_box.h"
 
@@ -18,10 +20,18 @@ std::string RunningCopiesQuestion(int others) {
     return text;
 }
 
+void SayAnotherInstallationRuns() {
+    (void)ShowStartupMessageBox(LoadStartupText(IDS_INSTALLATION_RUNNING),
+                                MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 int RunSetupRole(const Arguments& args, COXInstanceManager& instances) {
-    const int others = instances.CountInstances() - 1;
+    InstallationLock lock;
+    if (!TakeInstallationLock(lock, g_setup.silent, SayAnotherInstallationRuns))
+        return kExitInstallationRunning;
+    const int others = instances.CountOtherCopies();
     if (others >= 1) {
         if (!ClosesCopiesWithoutAsking(args) &&
             ShowStartupMessageBox(RunningCopiesQuestion(others), MB_YESNO | MB_ICONEXCLAMATION) !=

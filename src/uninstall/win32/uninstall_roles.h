@@ -17,8 +17,11 @@ int RunUninstallerRole(COXInstanceManager& instances);
 
 // The temporary copy, started with "-delself" and the uninstaller's path: gives
 // the uninstaller time to end, has its own file deleted at the next restart,
-// deletes the uninstaller, removes the installation in the uninstaller's folder
-// (RunUninstall) and says so (string 20, not when silent). Ends the process.
+// takes the installation lock (base/win32/installation_lock.h; when another
+// installation or removal is at work it says so, or waits when silent, and
+// may end with 1618), deletes the uninstaller, removes the installation in the
+// uninstaller's folder (RunUninstall) and says so (string 20, not when
+// silent). Ends the process.
 [[noreturn]] void RunRemovalCopyRole(const std::string& uninstaller);
 
 }  // namespace qs
