@@ -7,6 +7,7 @@
 #include "base/core/text.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/file_attributes.h"
+#include "base/win32/file_entry.h"
 #include "base/win32/handles.h"
 #include "base/win32/links.h"
 #include "log/win32/log_file.h"
@@ -44,22 +45,19 @@ void DeleteShortcut(const std::string& shortcut) {
     // Up to and with its separator, so that a shortcut at a drive's root asks
     // about the root, not about the drive's current folder.
     if (separator != std::string::npos && IsLinkAt(shortcut.substr(0, separator + 1))) return;
-    (void)DeleteFileA(shortcut.c_str());
+    (void)DeleteFileEntryAt(shortcut);
 }
 
 // Deletes one entry that a search or a lookup found, with its attributes as
 // found. Sub-folders, "." and ".." among them, are never deleted, nor are their
-// attributes changed. A read-only or hidden file has those attributes cleared
-// first, and back if it cannot be deleted: a file in use stays as it was found.
+// attributes changed. A file goes as itself (base/win32/file_entry.h): a link
+// in its place as the link, or not at all where only what it points to could
+// go; a read-only or hidden file has those attributes cleared first, and back
+// if it cannot be deleted (a file in use stays as it was found), unless it has
+// other names, whose attributes they are too.
 bool DeleteEntry(const std::string& path, DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-    // A link in a file's place goes as the link itself, which is what DeleteFile
-    // does with one; attributes written through it would land on its target.
-    if (IsLink(attributes)) return DeleteFileA(path.c_str()) != 0;
-    const bool cleared = ClearAttributesForDeletion(path, attributes);
-    if (DeleteFileA(path.c_str())) return true;
-    if (cleared) (void)SetFileAttributesA(path.c_str(), attributes);
-    return false;
+    return DeleteFileEntry(path, attributes) == EntryDeletion::kDeleted;
 }
 
 }  // namespace
