@@ -52,7 +52,7 @@ constexpr size_t kRenameNameOffset = offsetof(RenameHead, fileNameLength) + size
 
 // The rename information for the target's full path, or nothing when that has
 // no name the file system's rename knows.
-std::optional<std::vector<char>> RenameInformation(const std::string& target) {
+std::optional<std::vector<char>> RenameInformation(const std::string& target, bool replace) {
     char full[MAX_PATH];
     const DWORD length = GetFullPathNameA(target.c_str(), MAX_PATH, full, nullptr);
     if (length == 0 || length >= MAX_PATH) return std::nullopt;
@@ -63,7 +63,8 @@ std::optional<std::vector<char>> RenameInformation(const std::string& target) {
     if (wide <= 0) return std::nullopt;
     std::vector<char> information(kRenameNameOffset +
                                   (static_cast<size_t>(wide) + 1) * sizeof(WCHAR));
-    RenameHead head = {TRUE, nullptr, static_cast<ULONG>(wide * sizeof(WCHAR))};
+    RenameHead head = {static_cast<BOOLEAN>(replace ? TRUE : FALSE), nullptr,
+                       static_cast<ULONG>(wide * sizeof(WCHAR))};
     std::memcpy(information.data(), &head, sizeof head);
     MultiByteToWideChar(CP_ACP, 0, nt->data(), static_cast<int>(nt->size()),
                         reinterpret_cast<WCHAR*>(information.data() + kRenameNameOffset), wide);
@@ -108,24 +109,48 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path) {
     return true;
 }
 
-bool CopiedFile::RenameOver(const std::string& target) {
+bool CopiedFile::RenameTo(const std::string& name, bool replace) {
     static const auto setInformation =
         NtdllFunction<FileInformationFunction>("NtSetInformationFile");
     static const auto statusToError = NtdllFunction<ULONG NTAPI(LONG)>("RtlNtStatusToDosError");
-    std::optional<std::vector<char>> information = RenameInformation(target);
+    std::optional<std::vector<char>> information = RenameInformation(name, replace);
     if (file_ && information && setInformation != nullptr && statusToError != nullptr) {
         IO_STATUS_BLOCK status = {};
         const LONG result =
             setInformation(file_.Get(), &status, information->data(),
                            static_cast<ULONG>(information->size()), kFileRenameInformation);
-        file_.Reset();
-        if (result >= 0) return true;
+        if (result >= 0) {
+            file_.Reset();
+            path_.clear();  // the copy is no more: it is the file of that name now
+            return true;
+        }
         SetLastError(statusToError(result));
         return false;
     }
     // No rename of the open file: by path, as MoveFileEx does it.
     file_.Reset();
-    return MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!MoveFileExA(path_.c_str(), name.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0))
+        return false;
+    path_.clear();
+    return true;
+}
+
+void CopiedFile::Discard() {
+    if (file_) {
+        // It carries its source's attributes, read-only among them.
+        FILE_BASIC_INFO plain = {};
+        plain.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        (void)SetFileInformationByHandle(file_.Get(), FileBasicInfo, &plain, sizeof plain);
+        FILE_DISPOSITION_INFO dispose = {TRUE};
+        if (SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &dispose,
+                                       sizeof dispose)) {
+            file_.Reset();
+            return;
+        }
+        file_.Reset();
+    }
+    if (!path_.empty()) (void)DeleteFileA(path_.c_str());
+    path_.clear();
 }
 
 }  // namespace qs

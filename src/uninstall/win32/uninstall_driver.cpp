@@ -5,7 +5,9 @@
 #include "base/core/product_files.h"
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
+#include "base/win32/file_entry.h"
 #include "base/win32/registry.h"
+#include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
 #include "ui/win32/string_table.h"
 #include "uninstall/win32/log_replay.h"
@@ -26,7 +28,7 @@ void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names,
                        const std::string& product) {
     for (const char* name : {names.startup, names.desktop}) {
         std::string folder = QueryRegString(shellFolders, name, kValueBuffer);
-        if (!folder.empty()) (void)DeleteFileA((folder + "\\" + product + ".lnk").c_str());
+        if (!folder.empty()) (void)DeleteFileEntryAt(folder + "\\" + product + ".lnk");
     }
     std::string programs = QueryRegString(shellFolders, names.programs, kValueBuffer);
     if (!programs.empty()) {
@@ -66,7 +68,10 @@ void RunUninstall(const std::string& installFolder) {
     (void)DeleteMatchingFiles(kUninstallLogName, installFolder);
 
     // What a setup that ended in the middle of a copy left.
-    RemoveStagingFolder(StagingFolderOf(installFolder));
+    RemoveLeftoverStagingFolder(installFolder);
+    // Nothing of the installation comes back at the restart: a new file that
+    // waits to take a file's name goes, and so does the request.
+    CancelWaitingIn(installFolder);
 
     // The folder cannot be removed while it is this process's current folder.
     (void)SetCurrentDirectoryA("\\");
