@@ -8,10 +8,7 @@ new_prefix
 
 run "$build/fixtures/Qshot6-6.30.2.0/Qshot6.exe" --title "Quillshot 6" &
 copy=$!
-for _ in $(seq 100); do
-    run "$build/fixtures/listinstances.exe" | grep -q '1 listed' && break
-    sleep 0.1
-done
+wait_until 10 "the running copy to join the running-instance list" instances_listed 1
 run "$package/setup.exe" -install /s &
 setup=$!
 

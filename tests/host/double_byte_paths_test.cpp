@@ -36,20 +36,22 @@ using test::SingleByte;
 TEST(DoubleBytePaths, A5CAfterALeadByteIsNoSeparator) {
     struct Case {
         const char* path;
-        bool endsWithSeparator;  // in code page 932
+        // Whether it ends with a separator in code page 932, and in a single-byte
+        // code page (the control: every 0x5C is one).
+        bool endsWithSeparator932;
+        bool endsWithSeparatorSingleByte;
     };
     const Case cases[] = {
-        {"C:\\" KINO, false},    {"C:\\" KINO "\\", true}, {"\x81\x5C", false},
-        {"\x9F\x5C", false},     {"\xE0\x5C", false},      {"\xFC\x5C", false},
-        {"\x80\x5C", true},      {"\xA0\x5C", true},       {"\xFD\x5C", true},
-        {SO SO, false},          {"\x83\x5C\x5C", true},   {"a\x83", false},
-        {"C:\\" KINO "/", true},
+        {"C:\\" KINO, false, true},    {"C:\\" KINO "\\", true, true}, {"\x81\x5C", false, true},
+        {"\x9F\x5C", false, true},     {"\xE0\x5C", false, true},      {"\xFC\x5C", false, true},
+        {"\x80\x5C", true, true},      {"\xA0\x5C", true, true},       {"\xFD\x5C", true, true},
+        {SO SO, false, true},          {"\x83\x5C\x5C", true, true},   {"a\x83", false, false},
+        {"C:\\" KINO "/", true, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EndsWithSeparator(c.path, CodePage932()), c.endsWithSeparator) << c.path;
-        EXPECT_EQ(EndsWithSeparator(c.path, SingleByte()),
-                  std::string(c.path).back() == '\\' || std::string(c.path).back() == '/')
-            << c.path;
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(EndsWithSeparator(c.path, CodePage932()), c.endsWithSeparator932);
+        EXPECT_EQ(EndsWithSeparator(c.path, SingleByte()), c.endsWithSeparatorSingleByte);
     }
 }
 
@@ -107,7 +109,10 @@ TEST(DoubleBytePaths, EveryRuleReadsWholeCharacters) {
          OwnRemovalFolder("C:\\T\\" KINO "\\uni1.tmp\\uni2.tmp", "C:\\T\\" KINO "\\", cp),
          "C:\\T\\" KINO "\\uni1.tmp"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.expected);
+    }
 }
 
 TEST(DoubleBytePaths, FolderListsSplitAtSeparatorsOnly) {
@@ -140,7 +145,10 @@ TEST(DoubleBytePaths, NamesAndComparisons) {
         {"second bytes have no case", SameFolderText("C:\\\x83\x41", "C:\\\x83\x61", cp), false},
         {"first bytes have", EqualsIgnoreCase("C:\\Q\x83\x41", "c:\\q\x83\x41", cp), true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.expected);
+    }
 }
 
 }  // namespace

@@ -77,7 +77,10 @@ TEST(ArgumentsOf, KeepsTheArgumentsAsWritten) {
         {"\"C:\\unterminated -s", ""},
         {"qs630.exe\t-runafter ", "-runafter "},
     };
-    for (const Case& c : cases) EXPECT_EQ(ArgumentsOf(c.commandLine), c.arguments) << c.commandLine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(ArgumentsOf(c.commandLine), c.arguments);
+    }
 }
 
 TEST(IsSafeCabinetName, UnpacksOnlyInsideItsFolder) {
@@ -99,8 +102,10 @@ TEST(IsSafeCabinetName, UnpacksOnlyInsideItsFolder) {
         {"nul", false},
         {".\\a", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsSafeCabinetName(c.name, LeadBytes::SingleByte()), c.safe) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsSafeCabinetName(c.name, LeadBytes::SingleByte()), c.safe);
+    }
     // In code page 932 a character may end in the byte of "\" or "|", and a
     // lead byte at the end is a character cut short.
     const LeadBytes shiftJis = LeadBytes::FromRanges({{0x81, 0x9F}, {0xE0, 0xFC}});

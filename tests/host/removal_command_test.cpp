@@ -29,8 +29,10 @@ TEST(RemovalCommandLine, NamesTheCopyThenDelselfAndTheUninstaller) {
         {"C:\\Users\\A B\\Temp\\uni2.tmp", "C:\\Q6\\QshUnInst.exe", false,
          "\"C:\\Users\\A B\\Temp\\uni2.tmp\" -delself C:\\Q6\\QshUnInst.exe"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RemovalCommandLine(c.copy, c.uninstaller, c.silent), c.line) << c.line;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(RemovalCommandLine(c.copy, c.uninstaller, c.silent), c.line);
+    }
 }
 
 // Only the folder that the uninstaller made for the copy is the copy's to
@@ -56,8 +58,10 @@ TEST(OwnRemovalFolder, IsAPrefixedFolderRightInsideTheTemporaryFolder) {
         {"uni3C.tmp", "", ""},
         {"\\uni1.tmp\\uni3C.tmp", "", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(OwnRemovalFolder(c.copy, c.temp, test::SingleByte()), c.folder) << c.copy;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copy);
+        EXPECT_EQ(OwnRemovalFolder(c.copy, c.temp, test::SingleByte()), c.folder);
+    }
 }
 
 }  // namespace

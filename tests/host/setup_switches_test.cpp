@@ -45,7 +45,10 @@ TEST(ReadSetupSwitches, InstallFolder) {
         {"the next -instdir is the folder first", {"-instdir", "-instdir", "C:\\Q"}, "C:\\Q"},
         {"no switch", {"C:\\Q"}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Read(c.args).installFolder, c.expected) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Read(c.args).installFolder, c.expected);
+    }
 }
 
 TEST(ReadSetupSwitches, FlagsIgnoreCaseAndTheFolderIsLookedAtInItsTurn) {
@@ -72,12 +75,13 @@ TEST(ReadSetupSwitches, FlagsIgnoreCaseAndTheFolderIsLookedAtInItsTurn) {
         {"-s belongs to start-up", {"-s"}, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         SetupSwitches read = Read(c.args);
-        EXPECT_EQ(read.installFolder, c.expected.installFolder) << c.what;
-        EXPECT_EQ(read.runAfter, c.expected.runAfter) << c.what;
-        EXPECT_EQ(read.allUsers, c.expected.allUsers) << c.what;
-        EXPECT_EQ(read.autoStart, c.expected.autoStart) << c.what;
-        EXPECT_EQ(read.noDesktopIcon, c.expected.noDesktopIcon) << c.what;
+        EXPECT_EQ(read.installFolder, c.expected.installFolder);
+        EXPECT_EQ(read.runAfter, c.expected.runAfter);
+        EXPECT_EQ(read.allUsers, c.expected.allUsers);
+        EXPECT_EQ(read.autoStart, c.expected.autoStart);
+        EXPECT_EQ(read.noDesktopIcon, c.expected.noDesktopIcon);
     }
 }
 

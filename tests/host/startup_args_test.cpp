@@ -49,7 +49,8 @@ TEST(ChooseRole, FollowsArgumentsThenProgramPath) {
          Role::Uninstall},
     };
     for (const RoleCase& c : cases) {
-        EXPECT_EQ(ChooseRole(c.args, c.ownPath), c.role) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChooseRole(c.args, c.ownPath), c.role);
     }
 }
 
@@ -75,8 +76,9 @@ TEST(StartupSwitches, SilentAndClosingReadTheirOwnPositions) {
         {"program path is not an argument", {"-s"}, false, false},
     };
     for (const SwitchCase& c : cases) {
-        EXPECT_EQ(HasSilentSwitch(c.args), c.silent) << c.name;
-        EXPECT_EQ(ClosesCopiesWithoutAsking(c.args), c.closesWithoutAsking) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HasSilentSwitch(c.args), c.silent);
+        EXPECT_EQ(ClosesCopiesWithoutAsking(c.args), c.closesWithoutAsking);
     }
 }
 

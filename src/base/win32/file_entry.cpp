@@ -2,20 +2,11 @@
 
 #include <string_view>
 
+#include "base/win32/code_pages.h"
 #include "base/win32/file_attributes.h"
 
 namespace qs {
 namespace {
-
-std::wstring Wide(std::string_view narrow) {
-    const int size =
-        MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), wide.data(),
-                            size);
-    return wide;
-}
 
 std::optional<std::wstring> FullPath(const std::wstring& path) {
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -87,7 +78,7 @@ std::optional<std::wstring> FinalFolderPath(const std::wstring& folder) {
 bool FollowedLink(HANDLE handle, const std::string& path) {
     // What cannot be asked is taken as the system opened it: as itself.
     const std::optional<std::wstring> final = FinalPath(handle);
-    const std::optional<std::wstring> asked = FullPath(Wide(path));
+    const std::optional<std::wstring> asked = FullPath(Widen(path));
     if (!final || !asked || SamePath(*asked, *final)) return false;
     // The folder's own final path, and the name the folder holds: a link that
     // was followed ends elsewhere, or under another name.

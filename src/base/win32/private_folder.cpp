@@ -1,6 +1,7 @@
 #include "base/win32/private_folder.h"
 
 #include "base/win32/folder_security.h"
+#include "base/win32/module_path.h"
 
 namespace qs {
 namespace {
@@ -12,9 +13,8 @@ constexpr int kFolderNameAttempts = 256;
 }  // namespace
 
 std::string NewPrivateFolder(std::string_view prefix) {
-    char temporary[MAX_PATH];
-    DWORD length = GetTempPathA(sizeof temporary, temporary);
-    if (length == 0 || length >= sizeof temporary) return {};
+    const std::string temporary = GetTemporaryFolder();
+    if (temporary.empty()) return {};
     // Everything to this user, SYSTEM and the Administrators, and nothing to
     // anyone else; inherited by what is made inside it.
     FolderSecurity security(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
@@ -27,10 +27,10 @@ std::string NewPrivateFolder(std::string_view prefix) {
     for (int attempt = 0; attempt < kFolderNameAttempts;
          ++attempt, number = (number + 1) & 0xFFFF) {
         if (number == 0) number = 1;  // 0 would make a file
-        char path[MAX_PATH];
-        if (GetTempFileNameA(temporary, namePrefix.c_str(), number, path) == 0) return {};
+        const std::string path = TemporaryFileName(temporary, namePrefix, number);
+        if (path.empty()) return {};
         // Made here, or not used at all: one that exists is someone else's.
-        if (CreateDirectoryA(path, security.Attributes())) return path;
+        if (CreateDirectoryA(path.c_str(), security.Attributes())) return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};

@@ -38,8 +38,9 @@ std::string ReadRegistryString(HKEY root, const std::string& path, const std::st
 std::string ReadShellFolder(bool allUsers, const char* ShellFolderNames::*folder);
 
 // A value of an open key as text, whatever its type, read into `capacity`
-// bytes; empty when it is missing or does not fit them with its terminating
-// zero.
+// bytes (UTF-16 units where the process runs in UTF-8); empty when it is
+// missing or does not fit them with its terminating zero. A string that the
+// process's code page cannot spell comes as a path's short form, or empty.
 std::string QueryRegString(HKEY key, const char* value, DWORD capacity);
 
 // The name of the key's sub-key at the index; nothing when enumeration ends or

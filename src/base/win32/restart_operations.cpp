@@ -7,6 +7,7 @@
 
 #include "base/core/restart_queue.h"
 #include "base/core/wininit_section.h"
+#include "base/win32/code_pages.h"
 #include "base/win32/file_attributes.h"
 #include "base/win32/file_entry.h"
 #include "base/win32/handles.h"
@@ -17,26 +18,6 @@ namespace {
 // Where the system keeps its delayed moves; not redirected for 32-bit programs.
 constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr wchar_t kPendingOperations[] = L"PendingFileRenameOperations";
-
-std::wstring Wide(std::string_view narrow) {
-    const int size =
-        MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), wide.data(),
-                            size);
-    return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
-                            size, nullptr, nullptr);
-    return narrow;
-}
 
 // A path as the queue is searched for it: whole, in capitals (names differ in
 // letter case only are one name).
@@ -96,15 +77,19 @@ void Cancel(const std::function<bool(std::wstring_view)>& isTarget) {
                                          reinterpret_cast<const BYTE*>(value.data()),
                                          static_cast<DWORD>(value.size() * sizeof(wchar_t)));
                 }
-                for (const std::wstring& leftover : cancelled.leftovers)
-                    leftovers.push_back(Narrow(leftover));
+                // One that the process's code page cannot name stays where it
+                // is: a copy of setup's beside the file, which nothing moves.
+                for (const std::wstring& leftover : cancelled.leftovers) {
+                    if (std::optional<std::string> path = NarrowPath(leftover))
+                        leftovers.push_back(*path);
+                }
             }
         }
     }
     const std::string section = ReadWininitSection();
     if (!section.empty()) {
         auto cancelled = CancelInSection(
-            section, [&isTarget](std::string_view path) { return isTarget(Wide(path)); });
+            section, [&isTarget](std::string_view path) { return isTarget(Widen(path)); });
         if (cancelled && cancelled->changed &&
             WritePrivateProfileSectionA("rename", cancelled->kept.data(), kWininitFile)) {
             leftovers.insert(leftovers.end(), cancelled->leftovers.begin(),
@@ -169,21 +154,21 @@ bool RestartQueue::WaitsFor(const std::string& path) {
             const std::string_view entry(section.data() + at, end - at);
             const size_t equals = entry.find('=');
             if (equals != std::string_view::npos) {
-                names_.insert(NameKey(Wide(entry.substr(0, equals))));
-                names_.insert(NameKey(Wide(entry.substr(equals + 1))));
+                names_.insert(NameKey(Widen(entry.substr(0, equals))));
+                names_.insert(NameKey(Widen(entry.substr(equals + 1))));
             }
             at = end + 1;
         }
     }
-    return names_.count(NameKey(Wide(path))) != 0;
+    return names_.count(NameKey(Widen(path))) != 0;
 }
 
 void RestartQueue::Queued(const std::string& path) {
-    names_.insert(NameKey(Wide(path)));
+    names_.insert(NameKey(Widen(path)));
 }
 
 void RestartQueue::CancelFor(const std::string& path) {
-    const std::wstring key = NameKey(Wide(path));
+    const std::wstring key = NameKey(Widen(path));
     Cancel([&key](std::wstring_view name) { return NameKey(name) == key; });
     names_.erase(key);
 }
@@ -192,7 +177,7 @@ void CancelWaitingIn(const std::string& folder) {
     // The folder as given, and where it really is: a setup may have named it
     // otherwise (another drive that names it, a link to it) than the
     // uninstaller's own path does.
-    std::vector<std::wstring> prefixes = {Wide(folder)};
+    std::vector<std::wstring> prefixes = {Widen(folder)};
     if (std::optional<std::wstring> final = FinalFolderPath(prefixes.front()))
         prefixes.push_back(*final);
     for (std::wstring& prefix : prefixes) {

@@ -217,6 +217,10 @@ FilePlacer::~FilePlacer() {
     }
 }
 
+void FilePlacer::NoteUnreadableLine(const std::string& script) {
+    Report(Failed(script, {}, script, ERROR_NO_UNICODE_TRANSLATION));
+}
+
 void FilePlacer::Report(const PlacementOutcome& outcome) {
     if (outcome.IsFailure()) failures_.Note(outcome.cause, outcome.error);
     if (observer_) observer_(outcome);

@@ -63,8 +63,18 @@ bool SystemProvidesLibrary(std::string_view name) {
 void RunInstallScript(const std::string& scriptPath, FilePlacer& placer) {
     const bool wow64 = IsWow64(g_setup);
     LogFileReader script(scriptPath);
-    while (std::optional<std::string> line = script.Next())
+    while (std::optional<std::string> line = script.Next()) {
+        if (script.LastLineUnreadable()) {
+            // A name that this Windows cannot spell in its code page: whatever
+            // the line would have placed or made is missing.
+            const LineKind kind = script.LastLineKind();
+            if (kind == LineKind::FileCopy || kind == LineKind::FileCopyInd ||
+                kind == LineKind::MakeDir || (kind == LineKind::FileCopyX64 && wow64))
+                placer.NoteUnreadableLine(scriptPath);
+            continue;
+        }
         RunStep(PlanScriptLine(*line, wow64, AnsiLeadBytes()), placer);
+    }
 }
 
 }  // namespace qs

@@ -51,7 +51,8 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
                         UninstallLogWriter& log) {
     (void)StartCom();
     std::string path = DropSurroundingQuotes(target);
-    if (target.size() > kMaxShortcutTarget || linkPath.size() > kMaxShortcutPath)
+    if (target.size() > kMaxShortcutTarget ||
+        PathLength(linkPath, AnsiLeadBytes()) > kMaxShortcutPath)
         return E_INVALIDARG;
     wchar_t widePath[kMaxShortcutPath + 1] = {};
     if (MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, kMaxShortcutPath + 1) == 0) {

@@ -32,7 +32,7 @@ class Names {
     // A path that setup builds below the default installation folder fits its
     // buffers.
     bool FitsBelowInstallFolder(std::string_view relative) const {
-        return FitsPathBuffer(JoinPath(kDefaultInstallFolder, relative, lead));
+        return FitsPathBuffer(JoinPath(kDefaultInstallFolder, relative, lead), lead);
     }
 
     const LeadBytes& lead;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/core/product_files.h"
+#include "log/core/line_encoding.h"
 #include "base/core/text.h"
 #include "log/core/log_lines.h"
 #include "pack/core/file_names.h"
@@ -152,7 +153,13 @@ bool IsPackageOwnFile(std::string_view name) {
 
 WrittenScript WriteInstallScript(const std::vector<PackageEntry>& product,
                                  const LeadBytes& leadBytes) {
-    return Writer(leadBytes).Write(product);
+    WrittenScript script = Writer(leadBytes).Write(product);
+    // Names in UTF-8: the file says so with its mark, on a comment line of its
+    // own, which a setup that does not read UTF-8 scripts skips.
+    if (leadBytes.IsUtf8())
+        script.text =
+            std::string(kUtf8Mark) + std::string(kUtf8ScriptComment) + "\r\n" + script.text;
+    return script;
 }
 
 }  // namespace qs

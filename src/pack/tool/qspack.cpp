@@ -18,6 +18,7 @@
 
 #include "base/core/product_files.h"
 #include "base/core/text.h"
+#include "log/core/line_encoding.h"
 #include "pack/core/file_names.h"
 #include "pack/core/installation_plan.h"
 #include "pack/core/package_check.h"
@@ -55,7 +56,9 @@ constexpr char kUsageText[] =
     "\n"
     "setup.exe and qssfx.exe are taken from beside qspack unless named. Names are read\n"
     "as a Windows whose ANSI code page is N reads them (1252 unless named; 932, 936,\n"
-    "949 and 950 are double-byte); the script is written in that code page.\n"
+    "949 and 950 are double-byte); the script is written in that code page. A script\n"
+    "that begins with the UTF-8 mark names its files in UTF-8, and build writes one so\n"
+    "when a name is beyond code page N (or N is 65001).\n"
     "Exit status: 0 all is well, 1 errors in the package, 2 wrong usage or unreadable.\n";
 
 int Usage(const std::string& problem) {
@@ -85,7 +88,25 @@ struct Options {
     // the package folder are read in it, and the script is written in it.
     int codePage = kDefaultCodePage;
     LeadBytes leadBytes = *CodePageLeadBytes(kDefaultCodePage);
+    // The code page of the users' Windows, when the package's names are read
+    // in UTF-8 all the same: what a Windows without the UTF-8 code page can
+    // spell of them.
+    int usersCodePage = kDefaultCodePage;
 };
+
+// Whether the package's script is UTF-8 throughout: it begins with the mark.
+bool ScriptIsUtf8(const std::string& packageFolder) {
+    std::ifstream file(fs::path(packageFolder) / kUninstallLogName, std::ios::binary);
+    char start[kUtf8Mark.size()] = {};
+    file.read(start, sizeof start);
+    return IsUtf8File(std::string_view(start, static_cast<size_t>(file.gcount())));
+}
+
+// From here on the package's names are read in UTF-8.
+void ReadNamesInUtf8(Options& options) {
+    options.codePage = kUtf8CodePage;
+    options.leadBytes = *CodePageLeadBytes(kUtf8CodePage);
+}
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& problem) {
     Options options;
@@ -130,6 +151,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& problem)
                 return std::nullopt;
             }
             options.codePage = std::stoi(number);
+            options.usersCodePage = options.codePage;
             options.leadBytes = *leadBytes;
         } else {
             problem = "unknown option " + arg;
@@ -173,10 +195,39 @@ std::vector<Finding> NameFindings(const PackageFolder& folder, int codePage) {
     return findings;
 }
 
+// What a Windows without the UTF-8 code page makes of a package whose names are
+// UTF-8: the names its code page cannot spell cannot be installed there.
+std::vector<Finding> BeyondCodePageFindings(const PackageFolder& folder, const fs::path& root,
+                                            const Options& options) {
+    std::vector<Finding> findings;
+    if (options.codePage != kUtf8CodePage || options.usersCodePage == kUtf8CodePage)
+        return findings;
+    const std::string codePage = std::to_string(options.usersCodePage);
+    for (const auto& [name, path] : *folder.paths) {
+        std::error_code error;
+        bool spelt = true;
+        for (const fs::path& part : fs::relative(path, root, error))
+            spelt = spelt && NameInCodePage(part, options.usersCodePage).has_value();
+        if (spelt || error) continue;
+        findings.push_back(
+            {name, 1, Severity::Warning,
+             "code page " + codePage +
+                 " has no character for part of this name, so the script is UTF-8: setup "
+                 "installs it on Windows 10 version 1903 and later; on an earlier Windows of "
+                 "code page " +
+                 codePage +
+                 " it cannot, and the installation ends incomplete (exit status 1603). Setup "
+                 "programs of releases before UTF-8 scripts cannot read such a script."});
+    }
+    return findings;
+}
+
 // The package folder checked as setup will see it.
 std::vector<Finding> CheckFolder(const PackageFolder& folder, const PackageIndex& package,
-                                 int codePage) {
-    std::vector<Finding> findings = NameFindings(folder, codePage);
+                                 const Options& options, const std::string& root) {
+    std::vector<Finding> findings = NameFindings(folder, options.codePage);
+    for (Finding& finding : BeyondCodePageFindings(folder, root, options))
+        findings.push_back(std::move(finding));
     for (Finding& finding : CheckPackage(package)) findings.push_back(std::move(finding));
     return findings;
 }
@@ -185,7 +236,7 @@ int Check(const Options& options) {
     std::optional<PackageFolder> folder = ReadFolder(options.folder, options.codePage);
     if (!folder) return kUsage;
     PackageIndex package(folder->package, options.leadBytes);
-    return Report(CheckFolder(*folder, package, options.codePage)) ? kPackageErrors : kOk;
+    return Report(CheckFolder(*folder, package, options, options.folder)) ? kPackageErrors : kOk;
 }
 
 int Plan(const Options& options) {
@@ -201,7 +252,7 @@ int Plan(const Options& options) {
     // JSON is UTF-8 whatever the names' code page.
     std::cout << (options.json ? Utf8FromCodePage(PlanJson(plan), options.codePage)
                                : PlanText(plan));
-    if (HasErrors(CheckFolder(*folder, package, options.codePage))) {
+    if (HasErrors(CheckFolder(*folder, package, options, options.folder))) {
         std::cerr << "qspack: the package has errors; qspack check " << options.folder
                   << " tells them\n";
         return kPackageErrors;
@@ -224,7 +275,7 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
     return mismatch.first == b.end();
 }
 
-int Build(const Options& options) {
+int Build(Options options) {
     if (options.out.empty()) return Usage("build needs --out PACKAGE_DIR");
     const fs::path product = options.folder;
     const fs::path out = options.out;
@@ -240,6 +291,17 @@ int Build(const Options& options) {
 
     std::optional<PackageFolder> folder = ReadFolder(options.folder, options.codePage);
     if (!folder) return kUsage;
+    // Names that the users' code page cannot spell are written in UTF-8, in a
+    // script that says so, when every name is UTF-8.
+    if (!folder->unnamed.empty() && options.codePage != kUtf8CodePage) {
+        std::string problem;
+        std::optional<PackageFolder> utf8 =
+            ReadPackageFolder(options.folder, kUtf8CodePage, problem);
+        if (utf8 && utf8->unnamed.empty()) {
+            ReadNamesInUtf8(options);
+            folder = std::move(utf8);
+        }
+    }
     const WrittenScript script = WriteInstallScript(folder->package.entries, options.leadBytes);
 
     fs::create_directories(out, error);
@@ -273,6 +335,8 @@ int Build(const Options& options) {
     }
 
     std::vector<Finding> findings = NameFindings(*folder, options.codePage);
+    for (Finding& finding : BeyondCodePageFindings(*folder, product, options))
+        findings.push_back(std::move(finding));
     for (const Refusal& refusal : script.refused)
         findings.push_back({refusal.name, 1, Severity::Error, "not installed: " + refusal.reason});
     std::optional<PackageFolder> built = ReadFolder(options.out, options.codePage);
@@ -287,7 +351,7 @@ int Sfx(const Options& options) {
     std::optional<PackageFolder> folder = ReadFolder(options.folder, options.codePage);
     if (!folder) return kUsage;
     PackageIndex package(folder->package, options.leadBytes);
-    const std::vector<Finding> findings = CheckFolder(*folder, package, options.codePage);
+    const std::vector<Finding> findings = CheckFolder(*folder, package, options, options.folder);
     if (HasErrors(findings)) {
         Report(findings);
         if (!options.force) {
@@ -375,6 +439,8 @@ int main(int argc, char** argv) {
     std::string problem;
     std::optional<qs::Options> options = qs::ParseOptions(argc, argv, problem);
     if (!options) return qs::Usage(problem);
+    if (options->command != "build" && qs::ScriptIsUtf8(options->folder))
+        qs::ReadNamesInUtf8(*options);
     if (options->command == "check") return qs::Check(*options);
     if (options->command == "plan") return qs::Plan(*options);
     if (options->command == "build") return qs::Build(*options);

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <fci.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/core/paths.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"
 #include "base/win32/system_library.h"
@@ -122,6 +124,11 @@ FNFCIGETTEMPFILE(TempFile) {
     return TRUE;
 }
 
+// What the file being added is stored under: its name is UTF-8, beyond ASCII.
+struct Adding {
+    bool utf8Name = false;
+};
+
 FNFCIGETOPENINFO(OpenInfo) {
     HANDLE file = CreateFileA(pszName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -137,8 +144,8 @@ FNFCIGETOPENINFO(OpenInfo) {
         *pattribs = static_cast<USHORT>(info.dwFileAttributes &
                                         (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+        if (static_cast<const Adding*>(pv)->utf8Name) *pattribs |= _A_NAME_IS_UTF;
     }
-    (void)pv;
     return reinterpret_cast<INT_PTR>(file);
 }
 
@@ -200,19 +207,7 @@ std::string ErrorText(const char* what, const ERF& error) {
 std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int codePage) {
     const std::wstring text = name.wstring();
     if (text.empty()) return std::string();
-    BOOL replaced = FALSE;
-    const auto code = static_cast<UINT>(codePage);
-    const int size =
-        WideCharToMultiByte(code, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
-                            nullptr, 0, nullptr, &replaced);
-    if (size <= 0 || replaced) return std::nullopt;
-    std::string converted(static_cast<size_t>(size), '\0');
-    if (WideCharToMultiByte(code, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
-                            converted.data(), size, nullptr, &replaced) != size ||
-        replaced) {
-        return std::nullopt;
-    }
-    return converted;
+    return NarrowExactly(text, static_cast<unsigned>(codePage));
 }
 
 std::string Utf8FromCodePage(const std::string& text, int codePage) {
@@ -246,8 +241,9 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
     std::strcpy(target.szCab, name.c_str());
 
     ERF error = {};
+    Adding adding;
     HFCI context = cabinet.create_(&error, Placed, Allocate, Free, Open, Read, Write, Close, Seek,
-                                   Delete, TempFile, &target, nullptr);
+                                   Delete, TempFile, &target, &adding);
     if (context == nullptr) return ErrorText("FCICreate", error);
     std::string problem;
     for (const CabinetFile& file : files) {
@@ -257,7 +253,16 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
             problem = file.name + ": its path has no name in the system's code page";
             break;
         }
-        std::string stored = file.name;
+        // Stored as the disk names it, in UTF-8, marked so beyond ASCII: the
+        // stub turns it into the installing Windows' code page, as it does
+        // with what libgcab stores.
+        std::string stored;
+        for (const std::filesystem::path& part : file.diskName) {
+            if (!stored.empty()) stored += '\\';
+            stored += NarrowExactly(part.wstring(), CP_UTF8).value_or(std::string());
+        }
+        adding.utf8Name = std::any_of(stored.begin(), stored.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         if (!cabinet.add_(context, source->data(), stored.data(), FALSE, NextCabinet, Status,
                           OpenInfo, tcompTYPE_MSZIP)) {
             problem = file.name + ": " + ErrorText("FCIAddFile", error);

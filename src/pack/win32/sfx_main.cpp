@@ -14,6 +14,7 @@
 #include "base/core/paths.h"
 #include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
 #include "base/core/string_ids.h"
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"
@@ -69,16 +70,28 @@ int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string&
         return Refuse(kDamaged, IDS_DAMAGED_SETUP);
 
     (void)SetEnvironmentVariableA(kPackageVariable, selfPath.c_str());
+    // Setup gets this file's arguments as they were given, whatever their
+    // characters: they are split off in UTF-8, which holds every one.
     std::string commandLine = QuoteArgument(setup);
-    const std::string_view arguments = ArgumentsOf(GetCommandLineA());
-    if (!arguments.empty()) commandLine += " " + std::string(arguments);
-    STARTUPINFOA startup = {};
+    const std::optional<std::string> given = NarrowExactly(GetCommandLineW(), CP_UTF8);
+    const std::optional<std::wstring> program = WideExactly(setup, CP_ACP);
+    const std::optional<std::wstring> current = WideExactly(folder, CP_ACP);
+    std::optional<std::wstring> wideCommandLine = WideExactly(commandLine, CP_ACP);
+    if (!given || !program || !current || !wideCommandLine)
+        return Refuse(kNotUnpacked, IDS_SFX_START_FAILED, folder);
+    const std::string_view arguments = ArgumentsOf(*given);
+    if (!arguments.empty()) {
+        const std::optional<std::wstring> wideArguments = WideExactly(arguments, CP_UTF8);
+        if (!wideArguments) return Refuse(kNotUnpacked, IDS_SFX_START_FAILED, folder);
+        *wideCommandLine += L" " + *wideArguments;
+    }
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created = {};
     // Setup runs in its package folder, as when it is started from one: the
     // wizard reads agreement.txt from its current folder.
-    if (!CreateProcessA(setup.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &created)) {
+    if (!CreateProcessW(program->c_str(), wideCommandLine->data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, current->c_str(), &startup, &created)) {
         return Refuse(kNotUnpacked, IDS_SFX_START_FAILED, folder);
     }
     UniqueHandle thread(created.hThread);
@@ -103,12 +116,7 @@ int Run() {
     if (!payload) return Refuse(kDamaged, IDS_DAMAGED_SETUP);
 
     const std::string folder = NewPrivateFolder(kUnpackPrefix);
-    if (folder.empty()) {
-        char temporary[MAX_PATH] = {};
-        DWORD length = GetTempPathA(sizeof temporary, temporary);
-        return Refuse(kNotUnpacked, IDS_SFX_UNPACK_FAILED,
-                      std::string(temporary, length < sizeof temporary ? length : 0));
-    }
+    if (folder.empty()) return Refuse(kNotUnpacked, IDS_SFX_UNPACK_FAILED, GetTemporaryFolder());
     const int status = UnpackAndRunSetup(self.Get(), *payload, selfPath, folder);
     RemoveFolderTree(folder);
     // A program that setup started may keep the folder as its current folder a

@@ -13,6 +13,7 @@
 
 #include "base/core/paths.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
 #include "base/win32/file_attributes.h"
 #include "base/win32/handles.h"
 #include "base/win32/system_library.h"
@@ -126,28 +127,18 @@ void MakeFoldersFor(Unpacking& unpacking, std::string_view name) {
     }
 }
 
-// A name that the cabinet marks as UTF-8 (libgcab marks every name beyond
-// ASCII so), in the ANSI code page that setup reads its files' names in. A name
-// that is no UTF-8 at all is a damaged cabinet; one that this code page has no
+// A name of the cabinet in the code page of this process's narrow calls, which
+// is what setup reads its files' names in. A name that the cabinet marks as
+// UTF-8 (libgcab marks every name beyond ASCII so) is read so; any other is in
+// the ANSI code page it was packed in, the system's. A name marked as UTF-8
+// that is none is a damaged cabinet; one that this process's code page has no
 // character for cannot be unpacked here.
-std::variant<std::string, UnpackResult> AnsiName(const char* utf8) {
-    const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-    if (wide <= 0) return UnpackResult::Damaged;
-    std::wstring text(static_cast<size_t>(wide), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, text.data(), wide) != wide)
-        return UnpackResult::Damaged;
-    BOOL replaced = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0,
-                                         nullptr, &replaced);
-    if (size <= 0 || replaced) return UnpackResult::CannotWrite;
-    std::string ansi(static_cast<size_t>(size), '\0');
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, ansi.data(), size,
-                            nullptr, &replaced) != size ||
-        replaced) {
-        return UnpackResult::CannotWrite;
-    }
-    ansi.pop_back();  // the NUL
-    return ansi;
+std::variant<std::string, UnpackResult> NameForSetup(const char* name, bool utf8) {
+    if (utf8 && !WideExactly(name, CP_UTF8)) return UnpackResult::Damaged;
+    std::optional<std::string> recoded =
+        Recode(name, utf8 ? CP_UTF8 : SystemAnsiCodePage(), ProcessCodePage());
+    if (!recoded) return UnpackResult::CannotWrite;
+    return *std::move(recoded);
 }
 
 // Whether a file of the cabinet failed to be made because of the cabinet
@@ -194,8 +185,8 @@ FNFDINOTIFY(Notify) {
     auto& unpacking = *static_cast<Unpacking*>(pfdin->pv);
     switch (fdint) {
         case fdintCOPY_FILE: {
-            if ((pfdin->attribs & _A_NAME_IS_UTF) == 0) return NewFile(unpacking, pfdin->psz1);
-            std::variant<std::string, UnpackResult> name = AnsiName(pfdin->psz1);
+            std::variant<std::string, UnpackResult> name =
+                NameForSetup(pfdin->psz1, (pfdin->attribs & _A_NAME_IS_UTF) != 0);
             if (const UnpackResult* refused = std::get_if<UnpackResult>(&name)) {
                 (*refused == UnpackResult::Damaged ? unpacking.damaged : unpacking.cannotWrite) =
                     true;

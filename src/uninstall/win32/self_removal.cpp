@@ -21,11 +21,8 @@ namespace {
 std::string NewTemporaryFile() {
     const std::string folder = NewPrivateFolder(kRemovalPrefix);
     if (folder.empty()) return {};
-    char path[MAX_PATH];
-    if (GetTempFileNameA(folder.c_str(), std::string(kRemovalPrefix).c_str(), 0, path) == 0) {
-        (void)RemoveDirectoryA(folder.c_str());
-        return {};
-    }
+    std::string path = TemporaryFileName(folder, std::string(kRemovalPrefix), 0);
+    if (path.empty()) (void)RemoveDirectoryA(folder.c_str());
     return path;
 }
 
@@ -63,13 +60,11 @@ void DeleteRemovalCopyAtRestart() {
     const std::string self = GetModulePath();
     if (self.empty()) return;
     (void)DeleteAtRestart(self);
-    char temporary[MAX_PATH];
-    DWORD length = GetTempPathA(sizeof temporary, temporary);
-    if (length == 0 || length >= sizeof temporary) return;
+    const std::string temporary = GetTemporaryFolder();
+    if (temporary.empty()) return;
     // After the file: the restart carries requests out in their order, and the
     // folder can go only once it is empty.
-    const std::string folder =
-        OwnRemovalFolder(self, std::string_view(temporary, length), AnsiLeadBytes());
+    const std::string folder = OwnRemovalFolder(self, temporary, AnsiLeadBytes());
     if (!folder.empty()) (void)DeleteAtRestart(folder);
 }
 

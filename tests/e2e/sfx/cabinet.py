@@ -2,29 +2,29 @@
 """Writes an uncompressed cabinet with the names given, as no packing tool
 would write it: for the single file's tests of hostile and damaged cabinets.
 
-    cabinet.py OUTPUT.cab NAME=CONTENT...
-    cabinet.py --single-file STUB OUTPUT.exe NAME=CONTENT...
+    cabinet.py [--utf8] OUTPUT.cab NAME=CONTENT...
+    cabinet.py [--utf8] --single-file STUB OUTPUT.exe NAME=CONTENT...
 
 With --single-file the cabinet is appended to STUB with the trailer that
 qspack writes (offset, size, CRC-32, "QSSFXCAB"), so that the stub unpacks it.
-A NAME that begins with "utf8:" is marked as UTF-8 in the cabinet (what
-follows is written as the bytes given, UTF-8 or not).
+With --utf8 the names are written in UTF-8 and marked so, as libgcab writes
+names beyond ASCII; otherwise each character is one byte (Latin-1). Bytes that
+are no character where the test gives them are written as given.
 """
-import os
 import struct
 import sys
 import zlib
 
 
-def cabinet(entries):
+NAME_IS_UTF = 0x80
+
+
+def cabinet(entries, attributes=0x20):
     header_size, folder_size = 36, 8
     files = b""
     data = b""
     offset = 0
     for name, content in entries:
-        attributes = 0x20
-        if name.startswith(b"utf8:"):
-            name, attributes = name[len(b"utf8:"):], 0x20 | 0x80  # _A_NAME_IS_UTF
         files += struct.pack("<IIHHHH", len(content), offset, 0, 0x5A21, 0, attributes) + name + b"\0"
         data += content
         offset += len(content)
@@ -46,13 +46,17 @@ def single_file(stub, cab):
 
 def main():
     args = sys.argv[1:]
+    encoding, attributes = "latin-1", 0x20
+    if args[0] == "--utf8":
+        encoding, attributes = "utf-8", 0x20 | NAME_IS_UTF
+        args = args[1:]
     stub = None
     if args[0] == "--single-file":
         stub = open(args[1], "rb").read()
         args = args[2:]
     output, pairs = args[0], args[1:]
-    entries = [(os.fsencode(p.split("=", 1)[0]), os.fsencode(p.split("=", 1)[1])) for p in pairs]
-    cab = cabinet(entries)
+    entries = [(p.split("=", 1)[0].encode(encoding, "surrogateescape"), p.split("=", 1)[1].encode()) for p in pairs]
+    cab = cabinet(entries, attributes)
     with open(output, "wb") as f:
         f.write(single_file(stub, cab) if stub else cab)
 

@@ -219,11 +219,12 @@ TEST_F(RunSetupTest, FreshInstallationOpensTheInstallPageWithTheShortcutsQuery) 
          kScriptPage + "?id=1%22%20--new-window%20%22file:///C:/x%23frag"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.homePage.value_or("no file"));
         Reset();
         homePage = c.homePage;
         RemoveTree(freshFolder);
         Run();
-        EXPECT_EQ(opened, std::vector<std::string>{c.page}) << c.homePage.value_or("no file");
+        EXPECT_EQ(opened, std::vector<std::string>{c.page});
     }
 }
 
@@ -257,23 +258,33 @@ TEST_F(RunSetupTest, SilentFreshInstallationIsForAllUsersAndStartsTheProduct) {
 // wizard. An incomplete installation opens no page and starts no product.
 TEST_F(RunSetupTest, AnIncompleteInstallationEndsWith1603WithoutPageOrProduct) {
     struct Case {
+        const char* what;
         bool silent;
         bool fails;
         int status;
+        size_t productsStarted;
+        size_t pagesOpened;
     };
     const Case cases[] = {
-        {true, false, 0}, {true, true, 1603}, {false, false, 0}, {false, true, 1603}};
+        {"silent", true, false, 0, 1, 0},
+        {"silent, fails", true, true, 1603, 0, 0},
+        {"wizard", false, false, 0, 1, 1},
+        {"wizard, fails", false, true, 1603, 0, 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.silent ? "silent" : "wizard") + (c.fails ? ", fails" : ""));
+        SCOPED_TRACE(c.what);
         Reset(c.silent);
         installFails = c.fails;
         EXPECT_EQ(Run({"-runafter"}), c.status);
-        EXPECT_EQ(started.size(), c.fails ? 0u : 1u);
-        EXPECT_EQ(opened.size(), c.fails || c.silent ? 0u : 1u);
+        EXPECT_EQ(started.size(), c.productsStarted);
+        EXPECT_EQ(opened.size(), c.pagesOpened);
     }
 }
 
 TEST_F(RunSetupTest, EarlierInstallationByVersion) {
+    // What setup goes on to do: the wizard, the silent installation, or nothing
+    // (it ends where it started, and keeps the package's scope).
+    enum class Then { kWizard, kInstall, kNothing };
     struct Case {
         const char* what;
         std::string installed;
@@ -281,25 +292,42 @@ TEST_F(RunSetupTest, EarlierInstallationByVersion) {
         bool silent;
         int answer;
         std::string question;  // empty: none
-        bool goesOn;
+        Then then;
         bool upgrade;
         std::vector<std::string> pages;
     };
     const Case cases[] = {
-        {"newer", "6.1.0.0", "6.30.2.0", false, IDYES, "", true, true, {kInstalledPage}},
-        {"same, Yes", "6.30.2.0", "6.30.2.0", false, IDYES, kSameVersion, true, false, {}},
-        {"same, No", "6.30.2.0", "6.30.2.0", false, IDNO, kSameVersion, false, false, {}},
-        {"older, Yes", "6.1.0.0", "6.0.9.0", false, IDYES, kOlderVersion, true, false, {}},
-        {"older, No", "6.1.0.0", "6.0.9.0", false, IDNO, kOlderVersion, false, false, {}},
-        {"older, closed", "6.1.0.0", "6.0.9.0", false, IDCANCEL, kOlderVersion, false, false, {}},
-        {"silent over older", "6.1.0.0", "6.0.9.0", true, IDYES, "", true, true, {}},
-        {"silent over the same", "6.30.2.0", "6.30.2.0", true, IDYES, "", true, true, {}},
-        {"no installed executable", "", "6.0.9.0", false, IDYES, "", true, true, {kInstalledPage}},
+        {"newer", "6.1.0.0", "6.30.2.0", false, IDYES, "", Then::kWizard, true, {kInstalledPage}},
+        {"same, Yes", "6.30.2.0", "6.30.2.0", false, IDYES, kSameVersion, Then::kWizard, false, {}},
+        {"same, No", "6.30.2.0", "6.30.2.0", false, IDNO, kSameVersion, Then::kNothing, false, {}},
+        {"older, Yes", "6.1.0.0", "6.0.9.0", false, IDYES, kOlderVersion, Then::kWizard, false, {}},
+        {"older, No", "6.1.0.0", "6.0.9.0", false, IDNO, kOlderVersion, Then::kNothing, false, {}},
+        {"older, closed",
+         "6.1.0.0",
+         "6.0.9.0",
+         false,
+         IDCANCEL,
+         kOlderVersion,
+         Then::kNothing,
+         false,
+         {}},
+        {"silent over older", "6.1.0.0", "6.0.9.0", true, IDYES, "", Then::kInstall, true, {}},
+        {"silent over the same", "6.30.2.0", "6.30.2.0", true, IDYES, "", Then::kInstall, true, {}},
+        {"no installed executable",
+         "",
+         "6.0.9.0",
+         false,
+         IDYES,
+         "",
+         Then::kWizard,
+         true,
+         {kInstalledPage}},
     };
     // The shortcut's query is not used after an upgrade.
     homePage = "URL=http://www.brackenfold.com/?src=cd\r\n";
     SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers", "B");
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Reset(c.silent);
         answer = c.answer;
         InstallEarlier(earlier, c.installed);
@@ -307,24 +335,34 @@ TEST_F(RunSetupTest, EarlierInstallationByVersion) {
         const std::string before = CurrentFolder();
         Run({"-runafter"});
 
-        EXPECT_EQ(g_setup.installFolder, earlier) << c.what;
-        EXPECT_FALSE(g_setup.freshInstall) << c.what;
-        EXPECT_EQ(g_setup.upgradeFromOlder, c.upgrade) << c.what;
+        EXPECT_EQ(g_setup.installFolder, earlier);
+        EXPECT_FALSE(g_setup.freshInstall);
+        EXPECT_EQ(g_setup.upgradeFromOlder, c.upgrade);
         if (c.question.empty()) {
-            EXPECT_TRUE(boxes.empty()) << c.what;
+            EXPECT_TRUE(boxes.empty());
         } else {
-            ASSERT_EQ(boxes.size(), 1u) << c.what;
-            EXPECT_EQ(boxes[0].text, c.question) << c.what;
-            EXPECT_EQ(boxes[0].caption, "Quillshot Setup") << c.what;
-            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION)) << c.what;
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.question);
+            EXPECT_EQ(boxes[0].caption, "Quillshot Setup");
+            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
         }
-        EXPECT_EQ(wizards, !c.silent && c.goesOn ? 1 : 0) << c.what;
-        EXPECT_EQ(installs, c.silent && c.goesOn ? 1 : 0) << c.what;
-        EXPECT_EQ(opened, c.pages) << c.what;
-        // Silent or not, an earlier installation keeps its own scope.
-        EXPECT_EQ(g_setup.allUsers, c.goesOn) << c.what;
-        EXPECT_EQ(started.size(), c.goesOn ? 1u : 0u) << c.what;
-        EXPECT_EQ(CurrentFolder(), c.goesOn ? earlier : before) << c.what;
+        EXPECT_EQ(wizards, c.then == Then::kWizard ? 1 : 0);
+        EXPECT_EQ(installs, c.then == Then::kInstall ? 1 : 0);
+        EXPECT_EQ(opened, c.pages);
+        if (c.then == Then::kNothing) {
+            // The package's scope (not for all users), nothing started, the
+            // folder it started in.
+            EXPECT_FALSE(g_setup.allUsers);
+            EXPECT_TRUE(started.empty());
+            EXPECT_EQ(CurrentFolder(), before);
+        } else {
+            // Silent or not, an earlier installation keeps its own scope, and
+            // the product is started from it.
+            EXPECT_TRUE(g_setup.allUsers);
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_EQ(started[0].program, earlier + "\\Qshot6.exe");
+            EXPECT_EQ(CurrentFolder(), earlier);
+        }
     }
 }
 
@@ -341,13 +379,13 @@ TEST_F(RunSetupTest, ScopeOfAnEarlierInstallationReplacesTheSwitch) {
     };
     InstallEarlier(earlier, "6.1.0.0");
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or("(none)") + (c.allUsersSwitch ? " -allusers" : ""));
         Reset();
         UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_SET_VALUE);
         RegDeleteValueA(key.Get(), "AllUsers");
         if (c.value) SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers", *c.value);
         Run(c.allUsersSwitch ? std::vector<std::string>{"-allusers"} : std::vector<std::string>{});
-        EXPECT_EQ(g_setup.allUsers, c.allUsers)
-            << c.value.value_or("(none)") << (c.allUsersSwitch ? " -allusers" : "");
+        EXPECT_EQ(g_setup.allUsers, c.allUsers);
     }
     // Without an earlier installation the switch counts.
     RemoveTree(earlier);
@@ -390,11 +428,12 @@ TEST_F(RunSetupTest, InstallFolderSwitch) {
         {"a drive root becomes the drive", {"-instdir", "C:\\"}, "C:"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Reset();
         Run(c.args);
-        EXPECT_EQ(g_setup.installFolder, c.folder) << c.what;
-        EXPECT_TRUE(g_setup.freshInstall) << c.what;
-        EXPECT_EQ(opened, std::vector<std::string>{kInstalledPage}) << c.what;
+        EXPECT_EQ(g_setup.installFolder, c.folder);
+        EXPECT_TRUE(g_setup.freshInstall);
+        EXPECT_EQ(opened, std::vector<std::string>{kInstalledPage});
     }
 }
 
@@ -481,6 +520,7 @@ TEST_F(RunSetupTest, ProgramGroupOfTheEarlierInstallation) {
         {"Startup unreadable", user + "Tools\\Q.lnk\n", {}, false, false, "Quillshot 6"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Reset();
         InstallEarlier(earlier, "6.1.0.0");
         DeleteFileA((earlier + "\\QshUnInst.log").c_str());
@@ -498,7 +538,7 @@ TEST_F(RunSetupTest, ProgramGroupOfTheEarlierInstallation) {
             RegDeleteValueA(key.Get(), startup);
         }
         Run();
-        EXPECT_EQ(g_setup.programGroup, c.group) << c.what;
+        EXPECT_EQ(g_setup.programGroup, c.group);
     }
 }
 

@@ -55,6 +55,15 @@ std::string WindowText(HWND window) {
 
 }  // namespace
 
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 std::string BuildPath(const std::string& relative) {
     std::string path = ModuleFolder() + "..\\" + relative;
     for (char& c : path) {
@@ -127,19 +136,21 @@ void ChildProcess::Kill() {
 }
 
 ChildProcess WaitForChildOf(const ChildProcess& parent, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-        PROCESSENTRY32 entry = {};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = snapshot && Process32First(snapshot.Get(), &entry); more;
-             more = Process32Next(snapshot.Get(), &entry)) {
-            if (entry.th32ParentProcessID == parent.Id() && entry.th32ProcessID != parent.Id())
-                return ChildProcess::Adopt(entry.th32ProcessID);
-        }
-        Sleep(10);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return {};
+    DWORD child = 0;
+    WaitUntil(
+        [&] {
+            UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+            PROCESSENTRY32 entry = {};
+            entry.dwSize = sizeof entry;
+            for (BOOL more = snapshot && Process32First(snapshot.Get(), &entry); more;
+                 more = Process32Next(snapshot.Get(), &entry)) {
+                if (entry.th32ParentProcessID == parent.Id() && entry.th32ProcessID != parent.Id())
+                    child = entry.th32ProcessID;
+            }
+            return child != 0;
+        },
+        timeout);
+    return child != 0 ? ChildProcess::Adopt(child) : ChildProcess{};
 }
 
 namespace {
@@ -180,12 +191,12 @@ std::optional<std::string> ReadCommandLine(HANDLE process) {
 }  // namespace
 
 std::string CommandLineOf(const ChildProcess& process) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (std::optional<std::string> line = ReadCommandLine(process.Handle())) return *line;
-        if (WaitForSingleObject(process.Handle(), 10) == WAIT_OBJECT_0) break;
-    }
-    return {};
+    std::optional<std::string> line;
+    WaitUntil([&] {
+        line = ReadCommandLine(process.Handle());
+        return line || !process.Running();
+    });
+    return line.value_or("");
 }
 
 ChildProcess StartHelper(const std::vector<std::string>& options) {
@@ -233,10 +244,9 @@ std::optional<ShownMessageBox> WaitForMessageBox(const ChildProcess& process) {
     struct Search {
         DWORD id;
         HWND found;
-    };
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        Search search{process.Id(), nullptr};
+    } search{process.Id(), nullptr};
+    // A process that ends shows nothing more.
+    WaitUntil([&] {
         EnumWindows(
             [](HWND window, LPARAM param) -> BOOL {
                 auto& s = *reinterpret_cast<Search*>(param);
@@ -253,33 +263,27 @@ std::optional<ShownMessageBox> WaitForMessageBox(const ChildProcess& process) {
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
-            ShownMessageBox box;
-            box.window = search.found;
-            box.caption = WindowText(search.found);
-            box.text = WindowText(GetDlgItem(search.found, 0xFFFF));
-            for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
-                HWND button = GetDlgItem(search.found, id);
-                if (button == nullptr || !IsWindowVisible(button)) continue;
-                box.buttons.push_back(WindowText(button));
-                if ((GetWindowLongA(button, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON) {
-                    box.defaultButton = id;
-                }
-            }
-            return box;
-        }
-        // Waiting on the process itself: a process that ends shows nothing more.
-        if (WaitForSingleObject(process.Handle(), 20) == WAIT_OBJECT_0) return std::nullopt;
+        return search.found != nullptr || !process.Running();
+    });
+    if (search.found == nullptr) return std::nullopt;
+    ShownMessageBox box;
+    box.window = search.found;
+    box.caption = WindowText(search.found);
+    box.text = WindowText(GetDlgItem(search.found, 0xFFFF));
+    for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+        HWND button = GetDlgItem(search.found, id);
+        if (button == nullptr || !IsWindowVisible(button)) continue;
+        box.buttons.push_back(WindowText(button));
+        if ((GetWindowLongA(button, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON) box.defaultButton = id;
     }
-    return std::nullopt;
+    return box;
 }
 
 void Answer(const ShownMessageBox& box, int button) {
     PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box.window, button)));
     // Gone before the caller looks for the next one.
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (IsWindow(box.window) && std::chrono::steady_clock::now() < deadline) Sleep(10);
+    (void)WaitUntil([&] { return !IsWindow(box.window); });
 }
 
 bool CarryOutRestartOperations() {
@@ -336,12 +340,7 @@ bool RunUnix(const std::string& program, const std::vector<std::string>& args,
     }
     if (info.hThread != nullptr) CloseHandle(info.hThread);
     if (info.hProcess != nullptr) CloseHandle(info.hProcess);
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Sleep(10);
-    }
-    return true;
+    return WaitUntil(done);
 }
 
 }  // namespace
@@ -439,6 +438,19 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
+}
+
+std::string FromLatin1(std::string_view latin1) {
+    std::wstring wide;
+    for (const char c : latin1) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    BOOL lossy = FALSE;
+    const bool utf8 = GetACP() == CP_UTF8;
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), size,
+                        nullptr, utf8 ? nullptr : &lossy);
+    return lossy ? std::string() : narrow;
 }
 
 }  // namespace qs::test

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ namespace qs::test {
 
 using namespace std::chrono_literals;
 constexpr auto kPatience = 15s;  // how long a test waits for another process
+
+// Asks the condition again and again, a few milliseconds apart, until it holds
+// or the time runs out: for what another process does in its own time. True when
+// it held; asked at least once, even with no time given.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = kPatience);
 
 // A file of the build folder, by its path relative to it ("setup.exe",
 // "fixtures/helper.exe").
@@ -131,7 +138,7 @@ void Answer(const ShownMessageBox& box, int button);
 // Carries out the prefix's pending restart-time file operations (delayed moves
 // and the [rename] section of WININIT.INI) as a restart of Windows would, with
 // `wineboot -r`; true when it ran through. It runs every pending operation of
-// the prefix: tests that call it hold the restart_queue lock.
+// the prefix: tests that call it are RESTART tests (tests/wine/CMakeLists.txt).
 bool CarryOutRestartOperations();
 
 // A folder of its own for one test, removed with everything in it afterwards.
@@ -176,6 +183,10 @@ std::vector<std::string> ListFolder(const std::string& folder, bool recursive = 
 // (which is the order a pattern's files are placed in).
 std::vector<std::string> SearchOrder(const std::string& pattern);
 bool FileExists(const std::string& path);
+// Text whose bytes are Latin-1 characters ("Caf\xE9"), in this process's code
+// page: the same bytes in code page 1252, UTF-8 in a test program that runs in
+// UTF-8 as setup does. Empty when the code page cannot spell it.
+std::string FromLatin1(std::string_view latin1);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 

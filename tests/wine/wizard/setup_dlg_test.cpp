@@ -284,7 +284,7 @@ TEST_P(QueuedInputTest, GivenDuringTheInstallationIsThrownAway) {
     // the input did has been done.
     HWND runAfter = PageItem(IDC_RUN_AFTER);
     PostMessageA(runAfter, BM_SETCHECK, BST_CHECKED, 0);
-    ASSERT_TRUE(Eventually(
+    ASSERT_TRUE(WaitUntil(
         [&] { return Ended() || SendMessageA(runAfter, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
     EXPECT_FALSE(Ended()) << input.what << " finished the run";
     EXPECT_TRUE(Shown().empty()) << input.what << " asked something";
@@ -303,7 +303,7 @@ TEST_F(SetupDlgTest, CloseBoxAndAltF4AfterTheInstallationAskToCancel) {
     GoToReady();
     Click(IDOK);
     PostMessageA(Frame(), WM_SYSCOMMAND, SC_CLOSE, 0);  // what the close box sends
-    ASSERT_TRUE(Eventually([&] { return Shown().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; }));
     EXPECT_EQ(Step(), CSetupDlg::kInstallStep) << "No keeps the finished page";
     Answer(IDYES);
     PostMessageA(Focus() ? Focus() : Frame(), WM_SYSKEYDOWN, VK_F4, 0x20000001);
@@ -384,7 +384,7 @@ TEST_F(SetupDlgTest, APageButtonWorksByItsMnemonicAndByEnter) {
     Click(IDOK);
     ASSERT_EQ(PageName(), "folder");
     PostMessageA(Focus(), WM_SYSCHAR, 'r', 0x20000001);  // Alt+R, "B&rowse..."
-    EXPECT_TRUE(Eventually([&] { return browsed == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return browsed == 1; }));
     SendMessageA(Page(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(PageItem(IDC_BROWSE)), TRUE);
     Press(VK_RETURN, [&] { return browsed == 2; });
     EXPECT_EQ(Step(), CSetupDlg::kFolderStep);
