@@ -24,12 +24,12 @@ std::optional<std::wstring> FinalPath(HANDLE handle) {
     // Asked once for most paths: each question is a request to Wine's server,
     // and its answer a search of the drives there.
     std::wstring path(MAX_PATH * 2, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                             flags);
+    DWORD length =
+        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), flags);
     if (length >= path.size()) {
         path.assign(length, L'\0');
-        length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                           flags);
+        length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), flags);
     }
     if (length == 0 || length >= path.size()) return std::nullopt;
     path.resize(length);
