@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/core/entry_rules.h"
 #include "base/win32/code_pages.h"
 #include "base/win32/file_attributes.h"
 
@@ -103,36 +104,52 @@ DWORD OpenedEntry::Names() const {
     return standard.NumberOfLinks;
 }
 
+bool OpenedEntry::IsPlainFile() const {
+    EntryFacts facts;
+    facts.reparsePoint = IsLink();
+    facts.followed = Followed();
+    facts.names = Names();
+    return qs::IsPlainFile(facts);
+}
+
 bool IsLinkInFilesPlace(const std::string& path) {
     OpenedEntry entry(path, 0);
     return entry && (entry.IsLink() || entry.Followed());
 }
 
 EntryDeletion DeleteFileEntry(const std::string& path, DWORD attributes) {
-    // A link that Windows shows has its own attributes, which stand in nobody's
-    // way: it goes as it is.
-    const bool clear = (attributes & kAttributesClearedForDeletion) != 0 &&
-                       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    OpenedEntry entry(path, DELETE | (clear ? FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES : 0));
+    EntryFacts facts;
+    facts.reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    facts.readOnlyOrHidden = (attributes & kAttributesClearedForDeletion) != 0;
+    const bool mayClear = facts.readOnlyOrHidden && !facts.reparsePoint;
+    OpenedEntry entry(path, DELETE | (mayClear ? FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES : 0));
     if (!entry) return EntryDeletion::kNotDeleted;
-    if (entry.Followed()) {
-        SetLastError(ERROR_CANT_ACCESS_FILE);
-        return EntryDeletion::kLink;
-    }
-    if (clear) {
-        if (entry.Names() != 1) {
+    facts.followed = entry.Followed();
+    // Asked only where the answer counts: each question is a request to Wine's
+    // server.
+    if (mayClear && !facts.followed) facts.names = entry.Names();
+    const EntryDeletionRule rule = DeletionRuleFor(facts);
+    switch (rule) {
+        case EntryDeletionRule::kLeaveLink:
+            SetLastError(ERROR_CANT_ACCESS_FILE);
+            return EntryDeletion::kLink;
+        case EntryDeletionRule::kLeaveSharedFile:
             SetLastError(ERROR_ACCESS_DENIED);
             return EntryDeletion::kNotDeleted;
-        }
-        if (!SetAttributes(entry.Get(), attributes & ~kAttributesClearedForDeletion))
-            return EntryDeletion::kNotDeleted;
+        case EntryDeletionRule::kClearThenDelete:
+            if (!SetAttributes(entry.Get(), attributes & ~kAttributesClearedForDeletion))
+                return EntryDeletion::kNotDeleted;
+            break;
+        case EntryDeletionRule::kDelete:
+        case EntryDeletionRule::kDeleteAsLink:
+            break;
     }
     FILE_DISPOSITION_INFO dispose = {TRUE};
     if (SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &dispose, sizeof dispose))
         return EntryDeletion::kDeleted;
     // In use: it stays as it was found.
     const DWORD error = GetLastError();
-    if (clear) (void)SetAttributes(entry.Get(), attributes);
+    if (rule == EntryDeletionRule::kClearThenDelete) (void)SetAttributes(entry.Get(), attributes);
     SetLastError(error);
     return EntryDeletion::kNotDeleted;
 }
@@ -146,12 +163,21 @@ EntryDeletion DeleteFileEntryAt(const std::string& path) {
 AttributeClearing ClearAttributesOfEntry(const std::string& path, DWORD attributes) {
     OpenedEntry entry(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
     if (!entry) return AttributeClearing::kNotCleared;
-    if (entry.Followed()) return AttributeClearing::kLink;
-    if (entry.Names() != 1 ||
-        !SetAttributes(entry.Get(), attributes & ~kAttributesClearedForDeletion)) {
-        return AttributeClearing::kNotCleared;
+    EntryFacts facts;
+    facts.readOnlyOrHidden = true;
+    facts.followed = entry.Followed();
+    if (!facts.followed) facts.names = entry.Names();
+    switch (DeletionRuleFor(facts)) {
+        case EntryDeletionRule::kLeaveLink:
+            return AttributeClearing::kLink;
+        case EntryDeletionRule::kLeaveSharedFile:
+            return AttributeClearing::kNotCleared;
+        default:
+            break;
     }
-    return AttributeClearing::kCleared;
+    return SetAttributes(entry.Get(), attributes & ~kAttributesClearedForDeletion)
+               ? AttributeClearing::kCleared
+               : AttributeClearing::kNotCleared;
 }
 
 }  // namespace qs

@@ -53,7 +53,7 @@ class OpenedEntry {
     DWORD Names() const;
     // Whether the entry is a plain file, to be read as the file it names: no
     // link of either kind, and no other name.
-    bool IsPlainFile() const { return !IsLink() && !Followed() && Names() == 1; }
+    bool IsPlainFile() const;
 
   private:
     UniqueFile file_;

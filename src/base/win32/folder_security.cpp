@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/core/entry_rules.h"
 #include "base/win32/process_token.h"
 
 namespace qs {
@@ -92,21 +93,23 @@ bool IsSetupsOwnFolder(HANDLE folder) {
     if (trustees.empty() ||
         GetSecurityInfo(folder, SE_FILE_OBJECT,
                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
-                        &dacl, nullptr, &descriptor.memory) != ERROR_SUCCESS ||
-        !IsTrustee(owner, trustees) || dacl == nullptr) {
+                        &dacl, nullptr, &descriptor.memory) != ERROR_SUCCESS) {
         return false;
     }
-    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+    std::vector<AceFacts> aces;
+    for (DWORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
         ACE_HEADER* header = nullptr;
         if (!GetAce(dacl, index, reinterpret_cast<void**>(&header))) return false;
-        if ((header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
-        if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
-        // Whatever else lets someone in must let in a trustee only.
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
-        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
-        if (!IsTrustee(&allowed->SidStart, trustees)) return false;
+        AceFacts ace;
+        ace.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+        ace.kind = header->AceType == ACCESS_ALLOWED_ACE_TYPE  ? AceFacts::Kind::kAllowed
+                   : header->AceType == ACCESS_DENIED_ACE_TYPE ? AceFacts::Kind::kDenied
+                                                               : AceFacts::Kind::kOther;
+        ace.trustee = ace.kind == AceFacts::Kind::kAllowed &&
+                      IsTrustee(&reinterpret_cast<ACCESS_ALLOWED_ACE*>(header)->SidStart, trustees);
+        aces.push_back(ace);
     }
-    return true;
+    return IsSetupsOwnSecurity(IsTrustee(owner, trustees), dacl != nullptr, aces);
 }
 
 }  // namespace qs
