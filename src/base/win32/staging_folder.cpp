@@ -15,7 +15,9 @@ namespace {
 // by anyone else (it is not shared for deletion): a folder that setup made (or
 // left), and nothing in its place. Nothing when it is not.
 UniqueFile OpenOwnFolder(const std::string& path) {
-    OpenedEntry entry(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL,
+    // Copies are made in it by its handle (FILE_ADD_FILE).
+    OpenedEntry entry(path,
+                      FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_READ_ATTRIBUTES | READ_CONTROL,
                       FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
     BY_HANDLE_FILE_INFORMATION info;
     if (!entry || !GetFileInformationByHandle(entry.Get(), &info) ||

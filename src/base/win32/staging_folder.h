@@ -37,6 +37,8 @@ class StagingFolder {
     const std::string& Path() const { return path_; }
     // Where the copy is made in it.
     const std::string& CopyPath() const { return copy_; }
+    // The folder held open, to make the copy in by its handle.
+    HANDLE Handle() const { return folder_.Get(); }
 
     // Makes the folder, or takes over setup's own that is there, emptied of
     // setup's file, and holds it open. False when it cannot be used: it cannot

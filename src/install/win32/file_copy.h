@@ -26,8 +26,11 @@ class CopiedFile {
     // the copy never overwrites, and a name that is taken fails with
     // ERROR_FILE_EXISTS. The source is opened first, so a source that cannot be
     // read makes nothing. A copy that fails leaves nothing under `path`. False
-    // with the system's reason in GetLastError().
-    [[nodiscard]] bool Copy(const std::string& source, const std::string& path);
+    // with the system's reason in GetLastError(). With `folder`, the folder
+    // that `path` names held open, the copy is made in that folder by its
+    // handle, wherever its name leads now.
+    [[nodiscard]] bool Copy(const std::string& source, const std::string& path,
+                            HANDLE folder = nullptr);
 
     // Renames the complete copy to `name`, replacing a file of that name when
     // `replace` says so (as MoveFileEx with MOVEFILE_REPLACE_EXISTING would),

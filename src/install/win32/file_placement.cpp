@@ -253,11 +253,16 @@ std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::stri
                                                                  const std::string& target,
                                                                  CopiedFile& copy) {
     if (std::optional<std::string> staged = StagedCopyPath(target)) {
-        if (CopyToPartialName(source, *staged, copy)) return Copied(*staged);
+        // Made in the folder that was checked, by its handle: a link put in its
+        // place meanwhile leads nowhere.
+        if (copy.Copy(source, *staged, staging_.folder->Handle())) return Copied(*staged);
         const DWORD error = GetLastError();
-        // A staging folder that has gone meanwhile is not made again: this file
-        // and the rest are copied beside their targets.
-        if (error != ERROR_PATH_NOT_FOUND || PathExists(staging_.folder->Path()))
+        // Setup's own copy, renamed away each time, is all that ever has that
+        // name there: one that is there is someone else's, and nothing of it is
+        // touched. Such a folder, or one that has gone meanwhile, is not used
+        // again: this file and the rest are copied beside their targets.
+        const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        if (!taken && (error != ERROR_PATH_NOT_FOUND || PathExists(staging_.folder->Path())))
             return Copied(CopyFailed(source, target, error));
         staging_.state = Staging::State::kUnusable;
     }
