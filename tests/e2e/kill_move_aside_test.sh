@@ -22,15 +22,7 @@ new_prefix
 run "$old/setup.exe" -s || fail "the old setup.exe -s ended with $?"
 run "$fixtures/helper.exe" "" --load "$(winpath "$folder/$library")" &
 user=$!
-loaded=0
-for _ in $(seq 100); do
-    for pid in $(prefix_processes 'helper\.exe'); do
-        grep -qF "$folder/$library" "/proc/$pid/maps" 2>/dev/null && loaded=1
-    done
-    [[ $loaded -eq 1 ]] && break
-    sleep 0.1
-done
-expect "the library is loaded by a helper" test $loaded -eq 1
+wait_until 60 "a helper to load $library" loaded_by_helper "$folder/$library"
 status=0
 "$source_dir/tools/stop-at" --watch "$folder" --events "$events" \
     --when "^move-to .*/$library\\.old$" -- "$wine" "$package/setup.exe" -s || status=$?

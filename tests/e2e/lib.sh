@@ -225,6 +225,16 @@ wait_until() {
     done
 }
 
+# Whether a helper of this prefix has the file (a Linux path) mapped: a
+# library it loaded.
+loaded_by_helper() {
+    local pid
+    for pid in $(prefix_processes 'helper\.exe'); do
+        grep -qF "$1" "/proc/$pid/maps" 2>/dev/null && return 0
+    done
+    return 1
+}
+
 no_programs() { [[ -z "$(prefix_processes "$1")" ]]; }
 
 # Waits until no program of this prefix matching the pattern runs: 60 s at

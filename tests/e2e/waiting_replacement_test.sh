@@ -19,6 +19,7 @@ for version in 3 4 5; do
 done
 setup() { run "${packages[$1]}/setup.exe" -s; }
 readme() { cat "$folder/readme.txt" 2>/dev/null || echo "(none)"; }
+readme_readable() { run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null 2>&1; }
 
 # Version 3 installed, then version 4 while another program holds the readme:
 # version 4's readme waits.
@@ -27,10 +28,7 @@ held_upgrade() {
     setup 3 || fail "version 3 ended with $?"
     run "$fixtures/helper.exe" "" --hold "$(winpath "$folder/readme.txt")" &
     holder=$!
-    for _ in $(seq 100); do
-        run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
+    wait_until 60 "a helper to hold readme.txt" not readme_readable
     setup 4 || fail "version 4 ended with $?"
     expect_eq "version 4's readme waits for the restart" "$(cat "$folder/readme.txt.new")" \
         "readme of version 4"
