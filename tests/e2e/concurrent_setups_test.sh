@@ -10,9 +10,7 @@ new_prefix
 folder=$(install_folder)
 
 # A package whose large file keeps its setup busy for a while.
-large=$build/e2e/concurrent_package
-rm -rf "$large" && cp -r "$package" "$large"
-remove_at_exit "$large"
+copy_package large concurrent_package
 truncate -s 512M "$large/huge.bin"
 printf 'File Copy: huge.bin\r\n' >>"$large/QshUnInst.log"
 

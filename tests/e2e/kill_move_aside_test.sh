@@ -8,9 +8,7 @@ source "$(dirname "$0")/lib.sh"
 folder=$(install_folder)
 library=QsThumb64.dll
 
-old=$build/e2e/move_aside_old_package
-rm -rf "$old" && cp -r "$package" "$old"
-remove_at_exit "$old"
+copy_package old move_aside_old_package
 cp "$fixtures/QsFixture.dll" "$old/x64/$library"
 
 # The kill lands where the stop finds the program, right after the move is

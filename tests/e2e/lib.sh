@@ -77,6 +77,14 @@ expect_eq() {
 # outcome.
 scratch=()
 remove_at_exit() { scratch+=("$@"); }
+# A copy of the demo package for the test to change, removed at the end:
+# copy_package VARIABLE NAME sets VARIABLE to build/e2e/NAME, the copy.
+copy_package() {
+    local -n into=$1
+    into=$build/e2e/$2
+    rm -rf "$into" && cp -r "$package" "$into"
+    remove_at_exit "$into"
+}
 # Prefixes made beside the test's own (in_other_prefix).
 other_prefixes=()
 

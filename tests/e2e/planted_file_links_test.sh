@@ -31,9 +31,7 @@ expect_eq "the victim's files are read-only, hidden and system" \
 
 # The demo package with enough files that the staging folder is still in use
 # long after its first copy.
-links=$build/e2e/file_links_package
-rm -rf "$links" && cp -r "$package" "$links"
-remove_at_exit "$links"
+copy_package links file_links_package
 for n in $(seq -w 1 40); do echo "filler $n" >"$links/fill$n.txt"; done
 printf 'File Copy: fill*.txt\r\n' >>"$links/QshUnInst.log"
 

@@ -11,9 +11,7 @@ folder=$(install_folder)
 # Packages that differ in their readme.
 packages=()
 for version in 3 4 5; do
-    made=$build/e2e/waiting_package_$version
-    rm -rf "$made" && cp -r "$package" "$made"
-    remove_at_exit "$made"
+    copy_package made "waiting_package_$version"
     echo "readme of version $version" >"$made/readme.txt"
     packages[$version]=$made
 done
