@@ -59,7 +59,7 @@ declare -A stopped_after=()
 n=0
 while IFS= read -r point <&3; do
     n=$((n + 1))
-    [[ $campaign == full ]] && at=(--at "$point") || at=(--at-event "$point")
+    [[ $campaign == full ]] && at=(--at "$point") || at=(--when "$point")
     fresh_prefix
     status=0
     "$source_dir/tools/stop-at" "${at[@]}" --events "$events.$n" "${watch[@]}" -- \

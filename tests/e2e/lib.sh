@@ -77,6 +77,14 @@ expect_eq() {
 # outcome.
 scratch=()
 remove_at_exit() { scratch+=("$@"); }
+# A copy of the demo package for the test to change, removed at the end:
+# copy_package VARIABLE NAME sets VARIABLE to build/e2e/NAME, the copy.
+copy_package() {
+    local -n into=$1
+    into=$build/e2e/$2
+    rm -rf "$into" && cp -r "$package" "$into"
+    remove_at_exit "$into"
+}
 # Prefixes made beside the test's own (in_other_prefix).
 other_prefixes=()
 
@@ -223,6 +231,16 @@ wait_until() {
         ((SECONDS < deadline)) || fail "waited $seconds s for $what"
         sleep 0.1
     done
+}
+
+# Whether a helper of this prefix has the file (a Linux path) mapped: a
+# library it loaded.
+loaded_by_helper() {
+    local pid
+    for pid in $(prefix_processes 'helper\.exe'); do
+        grep -qF "$1" "/proc/$pid/maps" 2>/dev/null && return 0
+    done
+    return 1
 }
 
 no_programs() { [[ -z "$(prefix_processes "$1")" ]]; }

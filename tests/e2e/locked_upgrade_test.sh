@@ -37,15 +37,8 @@ hold --hold "$(winpath "$folder/readme.txt")"
 start_product_holding "$folder/Qshot6Man.chm"
 # The helpers have taken hold once the libraries are mapped in them and the
 # readme can no longer be read by anyone else.
-loaded_by_helper() {
-    local pid
-    for pid in $(prefix_processes 'helper\.exe'); do
-        grep -qF "$folder/$1" "/proc/$pid/maps" 2>/dev/null && return 0
-    done
-    return 1
-}
 for file in QsThumb64.dll QsThumb64.dll.old; do
-    wait_until 10 "a helper to load $file" loaded_by_helper "$file"
+    wait_until 10 "a helper to load $file" loaded_by_helper "$folder/$file"
 done
 readme_readable() { run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null 2>&1; }
 wait_until 10 "a helper to hold readme.txt" not readme_readable

@@ -4,12 +4,12 @@
 # returns setup's exit status, carries Qshot6.ini from beside it into the installation and leaves
 # nothing in the temporary folder after the next restart. A damaged package
 # inside returns setup's 1; a file cut short or changed, or a cabinet whose
-# names climb out of the folder or name one file twice, is refused with the
-# damaged-package message and exit status 1, and nothing is unpacked outside or
-# started; run with -quiet, it shows nothing and ends with 1 at once. Without
-# its folder in %TEMP%, or with a name it cannot make, it says it could not
-# unpack and ends with 2. A DLL planted beside the file is never loaded, where
-# a naive program there loads it.
+# names climb out of the folder, name one file twice, clash or name no file, is
+# refused with the damaged-package message and exit status 1, and nothing is
+# unpacked outside or started; run with -quiet, it shows nothing and ends with
+# 1 at once. Without its folder in %TEMP%, or with a name it cannot make, it
+# says it could not unpack and ends with 2. A DLL planted beside the file is
+# never loaded, where a naive program there loads it.
 source "$(dirname "$0")/lib.sh"
 require openssl "Debian's openssl"
 require osslsigncode "Debian's osslsigncode"
@@ -103,18 +103,22 @@ expect "setup says so" grep -q 'This setup files are damaged' "$box"
 expect "nothing is installed" test ! -e "$folder"
 
 # A file that was cut short, or changed on its way, or whose cabinet names a
-# file outside the folder or one file twice: the same message, 1, and nothing
-# unpacked or started.
+# file outside the folder, one file twice, a file and then a file inside it as
+# if it were a folder, a name marked as UTF-8 that is none, or a device: the
+# same message, 1, and nothing unpacked or started.
 cp "$made/qs630.exe" "$sfx"
 head -c -1000 "$sfx" >"$downloads/cut.exe"
 cp "$sfx" "$downloads/changed.exe"
 printf 'X' | dd of="$downloads/changed.exe" bs=1 seek=300000 conv=notrunc status=none
-python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$downloads/climbs.exe" \
-    'setup.exe=MZ' '..\..\planted.txt=planted'
-python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$downloads/twice.exe" \
-    'setup.exe=MZ' 'readme.txt=one' 'readme.txt=two'
+cabinet() { python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$@"; }
+cabinet "$downloads/climbs.exe" 'setup.exe=MZ' '..\..\planted.txt=planted'
+cabinet "$downloads/twice.exe" 'setup.exe=MZ' 'readme.txt=one' 'readme.txt=two'
+cabinet "$downloads/clash.exe" 'setup.exe=MZ' 'zz=file' 'zz\a.txt=inside'
+python3 "$source_dir/tests/e2e/sfx/cabinet.py" --utf8 --single-file "$build/qssfx.exe" \
+    "$downloads/badutf.exe" 'setup.exe=MZ' $'bad\xff\xfe.txt=bytes'
+cabinet "$downloads/device.exe" 'setup.exe=MZ' 'CONIN$=device'
 temp_before=$(temp_entries)
-for file in cut changed climbs twice; do
+for file in cut changed climbs twice clash badutf device; do
     run_sfx "$downloads/$file.exe" answer
     expect_eq "$file: exit status" "$status" 1
     expect "$file: the damaged-package message" grep -q 'This setup files are damaged' "$box"

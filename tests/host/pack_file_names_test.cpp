@@ -75,13 +75,14 @@ TEST(WhyNotAWindowsName, RefusesWhatAWindowsFolderCannotHold) {
         bool holdable;
     };
     const Case cases[] = {
-        {"readme.txt", true}, {"Quillshot 6.lnk", true},
-        {"con", false},       {"CON.txt", false},
-        {"lpt1.log", false},  {"com0", true},
-        {"a:b", false},       {"a*b", false},
-        {"a\tb", false},      {"name.", false},
-        {"name ", false},     {"", false},
-        {"console", true},
+        {"readme.txt", true},   {"Quillshot 6.lnk", true},
+        {"con", false},         {"CON.txt", false},
+        {"lpt1.log", false},    {"com0", true},
+        {"a:b", false},         {"a*b", false},
+        {"a\tb", false},        {"name.", false},
+        {"name ", false},       {"", false},
+        {"console", true},      {"CONIN$", false},
+        {"conout$.txt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

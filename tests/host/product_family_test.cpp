@@ -30,5 +30,13 @@ TEST(IsProductFamilyCompany, NamesTheMaker) {
     EXPECT_FALSE(IsProductFamilyCompany(""));
 }
 
+TEST(IsSetupProgramFileName, NamesSetupInAnyCase) {
+    EXPECT_TRUE(IsSetupProgramFileName("setup.exe"));
+    EXPECT_TRUE(IsSetupProgramFileName("SETUP.EXE"));
+    EXPECT_FALSE(IsSetupProgramFileName("Qshot6.exe"));
+    EXPECT_FALSE(IsSetupProgramFileName("MySetup.exe"));
+    EXPECT_FALSE(IsSetupProgramFileName(""));
+}
+
 }  // namespace
 }  // namespace qs

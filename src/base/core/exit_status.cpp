@@ -14,7 +14,7 @@ std::string_view ExitStatusMeaning(int status) {
             return "cancelled by the user before anything changed";
         case kExitIncomplete:
             return "incomplete: something could not be done (see above)";
-        case 1618:  // ERROR_INSTALL_ALREADY_RUNNING
+        case kExitInstallationRunning:
             return "another installation or removal is in progress";
         case kExitLogFailure:
             return "the log file cannot be written; nothing was changed";

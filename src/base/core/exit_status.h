@@ -25,6 +25,11 @@ constexpr int kExitUserCancelled = 1602;
 // incompletely, something could not be placed; for the removal, something it
 // was to remove is left.
 constexpr int kExitIncomplete = 1603;
+// Nothing done: another installation or removal was at work, and a silent one
+// waited for it in vain. Windows Installer's ERROR_INSTALL_ALREADY_RUNNING
+// ("Another installation is already in progress."), which deployment tools
+// retry later.
+constexpr int kExitInstallationRunning = 1618;
 // ERROR_INSTALL_LOG_FAILURE: the log named by "-log" cannot be written. Nothing
 // has been changed.
 constexpr int kExitLogFailure = 1622;

@@ -22,4 +22,20 @@ std::vector<BYTE> CopySid(PSID sid) {
     return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
 }
 
+std::vector<std::vector<BYTE>> SetupTrustees() {
+    std::vector<std::vector<BYTE>> sids;
+    const std::vector<BYTE> user = ProcessTokenInformation(TokenUser);
+    if (user.empty()) return {};
+    sids.push_back(CopySid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid));
+    if (sids.back().empty()) return {};
+    for (WELL_KNOWN_SID_TYPE type : {WinLocalSystemSid, WinBuiltinAdministratorsSid}) {
+        std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
+        DWORD size = static_cast<DWORD>(sid.size());
+        if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
+        sid.resize(size);
+        sids.push_back(std::move(sid));
+    }
+    return sids;
+}
+
 }  // namespace qs

@@ -15,4 +15,8 @@ std::vector<BYTE> ProcessTokenInformation(TOKEN_INFORMATION_CLASS which);
 // valid.
 std::vector<BYTE> CopySid(PSID sid);
 
+// Those whom setup's own folders let in: this process's user, SYSTEM and the
+// Administrators, in this order; empty when one of them cannot be named.
+std::vector<std::vector<BYTE>> SetupTrustees();
+
 }  // namespace qs

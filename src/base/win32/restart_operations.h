@@ -1,10 +1,12 @@
 // Deleting and renaming files at the next restart of Windows: for files that are
 // in use now, such as a library that a running program has loaded, or the
-// temporary copy of the uninstaller itself.
+// temporary copy of the uninstaller itself. And taking back what waits for a
+// file that has been placed or removed since (see base/core/restart_queue.h).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace qs {
 
@@ -16,6 +18,39 @@ bool DeleteAtRestart(const std::string& path);
 // name must be free by then: a caller that replaces a file schedules its
 // deletion first. Requests are carried out in the order they were made.
 void RenameAtRestart(const std::string& existing, const std::string& newName);
+
+// Moves the file back to the name it was moved from, at the next restart, over
+// whatever has that name then: the way back for a file moved aside to make
+// room for a new one, for as long as the new one is not in place. Only through
+// the system's delayed moves. True when the request was recorded.
+bool PutBackAtRestart(const std::string& movedAside, const std::string& name);
+
+// What waits for the restart, for the names of one installation: read at the
+// first question, once, and kept up to date with what this object changes and
+// is told of.
+class RestartQueue {
+  public:
+    // Whether something waits to put another file at the name or to delete it.
+    // Asks nothing but the first time.
+    bool WaitsFor(const std::string& path);
+    // Notes that the caller has queued something for the name.
+    void Queued(const std::string& path);
+    // Takes off the queue (the delayed moves and WININIT.INI) what waits to put
+    // another file at the name or to delete it, and deletes the files that were
+    // to take the name: now, or at the restart when they are in use. Never
+    // through a link in their place.
+    void CancelFor(const std::string& path);
+
+  private:
+    bool read_ = false;
+    std::unordered_set<std::wstring> names_;
+};
+
+// The uninstaller: takes off the queue what waits to put a file in the folder
+// or below it, or to delete one there, as RestartQueue::CancelFor does for
+// one name, so that nothing of a removed installation comes back at the
+// restart.
+void CancelWaitingIn(const std::string& folder);
 
 // The name under which the system's profile functions find WININIT.INI in the
 // Windows folder.

@@ -2,49 +2,85 @@
 
 #include <windows.h>
 
-#include <string_view>
-
 #include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/file_attributes.h"
-#include "base/win32/handles.h"
+#include "base/win32/file_entry.h"
+#include "base/win32/folder_security.h"
 
 namespace qs {
 namespace {
 
-// Deletes the files in a folder that is no link, read-only ones too (a copy
-// keeps its source's attributes). Folders in it stay; a link among its files is
-// deleted itself, never what it points to.
-void DeleteFilesIn(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileA(JoinPath(folder, "*").c_str(), &entry));
-    if (!search) return;
-    do {
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        const std::string path = JoinPath(folder, entry.cFileName);
-        (void)ClearAttributesForDeletion(path, entry.dwFileAttributes);
-        (void)DeleteFileA(path.c_str());
-    } while (FindNextFileA(search.Get(), &entry));
+// Opens the folder of that name as itself, held against renaming and deletion
+// by anyone else (it is not shared for deletion): a folder that setup made (or
+// left), and nothing in its place. Nothing when it is not.
+UniqueFile OpenOwnFolder(const std::string& path) {
+    // Copies are made in it by its handle (FILE_ADD_FILE).
+    OpenedEntry entry(path,
+                      FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_READ_ATTRIBUTES | READ_CONTROL,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!entry || !GetFileInformationByHandle(entry.Get(), &info) ||
+        !IsPlainFolder(info.dwFileAttributes) || entry.Followed() ||
+        !IsSetupsOwnFolder(entry.Get())) {
+        return {};
+    }
+    return entry.Release();
+}
+
+// Deletes setup's own file from the folder, as itself.
+void DeleteOwnFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (Exists(attributes) && !IsFolder(attributes)) (void)DeleteFileEntry(path, attributes);
+}
+
+// Removes the folder held, when it holds nothing else: let go of first, since
+// it is held against deletion.
+void RemoveHeldFolder(UniqueFile& folder, const std::string& path) {
+    folder.Reset();
+    (void)RemoveDirectoryA(path.c_str());
 }
 
 }  // namespace
 
-std::string StagingFolderOf(const std::string& installFolder) {
-    return JoinPath(installFolder, kStagingFolderName);
-}
+StagingFolder::StagingFolder(const std::string& installFolder)
+    : path_(JoinPath(installFolder, kStagingFolderName)), copy_(JoinPath(path_, kStagedCopyName)) {}
 
-bool MakeStagingFolder(const std::string& stagingFolder) {
-    if (CreateDirectoryA(stagingFolder.c_str(), nullptr)) return true;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    if (!IsPlainFolder(GetFileAttributesA(stagingFolder.c_str()))) return false;
-    DeleteFilesIn(stagingFolder);
+bool StagingFolder::Make() {
+    // Nothing is granted on the folder itself but to setup's trustees; what is
+    // made in it inherits what it would in the installation folder.
+    FolderSecurity security(0, AcesInheritedByFiles(GetParentFolder(path_)));
+    if (!security.Attributes()) return false;
+    if (!CreateDirectoryA(path_.c_str(), security.Attributes()) &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+        return false;
+    }
+    folder_ = OpenOwnFolder(path_);
+    if (!folder_) return false;
+    DeleteOwnFile(copy_);
     return true;
 }
 
-void RemoveStagingFolder(const std::string& stagingFolder) {
-    if (!IsPlainFolder(GetFileAttributesA(stagingFolder.c_str()))) return;
-    DeleteFilesIn(stagingFolder);
-    (void)RemoveDirectoryA(stagingFolder.c_str());
+bool StagingFolder::Intact() const {
+    return folder_ && IsPlainFolder(GetFileAttributesA(path_.c_str()));
+}
+
+void StagingFolder::Remove() {
+    if (!folder_) return;
+    if (Intact()) {
+        DeleteOwnFile(copy_);
+        RemoveHeldFolder(folder_, path_);
+    }
+    folder_.Reset();
+}
+
+void RemoveLeftoverStagingFolder(const std::string& installFolder) {
+    StagingFolder leftover(installFolder);
+    if (!IsPlainFolder(GetFileAttributesA(leftover.Path().c_str()))) return;
+    UniqueFile folder = OpenOwnFolder(leftover.Path());
+    if (!folder) return;
+    DeleteOwnFile(leftover.CopyPath());
+    RemoveHeldFolder(folder, leftover.Path());
 }
 
 }  // namespace qs

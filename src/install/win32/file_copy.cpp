@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/win32/code_pages.h"
 #include "install/core/placement_rules.h"
 #include "install/win32/ntdll_function.h"
 
@@ -52,7 +53,7 @@ constexpr size_t kRenameNameOffset = offsetof(RenameHead, fileNameLength) + size
 
 // The rename information for the target's full path, or nothing when that has
 // no name the file system's rename knows.
-std::optional<std::vector<char>> RenameInformation(const std::string& target) {
+std::optional<std::vector<char>> RenameInformation(const std::string& target, bool replace) {
     char full[MAX_PATH];
     const DWORD length = GetFullPathNameA(target.c_str(), MAX_PATH, full, nullptr);
     if (length == 0 || length >= MAX_PATH) return std::nullopt;
@@ -63,16 +64,56 @@ std::optional<std::vector<char>> RenameInformation(const std::string& target) {
     if (wide <= 0) return std::nullopt;
     std::vector<char> information(kRenameNameOffset +
                                   (static_cast<size_t>(wide) + 1) * sizeof(WCHAR));
-    RenameHead head = {TRUE, nullptr, static_cast<ULONG>(wide * sizeof(WCHAR))};
+    RenameHead head = {static_cast<BOOLEAN>(replace ? TRUE : FALSE), nullptr,
+                       static_cast<ULONG>(wide * sizeof(WCHAR))};
     std::memcpy(information.data(), &head, sizeof head);
     MultiByteToWideChar(CP_ACP, 0, nt->data(), static_cast<int>(nt->size()),
                         reinterpret_cast<WCHAR*>(information.data() + kRenameNameOffset), wide);
     return information;
 }
 
+// The creation of a new file by name inside a folder held open, relative to
+// its handle: whatever has the folder's name meanwhile (on Windows nobody can
+// rename a folder held without sharing deletion; under Wine someone can, from
+// the Linux side), the file is made in the folder that was checked.
+using CreateFileFunction = LONG NTAPI(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*,
+                                      LARGE_INTEGER*, ULONG, ULONG, ULONG, ULONG, void*, ULONG);
+// FILE_CREATE; FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE;
+// OBJ_CASE_INSENSITIVE.
+constexpr ULONG kCreateNew = 2;
+constexpr ULONG kSynchronousFile = 0x20 | 0x40;
+constexpr ULONG kCaseInsensitive = 0x40;
+
+UniqueFile CreateNewFileIn(HANDLE folder, const std::string& path) {
+    static const auto create = NtdllFunction<CreateFileFunction>("NtCreateFile");
+    static const auto statusToError = NtdllFunction<ULONG NTAPI(LONG)>("RtlNtStatusToDosError");
+    if (create == nullptr || statusToError == nullptr) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return {};
+    }
+    std::wstring name = Widen(std::string_view(path).substr(path.find_last_of('\\') + 1));
+    UNICODE_STRING text = {static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                           static_cast<USHORT>(name.size() * sizeof(wchar_t)), name.data()};
+    OBJECT_ATTRIBUTES attributes = {};
+    attributes.Length = sizeof attributes;
+    attributes.RootDirectory = folder;
+    attributes.ObjectName = &text;
+    attributes.Attributes = kCaseInsensitive;
+    IO_STATUS_BLOCK status = {};
+    HANDLE file = nullptr;
+    const LONG result =
+        create(&file, GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &status, nullptr,
+               FILE_ATTRIBUTE_NORMAL, 0, kCreateNew, kSynchronousFile, nullptr, 0);
+    if (result < 0) {
+        SetLastError(statusToError(result));
+        return {};
+    }
+    return UniqueFile(file);
+}
+
 }  // namespace
 
-bool CopiedFile::Copy(const std::string& source, const std::string& path) {
+bool CopiedFile::Copy(const std::string& source, const std::string& path, HANDLE folder) {
     file_.Reset();
     // Shared as CopyFile shares it: a source that another program writes to
     // while sharing reading is read as it stands.
@@ -85,8 +126,10 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path) {
         return false;
     // Made plain and given the source's attributes once it is written, so that
     // a copy that fails can still be deleted.
-    UniqueFile to(CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile to = folder != nullptr
+                        ? CreateNewFileIn(folder, path)
+                        : UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!to) return false;
     FILE_BASIC_INFO finished = {};
     finished.LastWriteTime = basic.LastWriteTime;
@@ -99,7 +142,7 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path) {
         const bool disposed =
             SetFileInformationByHandle(to.Get(), FileDispositionInfo, &dispose, sizeof dispose);
         to.Reset();
-        if (!disposed) (void)DeleteFileA(path.c_str());
+        if (!disposed && folder == nullptr) (void)DeleteFileA(path.c_str());
         SetLastError(error);
         return false;
     }
@@ -108,24 +151,48 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path) {
     return true;
 }
 
-bool CopiedFile::RenameOver(const std::string& target) {
+bool CopiedFile::RenameTo(const std::string& name, bool replace) {
     static const auto setInformation =
         NtdllFunction<FileInformationFunction>("NtSetInformationFile");
     static const auto statusToError = NtdllFunction<ULONG NTAPI(LONG)>("RtlNtStatusToDosError");
-    std::optional<std::vector<char>> information = RenameInformation(target);
+    std::optional<std::vector<char>> information = RenameInformation(name, replace);
     if (file_ && information && setInformation != nullptr && statusToError != nullptr) {
         IO_STATUS_BLOCK status = {};
         const LONG result =
             setInformation(file_.Get(), &status, information->data(),
                            static_cast<ULONG>(information->size()), kFileRenameInformation);
-        file_.Reset();
-        if (result >= 0) return true;
+        if (result >= 0) {
+            file_.Reset();
+            path_.clear();  // the copy is no more: it is the file of that name now
+            return true;
+        }
         SetLastError(statusToError(result));
         return false;
     }
     // No rename of the open file: by path, as MoveFileEx does it.
     file_.Reset();
-    return MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!MoveFileExA(path_.c_str(), name.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0))
+        return false;
+    path_.clear();
+    return true;
+}
+
+void CopiedFile::Discard() {
+    if (file_) {
+        // It carries its source's attributes, read-only among them.
+        FILE_BASIC_INFO plain = {};
+        plain.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        (void)SetFileInformationByHandle(file_.Get(), FileBasicInfo, &plain, sizeof plain);
+        FILE_DISPOSITION_INFO dispose = {TRUE};
+        if (SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &dispose,
+                                       sizeof dispose)) {
+            file_.Reset();
+            return;
+        }
+        file_.Reset();
+    }
+    if (!path_.empty()) (void)DeleteFileA(path_.c_str());
+    path_.clear();
 }
 
 }  // namespace qs

@@ -26,14 +26,23 @@ class CopiedFile {
     // the copy never overwrites, and a name that is taken fails with
     // ERROR_FILE_EXISTS. The source is opened first, so a source that cannot be
     // read makes nothing. A copy that fails leaves nothing under `path`. False
-    // with the system's reason in GetLastError().
-    [[nodiscard]] bool Copy(const std::string& source, const std::string& path);
+    // with the system's reason in GetLastError(). With `folder`, the folder
+    // that `path` names held open, the copy is made in that folder by its
+    // handle, wherever its name leads now.
+    [[nodiscard]] bool Copy(const std::string& source, const std::string& path,
+                            HANDLE folder = nullptr);
 
-    // Renames the complete copy over the existing `target`, which it replaces,
-    // as MoveFileEx with MOVEFILE_REPLACE_EXISTING would, without opening the
-    // copy again. False with the system's reason in GetLastError() (a target in
-    // use, or read-only); the copy is then closed and stays under its own name.
-    [[nodiscard]] bool RenameOver(const std::string& target);
+    // Renames the complete copy to `name`, replacing a file of that name when
+    // `replace` says so (as MoveFileEx with MOVEFILE_REPLACE_EXISTING would),
+    // without opening the copy again. The copy is closed once it has its new
+    // name. False with the system's reason in GetLastError() (a target in use,
+    // or read-only); the copy then stays open under its own name, for the next
+    // step to take it by its handle, not by a name someone may have changed.
+    [[nodiscard]] bool RenameTo(const std::string& name, bool replace);
+    [[nodiscard]] bool RenameOver(const std::string& target) { return RenameTo(target, true); }
+
+    // Deletes the copy that is still open.
+    void Discard();
 
     // Closes the copy, which keeps its name.
     void Close() { file_.Reset(); }

@@ -8,6 +8,7 @@
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/file_attributes.h"
 #include "base/win32/handles.h"
+#include "base/win32/file_entry.h"
 #include "base/win32/links.h"
 #include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
@@ -109,69 +110,18 @@ std::optional<PlacementOutcome> CopyToFreeName(const std::string& source, const 
     return CopyFailed(source, target, error);
 }
 
-// Moves a locked target out of the way of the new file: a program that has it
-// loaded keeps using it under the new name until the restart deletes it. The
-// name it now has, or nothing when it could not be moved.
-std::optional<std::string> MoveAside(const std::string& target) {
-    std::string old = target + std::string(kOldSuffix);
-    if (!FitsPathBuffer(old)) return std::nullopt;
-    DWORD oldAttributes = GetFileAttributesA(old.c_str());
-    if (Exists(oldAttributes) && !DeleteFileA(old.c_str())) {
-        // The ".old" of an earlier installation is still in use itself.
-        if (!IsFolder(oldAttributes)) (void)DeleteAtRestart(old);
-        old = target + std::string(kOld2Suffix);
-        if (!FitsPathBuffer(old)) return std::nullopt;
-        (void)DeleteFileA(old.c_str());
-    }
-    if (!MoveFileA(target.c_str(), old.c_str())) return std::nullopt;
-    (void)DeleteAtRestart(old);
-    return old;
-}
-
-// A target that can be neither replaced nor moved takes the new file at the
-// next restart: the complete copy waits beside it as ".new". Without a ".new"
-// file nothing is scheduled, so the restart never leaves the product without
-// the old file. True when the replacement is scheduled.
-bool ReplaceAtRestart(const std::string& partial, const std::string& target) {
-    std::string fresh = target + std::string(kNewSuffix);
-    if (!FitsPathBuffer(fresh)) return false;
-    if (!MoveFileExA(partial.c_str(), fresh.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
-    // Carried out in this order: the delayed rename does not replace a file.
-    (void)DeleteAtRestart(target);
-    RenameAtRestart(fresh, target);
-    return true;
-}
-
-// The complete new file could not take the place of the target, which is in
-// use (a loaded program can be moved but not replaced; a file held without
-// sharing can be neither): the target moves aside, or else the new file waits
-// for the restart.
-PlacementOutcome ReplaceInUse(const std::string& source, const std::string& partial,
-                              const std::string& target, DWORD inUse) {
-    if (std::optional<std::string> old = MoveAside(target)) {
-        if (MoveFileA(partial.c_str(), target.c_str()))
-            return Outcome(PlacementResult::kMovedAside, source, target);
-        const DWORD error = GetLastError();
-        // The old file goes back to its name rather than leave none there.
-        (void)MoveFileA(old->c_str(), target.c_str());
-        (void)DeleteFileA(partial.c_str());
-        return Failed(source, target, target, error);
-    }
-    if (ReplaceAtRestart(partial, target))
-        return NotPlaced(PlacementResult::kAtRestart, source, target, target, inUse);
-    (void)DeleteFileA(partial.c_str());
-    return Failed(source, target, target, inUse);
-}
-
 // A target too long to have a name beside it (its partial copy, ".old" and
 // ".new" would not fit the path buffer) is replaced the plain way: deleted,
 // then copied; a copy that fails leaves nothing under its name.
 PlacementOutcome ReplaceWithoutRoom(const std::string& source, const std::string& target,
                                     DWORD attributes, bool sameFolder, CopyBuffer& buffer) {
-    if (!sameFolder) (void)ClearAttributesForDeletion(target, attributes);
-    if (!DeleteFileA(target.c_str())) {
+    // Renaming within one folder leaves the target's attributes alone.
+    const EntryDeletion deleted = DeleteFileEntry(
+        target, sameFolder ? attributes & ~kAttributesClearedForDeletion : attributes);
+    if (deleted != EntryDeletion::kDeleted) {
         // Within one folder a target that cannot go stays, as good as done.
-        if (sameFolder) return Outcome(PlacementResult::kUnchanged, source, target);
+        if (sameFolder && deleted == EntryDeletion::kNotDeleted)
+            return Outcome(PlacementResult::kUnchanged, source, target);
         return Failed(source, target, target, GetLastError());
     }
     std::optional<PlacementOutcome> copied = CopyToFreeName(source, target, buffer);
@@ -189,8 +139,11 @@ bool CopyToPartialName(const std::string& source, const std::string& partial, Co
     if (copy.Copy(source, partial)) return true;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
-    (void)SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
-    (void)DeleteFileA(partial.c_str());
+    // Deleted as itself: beside a target, someone may have put a link there.
+    const DWORD attributes = GetFileAttributesA(partial.c_str());
+    if (IsFolder(attributes) || DeleteFileEntry(partial, attributes) != EntryDeletion::kDeleted) {
+        return false;
+    }
     return copy.Copy(source, partial);
 }
 
@@ -248,14 +201,20 @@ FilePlacer::FilePlacer(std::string sourceFolder, std::string installFolder, Fail
         return;
     }
     staging_.destination = FolderWithSeparator(installFolder_, AnsiLeadBytes());
-    staging_.folder = StagingFolderOf(installFolder_);
-    staging_.copy = JoinPath(staging_.folder, kStagedCopyName);
+    staging_.folder.emplace(installFolder_);
     // A copy whose path would not fit has no room there: none is made.
-    if (!FitsPathBuffer(staging_.copy)) staging_.state = Staging::State::kUnusable;
+    if (!FitsPathBuffer(staging_.folder->CopyPath())) staging_.state = Staging::State::kUnusable;
 }
 
 FilePlacer::~FilePlacer() {
-    if (!staging_.folder.empty()) RemoveStagingFolder(staging_.folder);
+    if (!staging_.folder) return;
+    if (staging_.state == Staging::State::kNotMade) {
+        // One that a setup which ended in the middle left, and this one did not
+        // need.
+        RemoveLeftoverStagingFolder(installFolder_);
+    } else {
+        staging_.folder->Remove();
+    }
 }
 
 void FilePlacer::NoteUnreadableLine(const std::string& script) {
@@ -268,17 +227,21 @@ void FilePlacer::Report(const PlacementOutcome& outcome) {
 }
 
 // Where the new file for an existing target is copied in the staging folder,
-// made now if need be; nothing when there is no staging folder for it.
+// made now if need be; nothing when there is no staging folder for it. The
+// folder is looked at before each use: one that someone has replaced (a link
+// in its place) is not used again.
 std::optional<std::string> FilePlacer::StagedCopyPath(const std::string& target) {
     if (staging_.state == Staging::State::kUnusable ||
         target.compare(0, staging_.destination.size(), staging_.destination) != 0)
         return std::nullopt;
     if (staging_.state == Staging::State::kNotMade) {
         staging_.state =
-            MakeStagingFolder(staging_.folder) ? Staging::State::kReady : Staging::State::kUnusable;
+            staging_.folder->Make() ? Staging::State::kReady : Staging::State::kUnusable;
+    } else if (!staging_.folder->Intact()) {
+        staging_.state = Staging::State::kUnusable;
     }
     if (staging_.state != Staging::State::kReady) return std::nullopt;
-    return staging_.copy;
+    return staging_.folder->CopyPath();
 }
 
 // Copies the source whole to a new file that takes the target's place once it
@@ -290,11 +253,16 @@ std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::stri
                                                                  const std::string& target,
                                                                  CopiedFile& copy) {
     if (std::optional<std::string> staged = StagedCopyPath(target)) {
-        if (CopyToPartialName(source, *staged, copy)) return Copied(*staged);
+        // Made in the folder that was checked, by its handle: a link put in its
+        // place meanwhile leads nowhere.
+        if (copy.Copy(source, *staged, staging_.folder->Handle())) return Copied(*staged);
         const DWORD error = GetLastError();
-        // A staging folder that has gone meanwhile is not made again: this file
-        // and the rest are copied beside their targets.
-        if (error != ERROR_PATH_NOT_FOUND || PathExists(staging_.folder))
+        // Setup's own copy, renamed away each time, is all that ever has that
+        // name there: one that is there is someone else's, and nothing of it is
+        // touched. Such a folder, or one that has gone meanwhile, is not used
+        // again: this file and the rest are copied beside their targets.
+        const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        if (!taken && (error != ERROR_PATH_NOT_FOUND || PathExists(staging_.folder->Path())))
             return Copied(CopyFailed(source, target, error));
         staging_.state = Staging::State::kUnusable;
     }
@@ -317,17 +285,114 @@ PlacementOutcome FilePlacer::ReplaceExisting(const std::string& source, const st
     std::optional<Copied> copied = CopyForReplacement(source, target, copy);
     if (!copied) return ReplaceWithoutRoom(source, target, attributes, sameFolder, copyBuffer_);
     if (const PlacementOutcome* failed = std::get_if<PlacementOutcome>(&*copied)) return *failed;
-    const std::string& partial = std::get<std::string>(*copied);
-    // Renaming within one folder leaves the target's attributes alone.
-    if (!sameFolder) (void)ClearAttributesForDeletion(target, attributes);
+    // Renaming within one folder leaves the target's attributes alone. Those of
+    // a link are not cleared through it, and those of a file with other names
+    // not at all (the rename then finds it read-only, and it is moved aside).
+    if (!sameFolder && (attributes & kAttributesClearedForDeletion) != 0 &&
+        ClearAttributesOfEntry(target, attributes) == AttributeClearing::kLink) {
+        copy.Discard();
+        return Failed(source, target, target, ERROR_CANT_ACCESS_FILE);
+    }
     if (copy.RenameOver(target)) return Outcome(PlacementResult::kReplaced, source, target);
     const DWORD inUse = GetLastError();
     if (sameFolder) {
         // Within one folder a target that cannot go stays, as good as done.
-        (void)DeleteFileA(partial.c_str());
+        copy.Discard();
         return Outcome(PlacementResult::kUnchanged, source, target);
     }
-    return ReplaceInUse(source, partial, target, inUse);
+    return ReplaceInUse(source, copy, target, inUse);
+}
+
+// The complete new file could not take the place of the target, which is in
+// use (a loaded program can be moved but not replaced; a file held without
+// sharing can be neither): the target moves aside, or else the new file waits
+// for the restart.
+PlacementOutcome FilePlacer::ReplaceInUse(const std::string& source, CopiedFile& copy,
+                                          const std::string& target, DWORD inUse) {
+    if (std::optional<std::string> old = MoveAside(target)) {
+        // (Its deletion at the restart is asked for once it is in place; see
+        // Settle.)
+        if (copy.RenameTo(target, false))
+            return Outcome(PlacementResult::kMovedAside, source, target);
+        const DWORD error = GetLastError();
+        // The old file goes back to its name rather than leave none there. The
+        // way back queued for the restart then finds no file to move.
+        (void)MoveFileA(old->c_str(), target.c_str());
+        copy.Discard();
+        return Failed(source, target, target, error);
+    }
+    if (ReplaceAtRestart(copy, target))
+        return NotPlaced(PlacementResult::kAtRestart, source, target, target, inUse);
+    copy.Discard();
+    return Failed(source, target, target, inUse);
+}
+
+// Moves a locked target out of the way of the new file: a program that has it
+// loaded keeps using it under the new name. Until the new file has taken the
+// name, the restart would move the old one back, so that a setup killed in
+// between leaves the product its old file, not none; once it has, the old one
+// is deleted at the restart instead. The name it now has, or nothing when it
+// could not be moved.
+std::optional<std::string> FilePlacer::MoveAside(const std::string& target) {
+    std::string old = target + std::string(kOldSuffix);
+    if (!FitsPathBuffer(old)) return std::nullopt;
+    const DWORD oldAttributes = GetFileAttributesA(old.c_str());
+    if (Exists(oldAttributes)) {
+        const EntryDeletion deleted = IsFolder(oldAttributes) ? EntryDeletion::kNotDeleted
+                                                              : DeleteFileEntry(old, oldAttributes);
+        if (deleted != EntryDeletion::kDeleted) {
+            // The ".old" of an earlier installation is still in use itself (a
+            // link in its place is left as it is).
+            if (deleted == EntryDeletion::kNotDeleted && !IsFolder(oldAttributes))
+                (void)DeleteAtRestart(old);
+            old = target + std::string(kOld2Suffix);
+            if (!FitsPathBuffer(old)) return std::nullopt;
+            const DWORD old2Attributes = GetFileAttributesA(old.c_str());
+            if (Exists(old2Attributes) && !IsFolder(old2Attributes))
+                (void)DeleteFileEntry(old, old2Attributes);
+        }
+    }
+    // A deletion of that name that an earlier setup queued would take the file
+    // moved there now.
+    if (queue_.WaitsFor(old)) queue_.CancelFor(old);
+    if (PutBackAtRestart(old, target)) queue_.Queued(target);
+    if (!MoveFileA(target.c_str(), old.c_str())) return std::nullopt;
+    return old;
+}
+
+// A target that can be neither replaced nor moved takes the new file at the
+// next restart: the complete copy waits beside it as ".new", in place of
+// whatever an earlier setup left waiting there. Without a ".new" file nothing
+// is scheduled, so the restart never leaves the product without the old file;
+// nor is a target that is a link to someone else's file (the restart would
+// delete that file). True when the replacement is scheduled.
+bool FilePlacer::ReplaceAtRestart(CopiedFile& copy, const std::string& target) {
+    std::string fresh = target + std::string(kNewSuffix);
+    if (!FitsPathBuffer(fresh)) return false;
+    {
+        OpenedEntry held(target, 0);
+        if (held && held.Followed()) return false;
+    }
+    if (queue_.WaitsFor(target)) queue_.CancelFor(target);
+    if (!copy.RenameTo(fresh, true)) return false;
+    // Carried out in this order: the delayed rename does not replace a file.
+    (void)DeleteAtRestart(target);
+    RenameAtRestart(fresh, target);
+    queue_.Queued(target);
+    return true;
+}
+
+// A file placed now takes nothing from the restart: what waits for its name
+// (the ".new" of an earlier setup, the way back of one moved aside here, and
+// the deletion that goes with them) is taken off the queue, and the file that
+// was to take its name is deleted, now or at the restart. One lookup in what
+// was read of the queue once; nothing asked of the system unless something
+// waits.
+void FilePlacer::Settle(const PlacementOutcome& outcome) {
+    const bool placedNow = outcome.result == PlacementResult::kPlaced ||
+                           outcome.result == PlacementResult::kReplaced ||
+                           outcome.result == PlacementResult::kMovedAside;
+    if (placedNow && queue_.WaitsFor(outcome.target)) queue_.CancelFor(outcome.target);
 }
 
 // What is at the target now: nothing, or its attributes and the figures that
@@ -396,6 +461,7 @@ bool FilePlacer::PlaceFile(const std::string& sourceName, const std::string& sou
                            const std::optional<std::string>& targetName) {
     const PlacementOutcome outcome =
         Place(sourceName, Folders(sourceFolder, destinationFolder), targetName, Known{});
+    Settle(outcome);
     Report(outcome);
     return outcome.InPlace();
 }
@@ -449,6 +515,7 @@ int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string&
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         const PlacementOutcome outcome =
             Place(entry.cFileName, placing, std::nullopt, Known{.sourceIsFile = true});
+        Settle(outcome);
         Report(outcome);
         if (outcome.InPlace()) {
             ++placed;

@@ -11,6 +11,8 @@
 #include <variant>
 
 #include "base/core/failure_record.h"
+#include "base/win32/restart_operations.h"
+#include "base/win32/staging_folder.h"
 #include "install/core/placement_outcome.h"
 #include "install/win32/file_copy.h"
 #include "install/win32/path_facts.h"
@@ -76,13 +78,12 @@ class FilePlacer {
     void NoteUnreadableLine(const std::string& script);
 
   private:
-    // The staging folder: the folder it serves (ending in a separator), its own
-    // path, the path of the copy in it, and whether it has been made.
+    // The staging folder: the folder it serves (ending in a separator), the
+    // folder, and whether it has been made.
     struct Staging {
         enum class State { kNotMade, kReady, kUnusable };
         std::string destination;
-        std::string folder;
-        std::string copy;
+        std::optional<StagingFolder> folder;
         State state = State::kNotMade;
     };
     struct Folders;
@@ -98,6 +99,11 @@ class FilePlacer {
     std::optional<PathFacts> LookAtTarget(const std::string& target);
     PlacementOutcome ReplaceExisting(const std::string& source, const std::string& target,
                                      DWORD attributes, bool sameFolder);
+    PlacementOutcome ReplaceInUse(const std::string& source, CopiedFile& copy,
+                                  const std::string& target, DWORD inUse);
+    std::optional<std::string> MoveAside(const std::string& target);
+    bool ReplaceAtRestart(CopiedFile& copy, const std::string& target);
+    void Settle(const PlacementOutcome& outcome);
     std::optional<Copied> CopyForReplacement(const std::string& source, const std::string& target,
                                              CopiedFile& copy);
     std::optional<std::string> StagedCopyPath(const std::string& target);
@@ -108,6 +114,7 @@ class FilePlacer {
     FailureRecord& failures_;
     const Observer observer_;
     Staging staging_;
+    RestartQueue queue_;
     CopyBuffer copyBuffer_;
     // Whether the last target placed was there already: the next one most
     // likely is too when a product is placed over itself, and most likely is

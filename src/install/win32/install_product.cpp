@@ -11,6 +11,7 @@
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/effects.h"
 #include "base/win32/file_attributes.h"
+#include "base/win32/file_entry.h"
 #include "base/win32/handles.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
@@ -72,8 +73,14 @@ void CarryOverSettings(FilePlacer& placer) {
     std::string folder = GetParentFolder(package);
     if (folder.empty()) return;
     for (const char* name : kCarriedSettingsFiles) {
-        // One that is not there is simply not carried over.
-        if (!PathExists(JoinPath(folder, name))) continue;
+        // One that is not there is simply not carried over, nor one that is no
+        // plain file: the folder is a download folder, and a link (or a hard
+        // link) there would have setup, with its rights, copy someone else's
+        // file into the installation, where everyone can read it. Held open,
+        // shared for reading only, until it is placed: nothing else can take
+        // its name meanwhile.
+        OpenedEntry settings(JoinPath(folder, name), GENERIC_READ, FILE_SHARE_READ);
+        if (!settings || !settings.IsPlainFile()) continue;
         TheDiagnosticLog().Write(
             std::string("Settings carried over from beside the single file: ") + name);
         (void)placer.PlaceFile(name, folder, placer.InstallFolder());

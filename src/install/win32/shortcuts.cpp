@@ -9,6 +9,7 @@
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/com.h"
 #include "base/win32/file_attributes.h"
+#include "base/win32/file_entry.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "diagnostics/win32/diagnostic_log.h"
@@ -90,6 +91,9 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
     if (FAILED(result)) ReportShortcutPart(IDS_SETDESCRIPTION_FAILED, linkPath, result);
     if (workingDirectory) (void)link->SetWorkingDirectory(workingDirectory->c_str());
 
+    // Not saved through a link that someone has put in the shortcut's place (a
+    // user's own Desktop or Programs folder): the file behind it is not ours.
+    if (IsLinkInFilesPlace(linkPath)) return HRESULT_FROM_WIN32(ERROR_CANT_ACCESS_FILE);
     result = file->Save(widePath, TRUE);
     // Only a shortcut that exists is recorded, so removal never deletes one
     // that setup did not make.

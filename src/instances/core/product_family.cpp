@@ -1,5 +1,6 @@
 #include "instances/core/product_family.h"
 
+#include "base/core/product_files.h"
 #include "base/core/text.h"
 
 namespace qs {
@@ -10,6 +11,10 @@ bool IsMainWindowTitle(std::string_view title) {
 
 bool IsProductFamilyCompany(std::string_view companyName) {
     return StartsWith(companyName, "Brackenfold");
+}
+
+bool IsSetupProgramFileName(std::string_view originalFilename) {
+    return EqualsIgnoreCase(originalFilename, kSetupExeName);
 }
 
 }  // namespace qs

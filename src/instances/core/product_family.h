@@ -17,4 +17,10 @@ bool IsMainWindowTitle(std::string_view title);
 // tells a listed process from an unrelated one that was given a stale ID.
 bool IsProductFamilyCompany(std::string_view companyName);
 
+// Setup, the installed uninstaller and its temporary copy are one program,
+// whose version information names setup's file as its original file name.
+// Listed beside the product, it is an installation or a removal at work, never
+// a running copy of the product to close.
+bool IsSetupProgramFileName(std::string_view originalFilename);
+
 }  // namespace qs

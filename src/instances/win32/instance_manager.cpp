@@ -26,6 +26,13 @@ HANDLE CreateListMutex(const std::string& name) {
     return mutex;
 }
 
+// What the listed process runs, with its handle opened with the access asked
+// for besides the question; nothing is known of one that cannot be opened.
+ProcessKind KindOfListed(uint32_t id, DWORD access, UniqueHandle& process) {
+    process.Reset(OpenProcess(access | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    return process ? KindOfProcess(process.Get()) : ProcessKind{};
+}
+
 void PostToMainWindows(const std::vector<uint32_t>& ids, UINT message, uint32_t about) {
     for (HWND window : FindMainWindows(ids)) {
         if (window != nullptr) PostMessageA(window, message, 0, static_cast<LPARAM>(about));
@@ -135,6 +142,18 @@ bool COXInstanceManager::UnregisterProcess(uint32_t id) {
     });
 }
 
+int COXInstanceManager::CountOtherCopies() {
+    std::vector<uint32_t> ids;
+    if (!CopyInstanceList(ids)) return 0;
+    const uint32_t self = GetCurrentProcessId();
+    int copies = 0;
+    for (uint32_t id : ids) {
+        UniqueHandle process;
+        if (id != self && !KindOfListed(id, 0, process).setupProgram) ++copies;
+    }
+    return copies;
+}
+
 HWND COXInstanceManager::FindMainWindow(uint32_t id) {
     return FindMainWindows({id}).front();
 }
@@ -147,16 +166,23 @@ void COXInstanceManager::CloseRunningCopies(int others) {
     const uint32_t self = GetCurrentProcessId();
     size_t walked = 0;
     for (uint32_t id : ids) {
-        if (walked++ >= static_cast<size_t>(others)) break;
-        if (id == self) continue;
+        if (walked >= static_cast<size_t>(others)) break;
+        if (id == self) {
+            ++walked;
+            continue;
+        }
         // A listed ID can outlive its process and be reused by an unrelated one:
         // only a copy of the product family is asked to close and terminated, and
         // nothing at all is sent to another program. While the handle is held the
         // ID cannot pass to another process, so the process checked is the one
         // asked and terminated.
-        UniqueHandle process(
-            OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-        if (!process || !IsProductProcess(process.Get())) continue;
+        UniqueHandle process;
+        const ProcessKind kind = KindOfListed(id, PROCESS_TERMINATE, process);
+        // Another setup or removal at work is left to finish: killed, it would
+        // leave a file half copied that no log lists.
+        if (kind.setupProgram) continue;
+        ++walked;
+        if (!kind.RunningCopy()) continue;
         if (HWND window = FindMainWindow(id)) PostMessageA(window, WM_CLOSE, kCloseForSetup, 0);
         Sleep(kCloseGraceMs);
         TerminateProcess(process.Get(), 0);

@@ -40,6 +40,11 @@ class COXInstanceManager {
     // Processes listed, this one included when its registration succeeded;
     // 0 when the list cannot be read.
     int CountInstances();
+    // The copies of the product that run beside this process: the processes
+    // listed but this one and those of this program (another setup or removal
+    // at work, which is no copy to close). A listed ID whose process cannot be
+    // asked counts, as every entry always has. 0 when the list cannot be read.
+    int CountOtherCopies();
     // The listed IDs in list order; false, leaving ids untouched, when the list
     // cannot be read.
     bool CopyInstanceList(std::vector<uint32_t>& ids);
@@ -50,7 +55,9 @@ class COXInstanceManager {
     static HWND FindMainWindow(uint32_t id);
 
     // Asks each other listed copy to close and terminates it 10 ms later. Walks
-    // at most `others` entries of the list, passing over this process.
+    // at most `others` entries of the list, passing over this process; the
+    // processes of this program are passed over without counting as entries
+    // walked (CountOtherCopies did not count them), and are sent nothing.
     void CloseRunningCopies(int others);
 
   private:

@@ -8,15 +8,20 @@
 
 namespace qs {
 
-bool IsProductProcess(HANDLE process) {
+ProcessKind KindOfProcess(HANDLE process) {
     char image[MAX_PATH * 4];
     DWORD length = sizeof image;
-    if (!QueryFullProcessImageNameA(process, 0, image, &length)) return false;
-    for (const std::string& company :
-         ReadVersionStrings(std::string(image, length), "CompanyName")) {
-        if (IsProductFamilyCompany(company)) return true;
+    if (!QueryFullProcessImageNameA(process, 0, image, &length)) return {};
+    const std::string path(image, length);
+    ProcessKind kind;
+    for (const std::string& company : ReadVersionStrings(path, "CompanyName")) {
+        if (IsProductFamilyCompany(company)) kind.productFamily = true;
     }
-    return false;
+    if (!kind.productFamily) return kind;
+    for (const std::string& name : ReadVersionStrings(path, "OriginalFilename")) {
+        if (IsSetupProgramFileName(name)) kind.setupProgram = true;
+    }
+    return kind;
 }
 
 }  // namespace qs

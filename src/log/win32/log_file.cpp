@@ -6,6 +6,7 @@
 
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/code_pages.h"
+#include "base/win32/file_entry.h"
 #include "log/core/line_encoding.h"
 
 namespace qs {
@@ -118,14 +119,16 @@ bool AppendLogLine(const std::string& path, const std::string& text) {
     }
     // A link in the log's place is opened as the link itself and not written
     // to: the installation folder may be open to others, and the link's
-    // target is not the product's.
+    // target is not the product's. (Where the link is followed all the same,
+    // the handle is elsewhere than the log's name.)
     UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                 nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return false;
     BY_HANDLE_FILE_INFORMATION opened;
     if (!GetFileInformationByHandle(file.Get(), &opened)) return false;
-    if ((opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    if ((opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        FollowedLink(file.Get(), path)) {
         SetLastError(ERROR_CANT_ACCESS_FILE);
         return false;
     }

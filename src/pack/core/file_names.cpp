@@ -249,10 +249,12 @@ std::string WhyNotAWindowsName(std::string_view segment, const LeadBytes& leadBy
     // A dot or a blank is never the second byte of a character.
     if (segment.back() == '.' || segment.back() == ' ')
         return segment.back() == '.' ? "a dot at its end" : "a blank at its end";
-    // Device names are reserved whatever extension follows them.
+    // Device names are reserved whatever extension follows them; the console's
+    // own two ("CONIN$", "CONOUT$") open the console in any folder.
     std::string stem = AsciiLower(segment.substr(0, segment.find('.')));
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    static constexpr std::string_view kDevices[] = {"con", "prn", "aux", "nul"};
+    static constexpr std::string_view kDevices[] = {"con", "prn",    "aux",
+                                                    "nul", "conin$", "conout$"};
     for (std::string_view device : kDevices) {
         if (stem == device) return "the device name " + stem;
     }

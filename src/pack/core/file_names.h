@@ -60,7 +60,7 @@ std::string NameKey(std::string_view name, const LeadBytes& leadBytes);
 // Why a Windows folder cannot hold a file or folder of this name (one segment),
 // or empty when it can: a control character or one of < > : " / \ | ? *, a
 // trailing dot or blank, a double-byte character cut short, or a device name
-// such as CON or LPT1 (with any extension).
+// such as CON, LPT1 or CONIN$ (with any extension).
 std::string WhyNotAWindowsName(std::string_view segment, const LeadBytes& leadBytes);
 
 }  // namespace qs

@@ -22,7 +22,7 @@ constexpr ReturnCode kReturnCodes[] = {
     {kExitUserCancelled, "cancelledByUser"},
     {kExitIncomplete, "contactSupport"},
     // Another installation or removal of the product is in progress.
-    {1618, "installInProgress"},
+    {kExitInstallationRunning, "installInProgress"},
     // The log that winget names cannot be written: nothing has been changed.
     {kExitLogFailure, "invalidParameter"},
     {kExitRestartRequired, "rebootRequiredToFinish"},

@@ -8,11 +8,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/core/paths.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/code_pages.h"
+#include "base/win32/file_attributes.h"
 #include "base/win32/handles.h"
 #include "base/win32/system_library.h"
 
@@ -128,14 +130,34 @@ void MakeFoldersFor(Unpacking& unpacking, std::string_view name) {
 // A name of the cabinet in the code page of this process's narrow calls, which
 // is what setup reads its files' names in. A name that the cabinet marks as
 // UTF-8 (libgcab marks every name beyond ASCII so) is read so; any other is in
-// the ANSI code page it was packed in, the system's. Nothing when this
-// process's code page has no character for part of it, or the name is not
-// valid where it is said to be.
-std::optional<std::string> NameForSetup(const char* name, bool utf8) {
-    return Recode(name, utf8 ? CP_UTF8 : SystemAnsiCodePage(), ProcessCodePage());
+// the ANSI code page it was packed in, the system's. A name marked as UTF-8
+// that is none is a damaged cabinet; one that this process's code page has no
+// character for cannot be unpacked here.
+std::variant<std::string, UnpackResult> NameForSetup(const char* name, bool utf8) {
+    if (utf8 && !WideExactly(name, CP_UTF8)) return UnpackResult::Damaged;
+    std::optional<std::string> recoded =
+        Recode(name, utf8 ? CP_UTF8 : SystemAnsiCodePage(), ProcessCodePage());
+    if (!recoded) return UnpackResult::CannotWrite;
+    return *std::move(recoded);
 }
 
-INT_PTR NewFile(Unpacking& unpacking, const char* name) {
+// Whether a file of the cabinet failed to be made because of the cabinet
+// itself: its name is that of a folder that an earlier name needed, or one of
+// its folders is a file unpacked earlier. The folder is new and holds nothing
+// but what the cabinet put there.
+bool ClashesWithEarlierName(const Unpacking& unpacking, std::string_view name) {
+    if (FolderExists(JoinPath(unpacking.folder, name))) return true;
+    const LeadBytes& leadBytes = AnsiLeadBytes();
+    for (size_t at = 0; at < name.size(); at = leadBytes.Next(name, at)) {
+        if (name[at] != '\\' || leadBytes.Next(name, at) != at + 1) continue;
+        const DWORD attributes =
+            GetFileAttributesA(JoinPath(unpacking.folder, name.substr(0, at)).c_str());
+        if (Exists(attributes) && !IsFolder(attributes)) return true;
+    }
+    return false;
+}
+
+INT_PTR NewFile(Unpacking& unpacking, std::string_view name) {
     if (!IsSafeCabinetName(name, AnsiLeadBytes())) {
         unpacking.damaged = true;
         return -1;
@@ -146,12 +168,14 @@ INT_PTR NewFile(Unpacking& unpacking, const char* name) {
         return -1;
     }
     MakeFoldersFor(unpacking, name);
-    // A new file in a new folder: a name that is there already is a name that
-    // the cabinet holds twice.
+    // A new file in a new folder.
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        (GetLastError() == ERROR_FILE_EXISTS ? unpacking.damaged : unpacking.cannotWrite) = true;
+        // A name that is there already is a name that the cabinet holds twice.
+        const bool damaged =
+            GetLastError() == ERROR_FILE_EXISTS || ClashesWithEarlierName(unpacking, name);
+        (damaged ? unpacking.damaged : unpacking.cannotWrite) = true;
         return -1;
     }
     return reinterpret_cast<INT_PTR>(new Stream{file});
@@ -161,13 +185,14 @@ FNFDINOTIFY(Notify) {
     auto& unpacking = *static_cast<Unpacking*>(pfdin->pv);
     switch (fdint) {
         case fdintCOPY_FILE: {
-            std::optional<std::string> name =
+            std::variant<std::string, UnpackResult> name =
                 NameForSetup(pfdin->psz1, (pfdin->attribs & _A_NAME_IS_UTF) != 0);
-            if (!name) {
-                unpacking.cannotWrite = true;
+            if (const UnpackResult* refused = std::get_if<UnpackResult>(&name)) {
+                (*refused == UnpackResult::Damaged ? unpacking.damaged : unpacking.cannotWrite) =
+                    true;
                 return -1;
             }
-            return NewFile(unpacking, name->c_str());
+            return NewFile(unpacking, std::get<std::string>(name));
         }
         case fdintCLOSE_FILE_INFO: {
             auto* stream = reinterpret_cast<Stream*>(pfdin->hf);

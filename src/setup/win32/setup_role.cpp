@@ -3,6 +3,7 @@
 #include "base/core/exit_status.h"
 #include "base/core/format_text.h"
 #include "base/core/string_ids.h"
+#include "base/win32/installation_lock.h"
 #include "base/win32/setup_globals.h"
 #include "diagnostics/win32/diagnostic_log.h"
 #include "instances/win32/instance_manager.h"
@@ -20,10 +21,19 @@ std::string RunningCopiesQuestion(int others) {
     return text;
 }
 
+void SayAnotherInstallationRuns() {
+    (void)ShowStartupMessageBox(LoadStartupText(IDS_INSTALLATION_RUNNING),
+                                MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 int RunSetupRole(const Arguments& args, COXInstanceManager& instances) {
-    const int others = instances.CountInstances() - 1;
+    // A quiet run has nobody to tell: it waits, as a silent one does.
+    InstallationLock lock;
+    if (!TakeInstallationLock(lock, g_setup.silent || g_setup.quiet, SayAnotherInstallationRuns))
+        return kExitInstallationRunning;
+    const int others = instances.CountOtherCopies();
     if (others >= 1) {
         DiagnosticLog& log = TheDiagnosticLog();
         // A quiet run has nobody to ask: it closes them, as "-s" after

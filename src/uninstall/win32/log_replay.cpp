@@ -7,6 +7,7 @@
 #include "base/core/text.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/file_attributes.h"
+#include "base/win32/file_entry.h"
 #include "base/win32/handles.h"
 #include "base/win32/links.h"
 #include "base/win32/restart_operations.h"
@@ -90,9 +91,16 @@ void DeleteShortcut(const std::string& shortcut, const RemovalOptions& options) 
         Tell(options, RemovalItem::kShortcut, RemovalResult::kKept, shortcut);
         return;
     }
-    if (DeleteFileA(shortcut.c_str())) {
-        Tell(options, RemovalItem::kShortcut, RemovalResult::kRemoved, shortcut);
-        return;
+    switch (DeleteFileEntryAt(shortcut)) {
+        case EntryDeletion::kDeleted:
+            Tell(options, RemovalItem::kShortcut, RemovalResult::kRemoved, shortcut);
+            return;
+        case EntryDeletion::kLink:
+            // Only what it points to would go.
+            Tell(options, RemovalItem::kShortcut, RemovalResult::kKept, shortcut);
+            return;
+        case EntryDeletion::kNotDeleted:
+            break;
     }
     const DWORD error = GetLastError();
     // A line may name anything: only a file that is there under that name is
@@ -107,27 +115,30 @@ void DeleteShortcut(const std::string& shortcut, const RemovalOptions& options) 
 
 // Deletes one entry that a search or a lookup found, with its attributes as
 // found. Sub-folders, "." and ".." among them, are never deleted, nor are their
-// attributes changed, and neither is the spared file. A read-only or hidden
-// file has those attributes cleared first, and back if it cannot be deleted: a
-// file in use stays as it was found, unless it is to go at the restart.
+// attributes changed, and neither is the spared file. A file goes as itself
+// (base/win32/file_entry.h): a link in its place as the link, or not at all
+// where only what it points to could go; a read-only or hidden file has those
+// attributes cleared first, and back if it cannot be deleted (a file in use
+// stays as it was found, unless it is to go at the restart), unless it has
+// other names, whose attributes they are too.
 bool DeleteEntry(const std::string& path, DWORD attributes, const RemovalOptions& options) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     if (!options.spared.empty() && EqualsIgnoreCase(path, options.spared, AnsiLeadBytes()))
         return false;
-    // A link in a file's place goes as the link itself, which is what DeleteFile
-    // does with one; attributes written through it would land on its target.
-    const bool link = IsLink(attributes);
-    const bool cleared = !link && ClearAttributesForDeletion(path, attributes);
-    if (DeleteFileA(path.c_str())) {
-        Tell(options, RemovalItem::kFile, RemovalResult::kRemoved, path);
-        return true;
+    switch (DeleteFileEntry(path, attributes)) {
+        case EntryDeletion::kDeleted:
+            Tell(options, RemovalItem::kFile, RemovalResult::kRemoved, path);
+            return true;
+        case EntryDeletion::kLink:
+            Tell(options, RemovalItem::kFile, RemovalResult::kKept, path);
+            return false;
+        case EntryDeletion::kNotDeleted:
+            break;
     }
     const DWORD error = GetLastError();
-    const RemovalResult result =
-        link ? (IsNotThere(error) ? RemovalResult::kNotThere : RemovalResult::kLeft)
-             : NotDeleted(path, error, options);
-    if (cleared && result != RemovalResult::kAtRestart)
-        (void)SetFileAttributesA(path.c_str(), attributes);
+    const RemovalResult result = NotDeleted(path, error, options);
+    // Deleted at the restart, it must not be read-only then.
+    if (result == RemovalResult::kAtRestart) (void)ClearAttributesOfEntry(path, attributes);
     Tell(options, RemovalItem::kFile, result, path, error);
     return false;
 }

@@ -6,6 +6,7 @@
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/file_entry.h"
 #include "base/win32/registry.h"
 #include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
@@ -36,7 +37,7 @@ void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names, const s
         std::string folder = QueryRegString(shellFolders, name, kValueBuffer);
         if (folder.empty()) continue;
         const std::string shortcut = folder + "\\" + product + ".lnk";
-        if (DeleteFileA(shortcut.c_str()))
+        if (DeleteFileEntryAt(shortcut) == EntryDeletion::kDeleted)
             options.observer({RemovalItem::kShortcut, RemovalResult::kRemoved, shortcut, 0});
     }
     std::string programs = QueryRegString(shellFolders, names.programs, kValueBuffer);
@@ -85,7 +86,10 @@ void RunUninstall(const std::string& installFolder, const RemovalOptions& given)
     (void)DeleteMatchingFiles(kUninstallLogName, installFolder, options);
 
     // What a setup that ended in the middle of a copy left.
-    RemoveStagingFolder(StagingFolderOf(installFolder));
+    RemoveLeftoverStagingFolder(installFolder);
+    // Nothing of the installation comes back at the restart: a new file that
+    // waits to take a file's name goes, and so does the request.
+    CancelWaitingIn(installFolder);
 
     // The folder cannot be removed while it is this process's current folder.
     (void)SetCurrentDirectoryA("\\");

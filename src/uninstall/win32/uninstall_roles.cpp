@@ -5,6 +5,7 @@
 #include "base/core/exit_status.h"
 #include "base/core/string_ids.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/installation_lock.h"
 #include "base/win32/setup_globals.h"
 #include "diagnostics/core/run_report.h"
 #include "diagnostics/win32/diagnostic_log.h"
@@ -25,7 +26,7 @@ int RunUninstallerRole(COXInstanceManager& instances) {
         log.Write("The user chose not to remove the product: nothing is removed");
         return kExitUserCancelled;
     }
-    const int others = instances.CountInstances() - 1;
+    const int others = instances.CountOtherCopies();
     if (others >= 1) {
         log.Write("Running copies of the product: " + std::to_string(others) + ", closed");
         instances.CloseRunningCopies(others);
@@ -42,6 +43,18 @@ int RunRemovalCopyRole(const Arguments& args) {
     DeleteRemovalCopyAtRestart();
     const std::string installFolder = DriveAndDirectory(uninstaller);
     DiagnosticLog& log = TheDiagnosticLog();
+    // This copy does the removal, so it holds the lock for as long as it runs.
+    InstallationLock lock;
+    if (!TakeInstallationLock(lock, g_setup.silent || g_setup.quiet, [] {
+            (void)ShowStartupMessageBox(LoadStartupText(IDS_INSTALLATION_RUNNING),
+                                        MB_OK | MB_ICONEXCLAMATION);
+        })) {
+        log.Write("Another installation or removal is at work: nothing is removed");
+        log.Write(ExitStatusLine(kExitInstallationRunning));
+        log.Close();
+        ReportStatusToUninstaller(handOver, kExitInstallationRunning);
+        return kExitInstallationRunning;
+    }
     log.Write("Removal of the installation in " + installFolder);
 
     RemovalTally tally;

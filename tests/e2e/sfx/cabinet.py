@@ -8,7 +8,8 @@ would write it: for the single file's tests of hostile and damaged cabinets.
 With --single-file the cabinet is appended to STUB with the trailer that
 qspack writes (offset, size, CRC-32, "QSSFXCAB"), so that the stub unpacks it.
 With --utf8 the names are written in UTF-8 and marked so, as libgcab writes
-names beyond ASCII; otherwise each character is one byte (Latin-1).
+names beyond ASCII; otherwise each character is one byte (Latin-1). Bytes that
+are no character where the test gives them are written as given.
 """
 import struct
 import sys
@@ -54,7 +55,7 @@ def main():
         stub = open(args[1], "rb").read()
         args = args[2:]
     output, pairs = args[0], args[1:]
-    entries = [(p.split("=", 1)[0].encode(encoding), p.split("=", 1)[1].encode()) for p in pairs]
+    entries = [(p.split("=", 1)[0].encode(encoding, "surrogateescape"), p.split("=", 1)[1].encode()) for p in pairs]
     cab = cabinet(entries, attributes)
     with open(output, "wb") as f:
         f.write(single_file(stub, cab) if stub else cab)

@@ -112,8 +112,10 @@ TEST_F(CopiedFileTest, RenamesOverTheTargetOrLeavesBothWhenItCannot) {
     EXPECT_TRUE(error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) << error;
     holder.Kill();
     EXPECT_EQ(ReadFile(target), "old b");
-    EXPECT_EQ(ReadFile(staged), "new a");
-    EXPECT_TRUE(DeleteFileA(staged.c_str())) << "the copy is closed";
+    // Still open for the next step, which takes it by its handle.
+    EXPECT_TRUE(copy.RenameTo(scratch / "b.dll.new", false));
+    EXPECT_EQ(ReadFile(scratch / "b.dll.new"), "new a");
+    EXPECT_FALSE(FileExists(staged));
 }
 
 }  // namespace

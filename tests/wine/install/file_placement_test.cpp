@@ -57,9 +57,10 @@ TEST_F(PlacementTest, ReplacesAReadOnlyHiddenTarget) {
 // Within a staging scope the new file for an existing target is copied into
 // setup's own folder inside the destination and renamed from there over the
 // target. That folder goes with the scope, and so does one that a setup which
-// ended in the middle left. What else has its name is left as it was, a link
-// is not entered, and none of it stops a replacement: the copy is then made
-// beside its target, as it is when the folder goes while the scope lives.
+// ended in the middle left. What else has its name (a folder that someone else
+// made, a file, a link) is left as it was and not entered, and none of it stops
+// a replacement: the copy is then made beside its target. While the scope
+// uses the folder, nobody can remove it or put something else in its place.
 TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
     const std::string staging = destination + "\\QshStage.tmp";
     const std::string victim = scratch / "victim";
@@ -70,7 +71,7 @@ TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
     struct Case {
         const char* what;
         std::function<void()> before;    // what has the staging folder's name beforehand
-        bool removedMeanwhile;           // it goes between the two replacements
+        bool removalTried;               // between the two replacements
         std::vector<std::string> after;  // the destination's names after the scope
     };
     std::unique_ptr<PlantedLink> link;
@@ -78,14 +79,20 @@ TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
         {"no staging folder yet", [] {}, false, {"a.dll", "sub"}},
         {"one left by a setup that ended in the middle",
          [&] {
-             ASSERT_TRUE(CreateDirectoryA(staging.c_str(), nullptr));
-             WriteFile(staging + "\\copy.tmp", "part of a copy");
-             ASSERT_TRUE(
-                 SetFileAttributesA((staging + "\\copy.tmp").c_str(), FILE_ATTRIBUTE_READONLY));
-             WriteFile(staging + "\\other.tmp", "part of another");
+             StagingFolder left(destination);
+             ASSERT_TRUE(left.Make());
+             WriteFile(left.CopyPath(), "part of a copy");
+             ASSERT_TRUE(SetFileAttributesA(left.CopyPath().c_str(), FILE_ATTRIBUTE_READONLY));
          },
          false,
          {"a.dll", "sub"}},
+        {"one that someone else made",
+         [&] {
+             ASSERT_TRUE(CreateDirectoryA(staging.c_str(), nullptr));
+             WriteFile(staging + "\\copy.tmp", "someone else's");
+         },
+         false,
+         {"QshStage.tmp", "a.dll", "sub"}},
         {"a file under its name",
          [&] { WriteFile(staging, "a file"); },
          false,
@@ -94,7 +101,7 @@ TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
          [&] { link = std::make_unique<PlantedLink>(staging, victim); },
          false,
          {"QshStage.tmp", "a.dll", "sub"}},
-        {"a staging folder that goes meanwhile", [] {}, true, {"a.dll", "sub"}},
+        {"a removal of the staging folder meanwhile", [] {}, true, {"a.dll", "sub"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,8 +113,8 @@ TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
         {
             FilePlacer installation(source, destination, failures);
             EXPECT_TRUE(installation.PlaceFile("a.dll", source, destination));
-            if (c.removedMeanwhile) {
-                EXPECT_TRUE(RemoveDirectoryA(staging.c_str()));
+            if (c.removalTried) {
+                EXPECT_FALSE(RemoveDirectoryA(staging.c_str()));
             }
             EXPECT_TRUE(installation.PlaceFile("b.dll", source, destination, "sub\\b.dll"));
         }
@@ -117,6 +124,10 @@ TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
         EXPECT_EQ(ListFolder(destination + "\\sub"), std::vector<std::string>{"b.dll"});
         EXPECT_EQ(ListFolder(victim), std::vector<std::string>{"copy.tmp"});
         EXPECT_EQ(ReadFile(victim + "\\copy.tmp"), "someone else's");
+        if (!link && FileExists(staging + "\\copy.tmp")) {
+            EXPECT_EQ(ReadFile(staging + "\\copy.tmp"), "someone else's");
+            RemoveTree(staging);
+        }
         link.reset();
         (void)DeleteFileA(staging.c_str());
     }

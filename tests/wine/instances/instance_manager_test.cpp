@@ -263,6 +263,25 @@ TEST_F(CloseRunningCopiesTest, OwnEntryCountsTowardsTheEntriesWalked) {
     for (const RecordedMessage& m : ReadRecord(scratch / "p2.txt")) EXPECT_NE(m.message, WM_CLOSE);
 }
 
+// Another setup at work is listed beside the product. It is no running copy:
+// not counted, sent nothing, not terminated, and the copies after it are
+// closed all the same.
+TEST_F(CloseRunningCopiesTest, PassesOverAnotherSetupWithoutCountingIt) {
+    // With no package beside it, setup stops at its damaged-package message and
+    // waits there, its wizard's own caption on the box.
+    ChildProcess setup = ChildProcess::Start(BuildPath("setup.exe"), {}, scratch.Path());
+    ASSERT_TRUE(WaitForMessageBox(setup));
+    ChildProcess p1 = StartRecordedCopy("p1.txt");
+    COXInstanceManager self;  // [setup, P1, own]
+    ASSERT_EQ(self.CountInstances(), 3);
+    EXPECT_EQ(self.CountOtherCopies(), 1);
+
+    self.CloseRunningCopies(self.CountOtherCopies());
+
+    EXPECT_EQ(p1.Wait(), 0u);
+    EXPECT_TRUE(setup.Running()) << "another setup is never terminated";
+}
+
 // Without a main window there is nobody to ask; the copy is terminated all the
 // same.
 TEST_F(CloseRunningCopiesTest, TerminatesACopyWithoutAMainWindow) {

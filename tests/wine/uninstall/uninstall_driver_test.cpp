@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/win32/effects.h"
+#include "base/win32/staging_folder.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
 #include "uninstall/win32/registry_cleanup.h"
@@ -60,9 +61,12 @@ TEST_F(RunUninstallTest, RemovesWhatTheLogListsThenTheLogAndTheEmptyFolder) {
         WriteFile(In(name), "x");
     WriteFile(group + "\\Quillshot 6.lnk", "x");
     // What a setup that ended in the middle of a copy left.
-    Make(In("QshStage.tmp"));
-    WriteFile(In("QshStage.tmp\\copy.tmp"), "part of a copy");
-    SetFileAttributesA(In("QshStage.tmp\\copy.tmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    {
+        StagingFolder left(folder);
+        ASSERT_TRUE(left.Make());
+        WriteFile(left.CopyPath(), "part of a copy");
+        SetFileAttributesA(left.CopyPath().c_str(), FILE_ATTRIBUTE_READONLY);
+    }
     WriteFile(In("QshUnInst.log"),
               "File Copy: Qshot6.exe\r\n"
               "File Copy: setup.exe > QshUnInst.exe\r\n"

@@ -1,0 +1,46 @@
+// The rights of setup's own folders (the uninstaller's copy's in the temporary
+// folder, the staging folder in the installation folder): this process's user,
+// SYSTEM and the Administrators may use them, nobody else may put anything into
+// them, and nothing is taken over from the folder they are made in.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace qs {
+
+// A security descriptor for a new folder: a protected DACL that gives the
+// trustees (SetupTrustees) every right, with the inheritance flags given, then
+// the ACEs given, as they are.
+class FolderSecurity {
+  public:
+    explicit FolderSecurity(BYTE trusteeInheritance,
+                            const std::vector<std::vector<BYTE>>& moreAces = {});
+    FolderSecurity(const FolderSecurity&) = delete;
+    FolderSecurity& operator=(const FolderSecurity&) = delete;
+
+    // Null when the rights could not be put together: no folder is made then.
+    SECURITY_ATTRIBUTES* Attributes() { return ready_ ? &attributes_ : nullptr; }
+
+  private:
+    std::vector<BYTE> acl_;
+    SECURITY_DESCRIPTOR descriptor_ = {};
+    SECURITY_ATTRIBUTES attributes_ = {};
+    bool ready_ = false;
+};
+
+// The ACEs of the folder's DACL that a file made in it inherits, as ACEs that
+// only pass those rights on to files: a folder that holds files on their way
+// into that folder, and lets nobody else in itself, gives them the rights of a
+// file made there. Empty when the folder's DACL cannot be read.
+std::vector<std::vector<BYTE>> AcesInheritedByFiles(const std::string& folder);
+
+// Whether the folder (opened with READ_CONTROL) is one that setup made: owned
+// by a trustee, and open to the trustees alone (ACEs that only pass rights on
+// to what is made in it aside). A folder that someone else made, whatever its
+// name, is not.
+bool IsSetupsOwnFolder(HANDLE folder);
+
+}  // namespace qs
