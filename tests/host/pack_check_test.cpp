@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 
 #include "pack_fixture.h"
 

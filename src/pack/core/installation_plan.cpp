@@ -6,7 +6,7 @@
 #include "base/core/paths.h"
 #include "base/core/product_files.h"
 #include "base/core/text.h"
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 #include "uninstall/core/removal_paths.h"
 
 namespace qs {

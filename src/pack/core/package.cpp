@@ -6,7 +6,7 @@
 #include "base/core/text.h"
 #include "base/core/text_reader.h"
 #include "log/core/log_lines.h"
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 
 namespace qs {
 namespace {

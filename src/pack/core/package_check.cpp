@@ -9,7 +9,7 @@
 #include "base/core/product_files.h"
 #include "base/core/text.h"
 #include "log/core/log_lines.h"
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 #include "pack/core/installation_plan.h"
 #include "base/core/exit_status.h"
 #include "setup/core/web_pages.h"

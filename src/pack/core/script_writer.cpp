@@ -7,7 +7,7 @@
 #include "base/core/product_files.h"
 #include "base/core/text.h"
 #include "log/core/log_lines.h"
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 #include "wizard/core/wizard_rules.h"
 
 namespace qs {

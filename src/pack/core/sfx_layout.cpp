@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/core/paths.h"
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 
 namespace qs {
 namespace {

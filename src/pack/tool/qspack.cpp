@@ -18,7 +18,7 @@
 
 #include "base/core/product_files.h"
 #include "base/core/text.h"
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 #include "pack/core/installation_plan.h"
 #include "pack/core/package_check.h"
 #include "pack/core/pe_image.h"
