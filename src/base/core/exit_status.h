@@ -10,7 +10,8 @@ namespace qs {
 // user said so (a refused version question, a cancelled wizard, running copies
 // not to be closed, a removal declined).
 constexpr int kExitSuccess = 0;
-// The package is damaged: no install script, or a product without version.
+// The package is damaged: no install script, a product without version, or a
+// script that installs no product or no uninstaller.
 constexpr int kExitDamagedPackage = 1;
 // Installed incompletely: something could not be placed. Windows Installer's
 // ERROR_INSTALL_FAILURE ("Fatal error during installation."), which deployment

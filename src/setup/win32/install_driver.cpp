@@ -16,6 +16,8 @@
 #include "base/win32/handles.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
+#include "base/win32/wow64.h"
+#include "install/core/script_essentials.h"
 #include "install/win32/install_product.h"
 #include "log/win32/log_file.h"
 #include "base/core/exit_status.h"
@@ -93,11 +95,20 @@ bool TakeOverEarlierInstallation(SetupContext& setup) {
     return true;
 }
 
-// A package whose product carries no version, or that has no install script, is
-// incomplete: installing from it would leave a broken product behind.
+// Whether the script installs the product and the uninstaller on this Windows.
+bool ScriptIsWhole(const SetupContext& setup) {
+    LogFileReader script(JoinPath(setup.sourceFolder, kUninstallLogName));
+    if (!script.IsOpen()) return false;
+    EssentialsScan scan(IsWow64(setup), AnsiLeadBytes());
+    while (std::optional<std::string> line = script.Next()) scan.Take(*line);
+    return scan.Found().Whole();
+}
+
+// A package whose product carries no version, that has no install script, or
+// whose script installs no product or no uninstaller is incomplete: installing
+// from it would leave a product behind that users cannot run or remove.
 bool IsDamagedSetup(const SetupContext& setup) {
-    return setup.sourceFolder.empty() || setup.productVersion.major == 0 ||
-           !LogFileReader(JoinPath(setup.sourceFolder, kUninstallLogName)).IsOpen();
+    return setup.sourceFolder.empty() || setup.productVersion.major == 0 || !ScriptIsWhole(setup);
 }
 
 [[noreturn]] void RefuseDamagedSetup() {
