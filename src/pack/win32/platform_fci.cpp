@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <fci.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "base/core/paths.h"
 #include "base/win32/ansi_code_page.h"
@@ -14,6 +17,7 @@
 #include "base/win32/module_path.h"
 #include "base/win32/system_library.h"
 #include "pack/tool/tool_platform.h"
+#include "pack/win32/sfx_unpack.h"
 
 namespace qs {
 namespace {
@@ -131,14 +135,17 @@ FNFCIGETOPENINFO(OpenInfo) {
     }
     BY_HANDLE_FILE_INFORMATION info;
     FILETIME local;
-    if (GetFileInformationByHandle(file, &info) &&
-        FileTimeToLocalFileTime(&info.ftLastWriteTime, &local)) {
-        (void)FileTimeToDosDateTime(&local, pdate, ptime);
+    if (GetFileInformationByHandle(file, &info)) {
+        // The time the tool was told to store, in place of the file's own.
+        const auto* times = static_cast<const std::map<std::string, FILETIME>*>(pv);
+        auto told = times->find(pszName);
+        const FILETIME written = told != times->end() ? told->second : info.ftLastWriteTime;
+        if (FileTimeToLocalFileTime(&written, &local))
+            (void)FileTimeToDosDateTime(&local, pdate, ptime);
         *pattribs = static_cast<USHORT>(info.dwFileAttributes &
                                         (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
     }
-    (void)pv;
     return reinterpret_cast<INT_PTR>(file);
 }
 
@@ -245,18 +252,29 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
     std::strcpy(target.szCabPath, folder.c_str());
     std::strcpy(target.szCab, name.c_str());
 
+    // The cabinet API opens each file by a name in the ANSI code page, and asks
+    // for its time by that name.
+    std::vector<std::string> sources;
+    std::map<std::string, FILETIME> times;
+    for (const CabinetFile& file : files) {
+        std::optional<std::string> source = NameInCodePage(file.path, CP_ACP);
+        if (!source) return file.name + ": its path has no name in the system's code page";
+        if (file.time) {
+            // Seconds since 1970 in the 100-nanosecond steps since 1601.
+            const auto ticks = static_cast<uint64_t>(*file.time + 11644473600LL) * 10000000ULL;
+            times[*source] = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        }
+        sources.push_back(std::move(*source));
+    }
+
     ERF error = {};
     HFCI context = cabinet.create_(&error, Placed, Allocate, Free, Open, Read, Write, Close, Seek,
-                                   Delete, TempFile, &target, nullptr);
+                                   Delete, TempFile, &target, &times);
     if (context == nullptr) return ErrorText("FCICreate", error);
     std::string problem;
-    for (const CabinetFile& file : files) {
-        // The cabinet API opens the file by a name in the ANSI code page.
-        std::optional<std::string> source = NameInCodePage(file.path, CP_ACP);
-        if (!source) {
-            problem = file.name + ": its path has no name in the system's code page";
-            break;
-        }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const CabinetFile& file = files[i];
+        std::string* source = &sources[i];
         std::string stored = file.name;
         if (!cabinet.add_(context, source->data(), stored.data(), FALSE, NextCabinet, Status,
                           OpenInfo, tcompTYPE_MSZIP)) {
@@ -272,6 +290,25 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
 
 std::string ToolFolder() {
     return GetParentFolder(GetModulePath());
+}
+
+std::string UnpackSingleFile(const std::filesystem::path& file,
+                             const std::filesystem::path& folder) {
+    UniqueFile single(CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!single) return "cannot be read";
+    std::optional<SfxPayload> payload = VerifiedPayload(single.Get());
+    if (!payload) return "is no single file of qspack's, or it is damaged or cut short";
+    std::optional<std::string> target = NameInCodePage(folder, CP_ACP);
+    if (!target) return "its folder has no name in the system's code page";
+    switch (UnpackCabinet(single.Get(), *payload, *target)) {
+        case UnpackResult::Unpacked:
+            return {};
+        case UnpackResult::Damaged:
+            return "is damaged: its cabinet cannot be unpacked whole inside its folder";
+        default:
+            return "its files cannot be unpacked into " + *target;
+    }
 }
 
 }  // namespace qs
