@@ -12,6 +12,12 @@ namespace qs {
 // recorded.
 bool DeleteAtRestart(const std::string& path);
 
+// Takes back the deletions of the path, and of what lies below it, that wait
+// for the next restart in the system's list (what MoveFileEx recorded, not the
+// WININIT.INI fallback): for a folder scheduled as a guard, once it is gone.
+// Needs administrator rights.
+void CancelDeletionAtRestart(const std::string& path);
+
 // Moves an existing file to a new name at the next restart of Windows. The new
 // name must be free by then: a caller that replaces a file schedules its
 // deletion first. Requests are carried out in the order they were made.

@@ -44,6 +44,7 @@ struct Unpacking {
     std::string folder;
     bool damaged = false;
     bool cannotWrite = false;
+    bool pathTooLong = false;
     int files = 0;
     std::set<std::string> madeFolders;  // sub-folders made so far, by their names
 };
@@ -154,7 +155,7 @@ INT_PTR NewFile(Unpacking& unpacking, const char* name) {
     }
     const std::string path = JoinPath(unpacking.folder, name);
     if (!FitsPathBuffer(path)) {
-        unpacking.cannotWrite = true;
+        unpacking.pathTooLong = true;
         return -1;
     }
     MakeFoldersFor(unpacking, name);
@@ -275,6 +276,7 @@ UnpackResult UnpackCabinet(HANDLE file, const SfxPayload& payload, const std::st
     }
     g_source = nullptr;
     if (copied && unpacking.files > 0 && !unpacking.damaged) return UnpackResult::Unpacked;
+    if (unpacking.pathTooLong) return UnpackResult::PathTooLong;
     if (unpacking.cannotWrite || context == nullptr || error.erfOper == FDIERROR_ALLOC_FAIL ||
         error.erfOper == FDIERROR_TARGET_FILE) {
         return UnpackResult::CannotWrite;
