@@ -73,14 +73,19 @@ class InstalledTree {
         children_[names_.Parent(key)].erase(key);
     }
 
-    // The names of a folder's files (by the folder's key).
-    std::vector<std::string> FilesIn(const std::string& folderKey) const {
+    // The names of a folder's files (by the folder's key), and with `below`
+    // those of its sub-folders, all the way down.
+    std::vector<std::string> FilesIn(const std::string& folderKey, bool below = false) const {
         std::vector<std::string> names;
         auto found = children_.find(folderKey);
         if (found == children_.end()) return names;
         for (const std::string& key : found->second) {
             const Node& node = entries_.at(key);
-            if (!node.folder) names.push_back(node.name);
+            if (!node.folder) {
+                names.push_back(node.name);
+            } else if (below) {
+                for (std::string& name : FilesIn(key, true)) names.push_back(std::move(name));
+            }
         }
         return names;
     }
@@ -93,23 +98,6 @@ class InstalledTree {
         std::vector<std::string> names;
         for (const auto& [key, node] : entries_) {
             if (node.folder == folders) names.push_back(node.name);
-        }
-        return names;
-    }
-
-    // The names of a sub-folder's files, and those of its sub-folders,
-    // all the way down (by the folder's key).
-    std::vector<std::string> FilesBelow(const std::string& folderKey) const {
-        std::vector<std::string> names;
-        auto found = children_.find(folderKey);
-        if (found == children_.end()) return names;
-        for (const std::string& key : found->second) {
-            const Node& node = entries_.at(key);
-            if (!node.folder) {
-                names.push_back(node.name);
-                continue;
-            }
-            for (std::string& name : FilesBelow(key)) names.push_back(std::move(name));
         }
         return names;
     }
@@ -267,7 +255,7 @@ class Planner {
         for (const std::string& folder : tree_.All(true)) {
             const std::string key = names_.Key(folder);
             if (made_.count(key) == 0) plan_.keptFolders.push_back(folder);
-            if (tree_.FilesBelow(key).empty()) plan_.emptyFolders.push_back(folder);
+            if (tree_.FilesIn(key, true).empty()) plan_.emptyFolders.push_back(folder);
         }
     }
 
