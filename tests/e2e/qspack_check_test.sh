@@ -73,9 +73,28 @@ after_outside() {
     expect "outside: nor inside it" missing readme.txt
 }
 
+# Users could not remove such an installation: setup refuses it before it
+# changes anything.
 case_no_uninstaller() { set_script_line "$broken" 2; }
-finding_no_uninstaller='QshUnInst.log:1: error: no line installs the uninstaller on a fresh installation'
-after_no_uninstaller() { expect "no uninstaller line: QshUnInst.exe is missing" missing QshUnInst.exe; }
+finding_no_uninstaller='QshUnInst.log:1: error: no line installs the uninstaller QshUnInst.exe: setup refuses the package as damaged and installs nothing (exit status 1)'
+expected_status_no_uninstaller=1
+answers_box_no_uninstaller=1
+after_no_uninstaller() {
+    expect "no uninstaller line: setup says the package is damaged" grep -q 'This setup files are damaged' "$box"
+    expect "no uninstaller line: nothing is installed" test ! -e "$folder"
+}
+
+# A path longer than setup's buffers below the installation folder: setup
+# cannot place the file, and says so with 1603.
+long_name=$(printf 'n%.0s' $(seq 230)).htm
+case_long_path() { echo long >"$broken/help/$long_name"; }
+finding_long_path='QshUnInst.log:7: error: below the default installation folder the path of "help\nnnn'
+expected_status_long_path=$((1603 % 256))
+after_long_path() {
+    expect "long path: the other help pages are placed" installed help/index.htm
+    expect "long path: the finding tells the incomplete installation" \
+        grep -q '^QshUnInst.log:7: error: below .*(exit status 1603)\.$' <<<"$report"
+}
 
 # The x86 build on the line for 64-bit Windows (the fuzz corpus holds a small
 # x86 program).
@@ -113,7 +132,7 @@ after_folder_stays() {
 new_prefix
 first=1
 for name in wrong_case long_line nul_byte ctrl_z no_make_dir renaming_first outside \
-    no_uninstaller x86_on_x64 no_version folder_stays; do
+    no_uninstaller long_path x86_on_x64 no_version folder_stays; do
     rm -rf "$broken" && cp -r "$package" "$broken"
     "case_$name"
     finding_var=finding_$name
