@@ -115,6 +115,7 @@ class ScratchFolder {
         std::error_code error;
         const fs::path parent =
             near.empty() ? fs::temp_directory_path(error) : fs::absolute(near, error).parent_path();
+        if (!error) fs::create_directories(parent, error);
         std::random_device random;
         for (int attempt = 0; attempt < 100 && !error; ++attempt) {
             const fs::path path =
@@ -373,8 +374,13 @@ int Build(const Invocation& invocation, const Settings& settings) {
     const bool outExists = fs::exists(out, error);
     if (outExists && !fs::is_directory(out, error))
         return Fails(out.string() + ": exists and is no folder");
-    if (outExists && !replace && !fs::is_empty(out, error))
-        return Fails(out.string() + ": exists and is not empty (--replace replaces it)");
+    if (outExists && !fs::is_empty(out, error)) {
+        if (!replace)
+            return Fails(out.string() + ": exists and is not empty (--replace replaces it)");
+        // What --replace deletes is a package, not whatever a mistyped name hits.
+        if (!fs::is_regular_file(out / kUninstallLogName, error))
+            return Fails(out.string() + ": holds no package (no QshUnInst.log) to replace");
+    }
     if (IsInside(out, product) || IsInside(product, out))
         return Fails("the package folder and the product folder must lie apart");
     if (invocation.Has("--previous") && IsInside(invocation.Value("--previous"), out))
@@ -641,7 +647,7 @@ const std::vector<Command>& Commands() {
           {"--previous", "OLD",
            "the earlier version's package folder, or its single file: the script deletes what "
            "that version installed and this one does not, and what it deleted itself"},
-          {"--replace", nullptr, "replace PACKAGE_DIR when it holds something"},
+          {"--replace", nullptr, "replace the package that PACKAGE_DIR holds"},
           {"--setup", "setup.exe",
            "the setup program to put into the package (the one that "
            "comes with qspack unless named)"},
