@@ -64,7 +64,7 @@ folder="$drive_c/Program Files (x86)/Quillshot 6"
 programs="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 desktop="$drive_c/users/Public/Desktop"
 indent() { sed 's/^/   /'; }
-reg32() { run reg query "$1" /reg:32 2>/dev/null | tr -d '\r' | sed -n 's/^    \(.*\)    REG_SZ    \(.*\)$/\1 = \2/p'; }
+reg32() { run reg query "$1" /reg:32 2>/dev/null | tr -d '\r' | sed -n 's/^    \(.*\)    REG_\(SZ\|DWORD\)    \(.*\)$/\1 = \3/p'; }
 
 echo
 echo "== The demo package ($build/package):"
@@ -149,7 +149,8 @@ fi
 echo
 echo "== Removal: the installed QshUnInst.exe -s"
 run "$(winpath "$folder/QshUnInst.exe")" -s
-echo "   ended with exit status $?; its temporary copy removes the installation"
+echo "   ended with exit status $? once its temporary copy had removed the installation;"
+echo "   the copy then deletes the uninstaller and its folder"
 for _ in $(seq 300); do
     pgrep -f 'uni[0-9A-Fa-f]*\.tmp' >/dev/null || break
     sleep 0.1

@@ -9,16 +9,14 @@
 //   floor.exe replace LIST SOURCE INSTALL   the same, deleting each existing file
 //                                           before its copy, as an upgrade that
 //                                           finds files in use has to
-//   floor.exe delete LIST INSTALL [SLEEP]   wait SLEEP ms (as the uninstaller's
-//                                           temporary copy does), delete every
-//                                           file, then the folders, deepest last
+//   floor.exe delete LIST INSTALL           delete every file, then the folders,
+//                                           deepest last
 //   floor.exe idle                          nothing: the cost of a process
 //
 // LIST is floor.txt of the package. The exit status is the number of
 // operations that failed, so a run that did less than setup is seen.
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -101,9 +99,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         if (!ReadLayout(argv[2], layout)) return 1000;
         return Copy(layout, argv[3], argv[4], std::string(argv[1]) == "replace");
     }
-    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "delete") {
+    if (argc == 4 && std::string(argv[1]) == "delete") {
         if (!ReadLayout(argv[2], layout)) return 1000;
-        if (argc == 5) Sleep(static_cast<DWORD>(std::atoi(argv[4])));
         return Delete(layout, argv[3]);
     }
     return 1001;

@@ -69,7 +69,7 @@ actual=$(cd "$install" && find . -type f | sed 's|^\./||' | sort)
 [[ "$actual" == "$expected" ]] || fail "the floor placed other files than the list names"
 run "$build/bench/floor.exe" replace "$(winpath "$work/floor.txt")" "$(winpath "$package")" \
     "$(winpath "$install")" || fail "the floor's replacement of existing files failed $? times"
-run "$build/bench/floor.exe" delete "$(winpath "$work/floor.txt")" "$(winpath "$install")" 0 ||
+run "$build/bench/floor.exe" delete "$(winpath "$work/floor.txt")" "$(winpath "$install")" ||
     fail "the floor's removal failed $? times"
 [[ ! -e "$install" ]] || fail "the floor left the installation folder"
 echo "PASS: bench.smoke"

@@ -18,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Arguments args = {"setup.exe"};
     while (!text.empty()) args.emplace_back(fuzz::NextField(text));
     for (const LeadBytes& rule : fuzz::CodePages()) {
-        // Names of an even length exist.
-        SetupSwitches switches = ReadSetupSwitches(
-            args, [](const std::string& name) { return name.size() % 2 == 0; }, rule);
+        SetupSwitches switches = ReadSetupSwitches(args, rule);
         if (switches.installFolder.empty()) continue;
         bool named = false;
         for (size_t i = 1; i + 1 < args.size() && !named; ++i) {

@@ -13,6 +13,10 @@
 # its own: nobody else sees it, and it goes with the test's last process
 # whatever happens.
 if [[ -z "${QS_OWN_MOUNTS:-}" ]]; then
+    if ! unshare --mount true 2>/dev/null; then
+        echo "SKIPPED: failed_install_test: it may not make a mount namespace of its own (it needs root)" >&2
+        exit 77
+    fi
     QS_OWN_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
@@ -95,9 +99,7 @@ expect "still no uninstall entry" not reg32_key_exists "$uninstall_key"
 # 3. Space freed: the next setup completes the installation.
 mount -o remount,size=4m "$drive"
 run "$package/setup.exe" -s || fail "setup after freeing space ended with $?"
-expect_eq "the installed files" "$(list_files "$folder")" "$(printf '%s\n' \
-    HomePage.url Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log help \
-    help/editing.htm help/index.htm readme.txt | sort)"
+expect_eq "the installed files" "$(list_files "$folder")" "$(demo_files)"
 expect_whole_files "after the completed installation"
 expect_eq "the uninstall entry" "$(reg32 "$uninstall_key" UninstallString)" "\"$target\\QshUnInst.exe\""
 expect "Add/Remove Programs lists it" grep -q '|||Quillshot 6$' <<<"$(installed_programs)"
@@ -120,19 +122,15 @@ echo "new readme" >"$changed/readme.txt"
 echo "new help" >"$changed/help/index.htm"
 run "$build/fixtures/helper.exe" "" --hold "$(winpath "$changed/readme.txt")" &
 disown
-for _ in $(seq 100); do
-    run cmd /c type "$(winpath "$changed/readme.txt")" >/dev/null 2>&1 || break
-    sleep 0.1
-done
+readable() { run cmd /c type "$(winpath "$1")" >/dev/null 2>&1; }
+wait_until 10 "the helper to hold the package's readme.txt" not readable "$changed/readme.txt"
 status=0
 run "$changed/setup.exe" -s || status=$?
 kill $(prefix_processes 'helper\.exe') 2>/dev/null || true
 expect_eq "the exit status when a package file cannot be read" "$status" "$incomplete"
 expect "the old readme stays whole" cmp -s "$folder/readme.txt" "$package/readme.txt"
 expect "the other files are placed" grep -q '^new help$' "$folder/help/index.htm"
-expect_eq "nothing else lies in the folder" "$(list_files "$folder")" "$(printf '%s\n' \
-    HomePage.url Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log help \
-    help/editing.htm help/index.htm readme.txt | sort)"
+expect_eq "nothing else lies in the folder" "$(list_files "$folder")" "$(demo_files)"
 
 wineserver -k 2>/dev/null || true
 umount "$drive" && rmdir "$drive"

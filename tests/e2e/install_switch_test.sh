@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # "-install /s": setup closes a running copy of the product without asking,
 # and, not being silent, still shows the wizard. Cancelled there, it installs
-# nothing.
+# nothing and ends with 1602.
 source "$(dirname "$0")/lib.sh"
 IDOK=1 IDCANCEL=2 IDYES=6
 new_prefix
 
 run "$build/fixtures/Qshot6-6.30.2.0/Qshot6.exe" --title "Quillshot 6" &
 copy=$!
-for _ in $(seq 100); do
-    run "$build/fixtures/listinstances.exe" | grep -q '1 listed' && break
-    sleep 0.1
-done
-run "$package/setup.exe" -install /s &
+wait_until 10 "the running copy to join the running-instance list" instances_listed 1
+status_file=$build/e2e/install_switch_status
+remove_at_exit "$status_file"
+exit_status "$(winpath "$package/setup.exe")" -install /s >"$status_file" &
 setup=$!
 
 # A question about the copy would come before the wizard, which would then not
@@ -22,6 +21,7 @@ expect "the running copy is closed" wait_for_programs 'Qshot6-6\.30\.2\.0'
 pilot click $IDCANCEL
 pilot wait "Quillshot Setup" $IDYES || fail "no cancel question"
 pilot click $IDYES
-wait "$setup" || fail "setup ended with $?"
+wait "$setup" || fail "the setup's parent ended with $?"
+expect_eq "cancelled by the user before anything changed" "$(cat "$status_file")" 1602
 wait "$copy" || true
 expect "nothing is installed" test ! -e "$(install_folder)"

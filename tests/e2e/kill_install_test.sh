@@ -29,37 +29,13 @@ export sfxname
 sfxname=$(winpath "$kill_package/setup.exe")
 remove_at_exit "$kill_package"
 
-# Everything a clean installation leaves, as text.
-snapshot() {
-    local folder link
-    folder=$(install_folder)
-    echo "== files"
-    [[ -d "$folder" ]] && (cd "$folder" && find . -mindepth 1 -printf '%P\t%y\n' | LC_ALL=C sort)
-    echo "== contents"
-    [[ -d "$folder" ]] && (cd "$folder" && find . -type f -exec md5sum {} + | LC_ALL=C sort -k2)
-    echo "== log"
-    tr -d '\r' <"$folder/QshUnInst.log" 2>/dev/null
-    echo "== shortcuts"
-    for link in "$(common_programs)/Quillshot 6"/* "$(common_desktop)"/*.lnk; do
-        [[ -e "$link" ]] || continue
-        echo "${link#"$(drive_c)"}: $(lnk_field "$link" 'Local path') | $(lnk_field "$link" 'Working directory')"
-    done
-    echo "== registry"
-    local key
-    for key in 'HKLM\Software\Brackenfold\Quillshot 6' \
-        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6' \
-        'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe'; do
-        run reg query "$key" /reg:32 2>/dev/null | tr -d '\r' | grep -v '^$' || echo "missing: $key"
-    done
-}
-
 # The reference: a clean installation, and the points it passes.
 fresh_prefix
 events=$build/e2e/kill_install.events
 watch=(--watch "$(drive_c)/Program Files (x86)" --watch "$(common_programs)" --watch "$(common_desktop)")
 "$source_dir/tools/stop-at" --events "$events" "${watch[@]}" -- "$wine" "$kill_package/setup.exe" -s ||
     fail "the reference installation failed"
-reference=$(snapshot)
+reference=$(installation_state)
 total=$(grep -c '^[0-9]' "$events")
 [[ $total -gt 10 ]] || fail "only $total points seen in the reference run"
 expect "the reference installed the settings file" test -f "$(install_folder)/Qshot6.ini"
@@ -87,7 +63,7 @@ for point in $points; do
     fi
     stopped_after[$(sed -n 's/^-- events before the stop: //p' "$events.$point")]=1
     run "$kill_package/setup.exe" -s || fail "setup after the kill at point $point ended with $?"
-    result=$(snapshot)
+    result=$(installation_state)
     if [[ "$result" == "$reference" ]]; then
         survived=$((survived + 1))
     else

@@ -3,7 +3,9 @@
 # made, and removed after it (kept when the test fails, for a look inside).
 #
 # A test script sources this file, then calls the functions below; `fail`
-# ends it. ctest passes QS_BUILD_DIR and QS_SOURCE_DIR.
+# ends it, and `skip` ends it as skipped (exit status 77, ctest's
+# SKIP_RETURN_CODE) when something it needs is missing from the machine. ctest
+# passes QS_BUILD_DIR and QS_SOURCE_DIR.
 #
 # With QS_EMU32=1 the test runs the shipped 32-bit build (QS_BUILD_DIR is
 # build/win32) under emulated IA-32, in prefixes that have their 32-bit half
@@ -27,6 +29,14 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+skip() {
+    echo "SKIPPED: $test_name: $*" >&2
+    exit 77
+}
+
+# Skips the test unless the command is there: require COMMAND WHAT-PROVIDES-IT
+require() { command -v "$1" >/dev/null 2>&1 || skip "$1 is missing ($2)"; }
 
 emu32=${QS_EMU32:-0}
 if [[ "$emu32" == 1 ]]; then
@@ -75,7 +85,9 @@ finish() {
     ((${#scratch[@]} == 0)) || rm -rf "${scratch[@]}"
     wineserver -k 2>/dev/null || true
     for other in "${other_prefixes[@]}"; do WINEPREFIX=$other wineserver -k 2>/dev/null || true; done
-    if [[ $status -eq 0 && $failures -eq 0 ]]; then
+    if [[ $status -eq 77 ]]; then
+        rm -rf "$prefix" "${other_prefixes[@]}"
+    elif [[ $status -eq 0 && $failures -eq 0 ]]; then
         rm -rf "$prefix" "${other_prefixes[@]}"
         echo "PASS: $test_name"
     else
@@ -106,6 +118,47 @@ in_other_prefix() {
     new_prefix
     "$@"
     wineserver -k 2>/dev/null || true
+}
+
+# A prefix of the test's own, as new_prefix makes one, for a user of the given
+# name, who runs every program of the test: Wine takes the profile's name from
+# USER, when it makes a prefix and when it names the user's shell folders. Made
+# once per build, name and code page (LANG), then cloned for the test.
+new_user_prefix() {
+    export USER=$1
+    # Wine's menu builder would copy the user's shortcuts to the Unix desktop.
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+    mkdir -p "$build/users"
+    "$source_dir/tools/wine-prefix" clone "$build/users/$1.${LANG:-C}" "$prefix"
+    # Wine links the profile's Desktop, Downloads and the like to the Unix home;
+    # on Windows they are folders of the profile, and nothing a test puts there
+    # may reach the home of whoever runs the tests.
+    local folder
+    for folder in "$prefix/drive_c/users/$1"/*; do
+        if [[ -L "$folder" ]]; then
+            rm "$folder"
+            mkdir "$folder"
+        fi
+    done
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    "$wine" wineboot </dev/null >/dev/null 2>&1
+}
+
+# A registry value of the 32-bit view in UTF-8, whatever its characters and
+# the console's code page: reg exports in UTF-16.
+reg32_utf8() {
+    local file
+    file=$(mktemp --suffix=.reg)
+    "$wine" reg export "$1" "$(winpath "$file")" /reg:32 /y >/dev/null 2>&1 || true
+    python3 - "$file" "$2" <<'PY'
+import re, sys
+text = open(sys.argv[1], "rb").read().decode("utf-16", errors="replace")
+for line in text.splitlines():
+    match = re.fullmatch(r'"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"', line)
+    if match and match.group(1) == sys.argv[2]:
+        print(re.sub(r"\\(.)", r"\1", match.group(2)))
+PY
+    rm -f "$file"
 }
 
 # A new prefix in place of the one the test has used so far.
@@ -142,6 +195,7 @@ reg64_key_exists() { "$wine" reg query "$1" /reg:64 >/dev/null 2>&1; }
 # What lnkinfo, an independent reader of shortcut files, says of one field:
 #   lnk_field FILE "Local path" | "Working directory" | "Command line arguments"
 lnk_field() {
+    require lnkinfo "Debian's liblnk-utils"
     lnkinfo "$1" 2>/dev/null | sed -n "s/^[[:space:]]*$2[[:space:]]*: \(.*\)$/\1/p" | head -n 1
 }
 
@@ -158,16 +212,34 @@ prefix_processes() {
     done
 }
 
-# Waits until no program of this prefix matching the pattern runs: 60 s at
-# most, 15 minutes when the program under test is emulated.
-wait_for_programs() {
-    local pattern=$1 seconds=60
-    [[ "$emu32" != 1 ]] || seconds=900
-    for _ in $(seq $((seconds * 10))); do
-        [[ -z "$(prefix_processes "$pattern")" ]] && return 0
+# Runs the command every tenth of a second until it succeeds. When it has not
+# after SECONDS, the test fails, saying what it waited for:
+#   wait_until SECONDS "WHAT IT WAITED FOR" COMMAND...
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "waited $seconds s for $what"
         sleep 0.1
     done
-    fail "still running after $seconds s: $pattern"
+}
+
+no_programs() { [[ -z "$(prefix_processes "$1")" ]]; }
+
+# Waits until no program of this prefix matching the pattern runs: 60 s at
+# most, 10 minutes when the program under test is emulated.
+wait_for_programs() {
+    local seconds=60
+    [[ "$emu32" != 1 ]] || seconds=600
+    wait_until "$seconds" "the end of every program matching $1" no_programs "$1"
+}
+
+# Runs a program of the prefix (by its Windows path) and prints its whole exit
+# status, as a deployment tool reads it: a Linux parent sees only its low 8
+# bits (3010 as 194).
+exit_status() {
+    run "$fixtures/exitstatus.exe" "$@" | tr -d '\r' | sed -n 's/^exit status //p'
 }
 
 # Answers the next message box that a program of this prefix shows, and prints
@@ -224,27 +296,41 @@ record_opened_pages() {
 pilot() { run "$fixtures/pilot.exe" "$@" | tr -d '\r'; }
 
 # What an installation left, in a form two installations can be compared by:
-# the files, the uninstall log, the shortcuts as lnkinfo reads them, and the
-# registry entries.
+# the files and folders with their contents, the uninstall log, the shortcuts
+# in the common program group and on the desktop as lnkinfo reads them, the
+# registry entries and the Add/Remove Programs list. A part that is missing is
+# shown missing, or not shown.
 installation_state() {
+    local folder link key
+    folder=$(install_folder)
     echo "files:"
-    list_files "$(install_folder)"
+    if [[ -d "$folder" ]]; then
+        (cd "$folder" && find . -mindepth 1 -printf '%P\t%y\n' | LC_ALL=C sort)
+        echo "contents:"
+        (cd "$folder" && find . -type f -exec md5sum {} + | LC_ALL=C sort -k2)
+    fi
     echo "log:"
-    tr -d '\r' <"$(install_folder)/QshUnInst.log"
+    tr -d '\r' <"$folder/QshUnInst.log" 2>/dev/null || true
     echo "shortcuts:"
-    local link
-    for link in "$(common_programs)/Quillshot 6"/*.lnk "$(common_desktop)/Quillshot 6.lnk"; do
+    for link in "$(common_programs)/Quillshot 6"/* "$(common_desktop)"/*.lnk; do
+        [[ -e "$link" ]] || continue
         echo "${link#"$(drive_c)"/} -> $(lnk_field "$link" 'Local path') in $(lnk_field "$link" 'Working directory')"
     done
     echo "registry:"
-    local key
     for key in 'HKLM\Software\Brackenfold\Quillshot 6' \
         'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe' \
         'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'; do
-        "$wine" reg query "$key" /reg:32 2>/dev/null | tr -d '\r' | grep REG_
+        "$wine" reg query "$key" /reg:32 2>/dev/null | tr -d '\r' | grep REG_ || echo "missing: $key"
     done
     echo "Add/Remove Programs:"
     installed_programs | grep Quillshot || true
+}
+
+# The files and folders of an installation of the demo package, as list_files
+# gives them.
+demo_files() {
+    printf '%s\n' HomePage.url Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log \
+        help help/editing.htm help/index.htm readme.txt | sort
 }
 
 # What a folder tree holds, one line per entry: its path, its kind, and for a
@@ -261,6 +347,42 @@ tree_state() {
 # own files, and the temporary folders.
 product_paths='^(Program Files \(x86\)/Quillshot 6|ProgramData/Microsoft/Windows/Start Menu/Programs/Quillshot 6|users/Public/Desktop/Quillshot 6\.lnk|users/[^/]+/(AppData/Local/)?Temp|users/[^/]+/Temp|windows/temp|windows/Installer)(/|	|$)'
 
+# The registry as text: every key and value of HKLM and HKCU as `reg export`
+# writes them, a line each, every value after its key. Left out is what the
+# system changes of itself: the service manager's count of its starts
+# (ServiceCurrent, as on Windows), and what Wine keeps there for itself, which
+# no Windows has: the display driver's entry (made when the first program of a
+# prefix opens a window) and HKCU\Software\Wine (among it the menu builder's
+# record of the menu files it wrote for shortcuts, kept when the shortcuts go,
+# and the system parameters of the session, which Windows keeps in memory).
+registry_state() {
+    local file=$build/e2e/$test_name.export.reg root
+    for root in HKLM HKCU; do
+        rm -f "$file"
+        run reg export "$root" "$(winpath "$file")" /y >/dev/null 2>&1 ||
+            fail "reg export $root ended with $?"
+        iconv -f UTF-16LE -t UTF-8 "$file" | tr -d '\r' | awk '
+            /^\[/ { skip = $0 ~ /^\[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video(\\|\])/ ||
+                           $0 ~ /^\[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\ServiceCurrent\]/ ||
+                           $0 ~ /^\[HKEY_CURRENT_USER\\Software\\Wine(\\|\])/
+                    key = $0 }
+            # Each value with its key, so that a difference names its key.
+            !skip && NF { print (/^\[/ ? $0 : key " " $0) }'
+    done
+    rm -f "$file"
+}
+
+# The whole machine as text, to compare it before and after: every file and
+# folder of the C: drive (tree_state) but those whose path matches the pattern,
+# and the registry (registry_state).
+#   machine_state [PATTERN]
+machine_state() {
+    echo "== C:"
+    tree_state "$(drive_c)" "${1:-^$}"
+    echo "== registry"
+    registry_state
+}
+
 # Expects two tree states to be the same, and shows only what differs.
 expect_same_tree() {
     local what=$1 actual=$2 expected=$3
@@ -276,8 +398,19 @@ expect_same_tree() {
 # native build (./test.sh builds that preset before this one's tests).
 qspack() {
     [[ -x "${QS_HOST_QSPACK:-}" ]] ||
-        fail "no native qspack at ${QS_HOST_QSPACK:-?}: build the host preset first"
+        skip "no native qspack at ${QS_HOST_QSPACK:-?}: build the host preset first"
     "$QS_HOST_QSPACK" "$@"
+}
+
+# The demo package as one file, made by the native qspack in a folder of the
+# test's own ($made, removed when the test ends): $made/NAME (qs630.exe unless
+# named).
+make_single_file() {
+    made=$build/e2e/${test_name}_made
+    remove_at_exit "$made"
+    rm -rf "$made" && mkdir -p "$made"
+    qspack sfx "$package" --out "$made/${1:-qs630.exe}" --stub "$build/qssfx.exe" >/dev/null ||
+        fail "qspack sfx ended with $?"
 }
 
 # The line of the file's script: line N (from 1) replaced by TEXT, or removed
@@ -296,15 +429,17 @@ open(path, "wb").write(b"\r\n".join(lines))
 PY
 }
 
+# Whether the running-instance list holds this many processes.
+instances_listed() {
+    run "$fixtures/listinstances.exe" | tr -d '\r' | grep -qx "Running-instance list: $1 listed"
+}
+
 # Starts the installed product holding one of its files open, as $product, and
 # waits (10 s at most) until it has joined the running-instance list.
 start_product_holding() {
     run "$(winpath "$(install_folder)/Qshot6.exe")" --hold "$(winpath "$1")" &
     product=$!
-    for _ in $(seq 100); do
-        run "$fixtures/listinstances.exe" | grep -q '1 listed' && return 0
-        sleep 0.1
-    done
+    wait_until 10 "the product to join the running-instance list" instances_listed 1
 }
 
 # The product's registry values that a silent installation of the demo package
@@ -321,7 +456,20 @@ demo_registry() {
         "DisplayVersion=$(reg32 "$uninstall" DisplayVersion)" \
         "Publisher=$(reg32 "$uninstall" Publisher)" \
         "UninstallString=$(reg32 "$uninstall" UninstallString)" \
-        "URLInfoAbout=$(reg32 "$uninstall" URLInfoAbout)"
+        "URLInfoAbout=$(reg32 "$uninstall" URLInfoAbout)" \
+        "QuietUninstallString=$(reg32 "$uninstall" QuietUninstallString)" \
+        "InstallLocation=$(reg32 "$uninstall" InstallLocation)" \
+        "DisplayIcon=$(reg32 "$uninstall" DisplayIcon)" \
+        "EstimatedSize=$(reg32 "$uninstall" EstimatedSize)" \
+        "InstallDate=$(reg32 "$uninstall" InstallDate)" \
+        "NoModify=$(reg32 "$uninstall" NoModify)" \
+        "NoRepair=$(reg32 "$uninstall" NoRepair)"
+}
+
+# What "EstimatedSize" should hold for a folder: its files' bytes in KB,
+# rounded up, as reg shows a DWORD.
+estimated_size() {
+    find "$1" -type f -printf '%s\n' | awk '{ total += $1 } END { printf "0x%x\n", int((total + 1023) / 1024) }'
 }
 
 # Expects what a silent installation of the demo package leaves: the files, the
@@ -330,9 +478,7 @@ demo_registry() {
 expect_demo_installed() {
     local folder
     folder=$(install_folder)
-    expect_eq "installed files" "$(list_files "$folder")" "$(printf '%s\n' \
-        HomePage.url Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log help \
-        help/editing.htm help/index.htm readme.txt | sort)"
+    expect_eq "installed files" "$(list_files "$folder")" "$(demo_files)"
     expect "the uninstaller is this program" cmp -s "$folder/QshUnInst.exe" "$package/setup.exe"
 
     local group='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Quillshot 6'
@@ -372,7 +518,14 @@ DisplayName=Quillshot 6
 DisplayVersion=6.30.02
 Publisher=Brackenfold Technology LLC
 UninstallString=\"$target\\QshUnInst.exe\"
-URLInfoAbout=https://www.brackenfold.com"
+URLInfoAbout=https://www.brackenfold.com
+QuietUninstallString=\"$target\\QshUnInst.exe\" -s
+InstallLocation=$target
+DisplayIcon=$target\\Qshot6.exe
+EstimatedSize=$(estimated_size "$folder")
+InstallDate=$(date +%Y%m%d)
+NoModify=0x1
+NoRepair=0x1"
     # (Wine keeps App Paths in one place for both views.)
     local key
     for key in 'HKLM\Software\Brackenfold' \
@@ -380,4 +533,96 @@ URLInfoAbout=https://www.brackenfold.com"
         expect "$key is not in the 64-bit view" not reg64_key_exists "$key"
     done
     expect "Add/Remove Programs lists the product" grep -q '|||Quillshot 6$' <<<"$(installed_programs)"
+}
+
+# DLL planting: a program that runs from a download folder must load no DLL
+# that someone left beside it. Wine prefers its built-in DLLs to one beside the
+# program, where Windows does not; WINEDLLOVERRIDES with "n,b" for a name
+# restores Windows' order for it. The planted DLL is QsFixture.dll under each
+# name, and Wine's own loader trace (WINEDEBUG=+loaddll) tells from where each
+# DLL came.
+
+# Names that planting attacks commonly use, beside the ones a run is seen to load.
+planting_names='version uxtheme dwmapi cryptbase propsys profapi userenv winmm msimg32 comctl32
+    shfolder setupapi cabinet dbghelp wininet sspicli secur32 riched20 oleacc apphelp msftedit
+    textshaping wintrust crypt32 imm32 shlwapi comdlg32 oleaut32 rpcrt4'
+# Windows takes its known DLLs, and what they import, from the system folder
+# whatever lies beside a program: the program imports only such DLLs
+# (tools/check-pe). Wine has no known DLLs, so an override for them would test
+# Wine, not this program: they are not planted.
+known_dlls='ntdll|kernel32|kernelbase|advapi32|clbcatq|combase|comdlg32|coml2|difxapi|gdi32|gdi32full|gdiplus|imagehlp|imm32|msctf|msvcrt|normaliz|nsi|ole32|oleaut32|psapi|rpcrt4|sechost|setupapi|shcore|shell32|shlwapi|user32|wldap32|ws2_32|win32u|ucrtbase|msvcp_win|bcryptprimitives|cfgmgr32|wow64.*|_wow64.*'
+
+# Wine's own system DLLs load a few DLLs that Windows' never do, in a way that
+# no program can influence: its user32 imports version.dll and zlib1.dll,
+# resolved when the process starts, before any code of the program runs; its
+# uxtheme delay-loads msimg32.dll looking beside the program, where Windows'
+# loader keeps to the folders that the program allowed. Planting these would
+# test Wine, not this program: they are left out, each only while Wine's DLL
+# still names it.
+loaded_by_wine_itself() {
+    local builtins pair
+    builtins=$(dirname "$(find /usr/lib -path '*x86_64-windows/user32.dll' -print -quit)")
+    for pair in user32:version user32:zlib1 uxtheme:msimg32; do
+        if (x86_64-w64-mingw32-objdump -p "$builtins/${pair%%:*}.dll" | sed -n 's/.*DLL Name: //p'
+            strings -a "$builtins/${pair%%:*}.dll") | grep -ix "${pair#*:}\.dll" >/dev/null; then
+            echo "${pair#*:}"
+        fi
+    done
+}
+
+# The names (lower case, without ".dll") to plant: every DLL that the traced
+# runs loaded, and the common names, but for the known DLLs and those that
+# Wine's own DLLs load.
+#   names_to_plant TRACE...
+names_to_plant() {
+    (sed -n 's/.*Loaded L"[^"]*\\\([^\\"]*\)\.[dD][lL][lL]".*/\1/p' "$@" | tr 'A-Z' 'a-z'
+        printf '%s\n' $planting_names) | sort -u | grep -vxE "($known_dlls)" |
+        grep -vxF -f <(loaded_by_wine_itself; echo '-')
+}
+
+# Puts QsFixture.dll into the folder under each name, and sets WINEDLLOVERRIDES
+# so that Windows' order holds for them.
+#   plant_dlls FOLDER NAME...
+plant_dlls() {
+    local folder=$1 name
+    shift
+    for name in "$@"; do cp "$build/fixtures/QsFixture.dll" "$folder/$name.dll"; done
+    export WINEDLLOVERRIDES
+    WINEDLLOVERRIDES="$(printf '%s,' "$@" | sed 's/,$//')=n,b"
+}
+
+# The lines of a trace that show a DLL loaded from the folder (the folder's
+# programs themselves are no DLLs).
+#   loaded_from FOLDER TRACE
+loaded_from() {
+    local folder
+    # The folder as Wine names it (on C: when it lies in the prefix's drive), with
+    # every backslash doubled as the trace writes it.
+    folder=$("$wine" winepath -w "$1" 2>/dev/null | tr -d '\r' | sed 's/\\/\\\\/g')
+    [[ -n "$folder" ]] || fail "Wine has no name for $1"
+    grep -i 'Loaded L"' "$2" | grep -iF "$folder\\\\" | grep -viE '\.exe"' || true
+}
+
+# Expects that a trace shows the run loaded DLLs at all, this one among them:
+# a run that never got far proves nothing about planted DLLs.
+#   expect_traced WHAT TRACE NAME
+expect_traced() {
+    expect "$1: the trace shows $3.dll loaded" grep -qi "Loaded L\"[^\"]*\\\\$3\.dll\"" "$2"
+}
+
+# The control: a naive program in the folder that loads the DLL by name, under
+# the same overrides, gets the planted one, so a test of the folder can fail.
+#   expect_naive_program_loads FOLDER NAME
+expect_naive_program_loads() {
+    local folder=$1 name=$2 trace=$build/e2e/$test_name.naive.trace pid
+    cp "$build/fixtures/helper.exe" "$folder/naive.exe"
+    WINEDEBUG=+loaddll "$wine" "$folder/naive.exe" ready --load "$name.dll" 2>"$trace" &
+    pid=$!
+    wait_until 10 "the naive program to load $name.dll" \
+        grep -qi "Loaded L\"[^\"]*$name\.dll\"" "$trace"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    expect "the control: a naive program beside them loads the planted $name.dll" \
+        test -n "$(loaded_from "$folder" "$trace")"
+    rm -f "$trace" "$folder/naive.exe"
 }

@@ -37,27 +37,24 @@ hold --hold "$(winpath "$folder/readme.txt")"
 start_product_holding "$folder/Qshot6Man.chm"
 # The helpers have taken hold once the libraries are mapped in them and the
 # readme can no longer be read by anyone else.
-for file in QsThumb64.dll QsThumb64.dll.old; do
-    held=0
-    for _ in $(seq 100); do
-        for pid in $(prefix_processes 'helper\.exe'); do
-            grep -qF "$folder/$file" "/proc/$pid/maps" 2>/dev/null && held=1
-        done
-        [[ $held -eq 1 ]] && break
-        sleep 0.1
+loaded_by_helper() {
+    local pid
+    for pid in $(prefix_processes 'helper\.exe'); do
+        grep -qF "$folder/$1" "/proc/$pid/maps" 2>/dev/null && return 0
     done
-    expect "$file is loaded by a helper" test $held -eq 1
+    return 1
+}
+for file in QsThumb64.dll QsThumb64.dll.old; do
+    wait_until 10 "a helper to load $file" loaded_by_helper "$file"
 done
 readme_readable() { run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null 2>&1; }
-for _ in $(seq 100); do
-    readme_readable || break
-    sleep 0.1
-done
-expect "readme.txt is held" not readme_readable
+wait_until 10 "a helper to hold readme.txt" not readme_readable
 expect "the product runs" kill -0 "$product"
 
-# The upgrade, silent, closing the running copy without asking.
-run "$package/setup.exe" -s -s || fail "the upgrade ended with $?"
+# The upgrade, silent, closing the running copy without asking. The readme's
+# new file waits for the restart: done, and the restart completes it (3010).
+status=$(exit_status "$(winpath "$package/setup.exe")" -s -s)
+expect_eq "the upgrade's exit status" "$status" 3010
 wait "$product" 2>/dev/null || true
 expect "the running product was replaced at once" cmp -s "$folder/Qshot6.exe" "$package/Qshot6.exe"
 expect "the help file it held was replaced at once" cmp -s "$folder/Qshot6Man.chm" "$package/Qshot6Man.chm"
@@ -70,9 +67,7 @@ kill $(prefix_processes 'helper\.exe') 2>/dev/null || true
 wait_for_programs 'helper\.exe'
 run wineboot -r </dev/null >/dev/null 2>&1 || fail "wineboot -r ended with $?"
 
-expect_eq "installed files after the restart" "$(list_files "$folder")" "$(printf '%s\n' \
-    HomePage.url Qshot6.exe Qshot6Man.chm QsThumb64.dll QshUnInst.exe QshUnInst.log help help/editing.htm \
-    help/index.htm readme.txt | sort)"
+expect_eq "installed files after the restart" "$(list_files "$folder")" "$(demo_files)"
 for file in Qshot6.exe Qshot6Man.chm readme.txt help/index.htm help/editing.htm; do
     expect "$file is the new one after the restart" cmp -s "$folder/$file" "$package/$file"
 done

@@ -4,9 +4,10 @@
 # files in place of their names), an upgrade over it changes nothing, and the
 # installed uninstaller removes it all; the same package as one file installs
 # the same. A build that fails (an error, or a warning with --werror) leaves
-# nothing at its output, and --replace replaces a package. A name beyond ASCII (UTF-8 on Linux) reaches the script in the code
-# page that setup reads it in (1252 here, as Wine's), and the single file's
-# cabinet, which stores it in UTF-8, unpacks it under that name.
+# nothing at its output, and --replace replaces a package. A name beyond ASCII
+# (UTF-8 on Linux) reaches the script in the code page that setup reads it in
+# (1252 here, as Wine's), and the single file's cabinet, which stores it in
+# UTF-8, unpacks it under that name.
 source "$(dirname "$0")/lib.sh"
 new_prefix
 
@@ -78,9 +79,12 @@ unnamed=$build/e2e/qspack_unnamed
 remove_at_exit "$unnamed"
 rm -rf "$unnamed" && cp -r "$product" "$unnamed" && echo x >"$unnamed/日本.txt"
 report=$(qspack build "$unnamed" --out "$built" --setup "$build/setup.exe" --replace 2>&1) && status=0 || status=$?
-expect_eq "a name code page 1252 cannot hold fails the build" "$status" 1
-expect "the finding names it" grep -q 'code page 1252 has no character for part of this name' <<<"$report"
-expect "nothing is left at the output" test ! -e "$built"
+expect_eq "a name code page 1252 cannot hold: the script is UTF-8" "$status" 0
+expect "the warning names it" grep -qF '\xE6\x97\xA5\xE6\x9C\xAC.txt:1: warning: code page 1252 has no character' <<<"$report"
+report=$(qspack build "$unnamed" --out "$built" --setup "$build/setup.exe" --replace --werror 2>&1) &&
+    status=0 || status=$?
+expect_eq "with --werror that warning fails the build" "$status" 1
+expect "nothing is left at the output, not even the package it was to replace" test ! -e "$built"
 rm "$unnamed/日本.txt" "$unnamed/readme.txt"
 report=$(qspack build "$unnamed" --out "$built" --setup "$build/setup.exe" --werror 2>&1) && status=0 || status=$?
 expect_eq "with --werror a warning fails the build" "$status" 1

@@ -3,10 +3,31 @@
 # each package of a table, broken one way, check gives its finding and setup,
 # run silently on the same package in a fresh prefix, does what the finding
 # says (skips the line, cuts it, stops reading, refuses the package, leaves a
-# folder behind at the removal).
+# folder behind at the removal). Wrong usage, and a folder that cannot be
+# read, end qspack with exit status 2, on Linux and under Windows.
 source "$(dirname "$0")/lib.sh"
 
 expect_eq "check of the demo package" "$(qspack check "$package")" "qspack: 0 errors, 0 warnings"
+
+# Exit status 2, what it says on standard error, and nothing on standard output.
+#   expect_refused SAYS COMMAND...
+errors=$build/e2e/qspack_errors.txt
+remove_at_exit "$errors"
+expect_refused() {
+    local says=$1 out status=0
+    shift
+    out=$("$@" 2>"$errors") || status=$?
+    expect_eq "$*: exit status" "$status" 2
+    expect "$*: says \"$says\"" grep -qF "$says" "$errors"
+    expect_eq "$*: standard output" "$out" ""
+}
+expect_refused 'usage: qspack check PACKAGE_DIR' qspack
+expect_refused 'qspack: no folder given' qspack check
+expect_refused 'qspack: unknown command lint' qspack lint "$package"
+expect_refused 'qspack: unknown option --bogus' qspack check "$package" --bogus
+expect_refused 'qspack: --code-page needs a value' qspack plan "$package" --code-page
+expect_refused 'qspack: sfx needs --out FILE.exe' qspack sfx "$package"
+expect_refused "qspack: cannot read $build/e2e/no-such-folder" qspack check "$build/e2e/no-such-folder"
 
 broken=$build/e2e/qspack_broken
 remove_at_exit "$broken"
@@ -114,6 +135,17 @@ after_no_version() {
     expect "version 0: nothing is installed" test ! -e "$folder"
 }
 
+# A script saved as UTF-16 (with its byte-order mark), as some editors do.
+case_utf16() {
+    iconv -f latin1 -t UTF-16 "$broken/QshUnInst.log" >"$broken/utf16.log"
+    mv "$broken/utf16.log" "$broken/QshUnInst.log"
+}
+finding_utf16='QshUnInst.log:1: error: the script is UTF-16 text: setup reads ANSI text and finds no line it knows in it'
+after_utf16() {
+    expect_eq "UTF-16: setup installs no file of the package, only its uninstall log" \
+        "$(list_files "$folder")" "QshUnInst.log"
+}
+
 case_folder_stays() {
     mkdir -p "$broken/plugins/filters"
     echo filter >"$broken/plugins/filters/soft.flt"
@@ -130,9 +162,10 @@ after_folder_stays() {
 }
 
 new_prefix
+expect_refused 'qspack: cannot read C:\nothere' run "$build/qspack.exe" check 'C:\nothere'
 first=1
 for name in wrong_case long_line nul_byte ctrl_z no_make_dir renaming_first outside \
-    no_uninstaller long_path x86_on_x64 no_version folder_stays; do
+    no_uninstaller long_path x86_on_x64 no_version utf16 folder_stays; do
     rm -rf "$broken" && cp -r "$package" "$broken"
     "case_$name"
     finding_var=finding_$name

@@ -32,8 +32,9 @@ rm "$work/product631/help/editing.htm"
 echo '<p>layers</p>' >"$work/product631/help/layers.htm"
 mkdir "$work/product631/plugins" && echo sharpen >"$work/product631/plugins/sharpen.flt"
 
-# Each "$ " line of the section's code blocks, run as written, against the
-# lines after it; a number of bytes is any number.
+# Each "$ " line of the section's code blocks (with the lines it continues on
+# after a "\"), run as written, against the lines after it; a number of bytes
+# is any number.
 python3 - "$source_dir/README.md" "$work" <<'PY' || failures=$((failures + 1))
 import re, subprocess, sys
 readme, work = sys.argv[1], sys.argv[2]
@@ -46,6 +47,8 @@ for line in section.splitlines():
         block = not block
     elif block and line.startswith("$ "):
         examples.append([line[2:], []])
+    elif block and examples and examples[-1][0].endswith("\\") and not examples[-1][1]:
+        examples[-1][0] += "\n" + line  # the command goes on on this line
     elif block and examples:
         examples[-1][1].append(line)
 loose = lambda s: re.sub(r"\d+ bytes", "N bytes", s)

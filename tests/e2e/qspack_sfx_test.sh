@@ -6,10 +6,15 @@
 # Its version information is the product's, as an independent reader
 # (exiftool) reads it. A damaged package
 # inside returns setup's 1; a file cut short or changed, or a cabinet whose
-# names climb out of the folder, is refused with the damaged-package message
-# and exit status 1, and nothing is unpacked outside or started. A DLL planted
-# beside the file is never loaded, where a naive program there loads it.
+# names climb out of the folder or name one file twice, is refused with the
+# damaged-package message and exit status 1, and nothing is unpacked outside or
+# started; run with -quiet, it shows nothing and ends with 1 at once. Without
+# its folder in %TEMP%, or with a name it cannot make, it says it could not
+# unpack and ends with 2. A DLL planted beside the file is never loaded, where
+# a naive program there loads it.
 source "$(dirname "$0")/lib.sh"
+require openssl "Debian's openssl"
+require osslsigncode "Debian's osslsigncode"
 new_prefix
 
 downloads=$(drive_c)/users/Public/Downloads
@@ -19,11 +24,7 @@ temp=$(temp_folder)
 temp_entries() { (cd "$temp" && find . -mindepth 1 | LC_ALL=C sort); }
 temp_before=$(temp_entries)
 folder=$(install_folder)
-made=$build/e2e/qspack_sfx_made
-remove_at_exit "$made"
-rm -rf "$made" && mkdir -p "$made"
-qspack sfx "$package" --out "$made/qs630.exe" --stub "$build/qssfx.exe" >/dev/null ||
-    fail "qspack sfx ended with $?"
+make_single_file
 sfx=$downloads/qs630.exe
 cp "$made/qs630.exe" "$sfx"
 
@@ -127,20 +128,32 @@ expect "setup says so" grep -q 'This setup files are damaged' "$box"
 expect "nothing is installed" test ! -e "$folder"
 
 # A file that was cut short, or changed on its way, or whose cabinet names a
-# file outside the folder: the same message, 1, and nothing unpacked or started.
+# file outside the folder or one file twice: the same message, 1, and nothing
+# unpacked or started.
 cp "$made/qs630.exe" "$sfx"
 head -c -1000 "$sfx" >"$downloads/cut.exe"
 cp "$sfx" "$downloads/changed.exe"
 printf 'X' | dd of="$downloads/changed.exe" bs=1 seek=300000 conv=notrunc status=none
 python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$downloads/climbs.exe" \
     'setup.exe=MZ' '..\..\planted.txt=planted'
+python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$downloads/twice.exe" \
+    'setup.exe=MZ' 'readme.txt=one' 'readme.txt=two'
 temp_before=$(temp_entries)
-for file in cut changed climbs; do
+for file in cut changed climbs twice; do
     run_sfx "$downloads/$file.exe" answer
     expect_eq "$file: exit status" "$status" 1
     expect "$file: the damaged-package message" grep -q 'This setup files are damaged' "$box"
     expect_same_tree "$file: nothing is left in the temporary folder" "$(temp_entries)" "$temp_before"
 done
+# Quiet, as a deployment tool runs it: the same status, at once, and no box
+# that nobody would answer (one that came would be answered, and told).
+rm -f "$box"
+answer_box ok 300 >"$box" &
+run "$(winpath "$downloads/cut.exe")" -quiet && status=0 || status=$?
+kill $(prefix_processes 'answerbox\.exe') 2>/dev/null || true
+wait 2>/dev/null || true
+expect_eq "cut, -quiet: exit status" "$status" 1
+expect "cut, -quiet: no message box" test ! -s "$box"
 expect "no setup was started" test ! -e "$folder"
 
 # A path longer than Windows takes in the temporary folder: the message names
@@ -160,6 +173,33 @@ wait "$stub" 2>/dev/null || true
 expect "the message names the path that is too long" grep -q 'longer there than Windows allows' "$box"
 expect_same_tree "killed at its message, it leaves nothing in the temporary folder" "$(temp_entries)" "$temp_before"
 expect "nothing climbed out of the temporary folder" test ! -e "$temp/../planted.txt" -a ! -e "$temp/planted.txt"
+
+# Files it cannot unpack: exit status 2, its message, and nothing started. A
+# name in UTF-8 that this machine's code page (1252) has no characters for,
+# on a Windows that does not run the program in UTF-8 (the build without the
+# UTF-8 code page in its manifest stands for one):
+python3 "$source_dir/tests/e2e/sfx/cabinet.py" --utf8 --single-file "$build/ansi/qssfx.exe" \
+    "$downloads/foreign.exe" 'setup.exe=MZ' '日本.txt=name'
+run_sfx "$downloads/foreign.exe" answer
+expect_eq "a name it cannot make: exit status" "$status" 2
+expect "a name it cannot make: the message" \
+    grep -qx 'Setup could not unpack its files into the temporary folder:' "$box"
+expect_same_tree "a name it cannot make: nothing is left in the temporary folder" \
+    "$(temp_entries)" "$temp_before"
+# No temporary folder to make its own in:
+answer_box ok >"$box" &
+answering=$!
+run cmd /c 'set TMP=C:\missing&& set TEMP=C:\missing&& C:\users\Public\Downloads\qs630.exe -s' &&
+    status=0 || status=$?
+wait "$answering"
+expect_eq "no temporary folder: exit status" "$status" 2
+expect_eq "no temporary folder: the message" "$(tr -d '\r' <"$box")" "Quillshot Setup
+Setup could not unpack its files into the temporary folder:
+
+C:\\missing\\
+
+Please make room on that drive and re-try the setup."
+expect "still no setup was started" test ! -e "$folder"
 # The control: a program that unpacks the same cabinet with the same API and
 # no check of its names writes outside its folder.
 control=$(drive_c)/control
@@ -168,42 +208,25 @@ python3 "$source_dir/tests/e2e/sfx/cabinet.py" "$control/climbs.cab" '..\planted
 run extrac32 /Y /E /L "$(winpath "$control/in")" "$(winpath "$control/climbs.cab")" >/dev/null 2>&1 || true
 expect "the control: Wine's extrac32 writes the cabinet's file outside its folder" test -e "$control/planted.txt"
 
-# DLL planting: DLLs under every name that the single file and setup loaded in
-# the first run, and names that planting attacks use, lie beside it, with
-# Windows' search order restored for them (WINEDLLOVERRIDES, "n,b"). None is
-# loaded from there; a naive program in the same folder loads cabinet.dll.
-# Windows takes its known DLLs from the system folder whatever lies beside a
-# program, and Wine's own user32 and uxtheme load version.dll, zlib1.dll and
-# msimg32.dll before or beside any program's choice: those are not planted.
+# DLL planting (lib.sh): DLLs under every name that the single file and setup
+# loaded in the first run, and the names that planting attacks use, lie beside
+# it. None is loaded from there; a naive program in the same folder loads
+# cabinet.dll.
 planted=$downloads/planted
 mkdir -p "$planted"
 cp "$sfx" "$planted/qs630.exe"
-known='ntdll|kernel32|kernelbase|advapi32|clbcatq|combase|comdlg32|coml2|gdi32|gdi32full|imm32|msctf|msvcrt|ole32|oleaut32|rpcrt4|sechost|setupapi|shcore|shell32|shlwapi|user32|win32u|ucrtbase|version|zlib1|msimg32'
-names=$( (sed -n 's/.*Loaded L"[^"]*\\\([^\\"]*\)\.[dD][lL][lL]".*/\1/p' "$trace.first" | tr 'A-Z' 'a-z'
-    printf '%s\n' cabinet uxtheme dwmapi cryptbase propsys profapi userenv winmm comctl32 wintrust crypt32) |
-    sort -u | grep -vxE "($known)")
-for name in $names; do cp "$build/fixtures/QsFixture.dll" "$planted/$name.dll"; done
+names=$(names_to_plant "$trace.first")
 echo "planted beside the single file: $(wc -w <<<"$names") DLLs"
 # A program that loaded a planted cabinet.dll cannot unpack, and says so: the
 # answer lets the test go on to tell which DLL it was.
 answer_box ok 120 >/dev/null 2>&1 &
 answering=$!
-WINEDLLOVERRIDES="$(tr '\n' ',' <<<"$names" | sed 's/,$//')=n,b" WINEDEBUG=+loaddll \
-    run "$(winpath "$planted/qs630.exe")" -s 2>"$trace" && status=0 || status=$?
+plant_dlls "$planted" $names
+WINEDEBUG=+loaddll run "$(winpath "$planted/qs630.exe")" -s 2>"$trace" && status=0 || status=$?
 kill "$answering" 2>/dev/null || true
 wait "$answering" 2>/dev/null || true
 expect_eq "the single file beside planted DLLs installs" "$status" 0
-from_plant=$(grep -i 'Loaded L"' "$trace" | grep -iF 'planted\\' | grep -viE 'qs630\.exe"' || true)
-expect_eq "DLLs that the single file loaded from beside it" "$from_plant" ""
+expect_traced "the single file beside planted DLLs" "$trace" cabinet
+expect_eq "DLLs that the single file loaded from beside it" "$(loaded_from "$planted" "$trace")" ""
 expect "it installed" test -f "$folder/QshUnInst.exe"
-cp "$build/fixtures/helper.exe" "$planted/naive.exe"
-WINEDLLOVERRIDES="cabinet=n,b" WINEDEBUG=+loaddll "$wine" "$planted/naive.exe" ready --load cabinet.dll 2>"$trace" &
-naive=$!
-for _ in $(seq 100); do
-    grep -qi 'Loaded L"[^"]*cabinet.dll"' "$trace" && break
-    sleep 0.1
-done
-kill "$naive" 2>/dev/null || true
-wait "$naive" 2>/dev/null || true
-expect "the control: a naive program beside them loads the planted cabinet.dll" \
-    grep -qi 'planted\\\\cabinet.dll' "$trace"
+expect_naive_program_loads "$planted" cabinet

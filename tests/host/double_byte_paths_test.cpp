@@ -36,20 +36,22 @@ using test::SingleByte;
 TEST(DoubleBytePaths, A5CAfterALeadByteIsNoSeparator) {
     struct Case {
         const char* path;
-        bool endsWithSeparator;  // in code page 932
+        // Whether it ends with a separator in code page 932, and in a single-byte
+        // code page (the control: every 0x5C is one).
+        bool endsWithSeparator932;
+        bool endsWithSeparatorSingleByte;
     };
     const Case cases[] = {
-        {"C:\\" KINO, false},    {"C:\\" KINO "\\", true}, {"\x81\x5C", false},
-        {"\x9F\x5C", false},     {"\xE0\x5C", false},      {"\xFC\x5C", false},
-        {"\x80\x5C", true},      {"\xA0\x5C", true},       {"\xFD\x5C", true},
-        {SO SO, false},          {"\x83\x5C\x5C", true},   {"a\x83", false},
-        {"C:\\" KINO "/", true},
+        {"C:\\" KINO, false, true},    {"C:\\" KINO "\\", true, true}, {"\x81\x5C", false, true},
+        {"\x9F\x5C", false, true},     {"\xE0\x5C", false, true},      {"\xFC\x5C", false, true},
+        {"\x80\x5C", true, true},      {"\xA0\x5C", true, true},       {"\xFD\x5C", true, true},
+        {SO SO, false, true},          {"\x83\x5C\x5C", true, true},   {"a\x83", false, false},
+        {"C:\\" KINO "/", true, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EndsWithSeparator(c.path, CodePage932()), c.endsWithSeparator) << c.path;
-        EXPECT_EQ(EndsWithSeparator(c.path, SingleByte()),
-                  std::string(c.path).back() == '\\' || std::string(c.path).back() == '/')
-            << c.path;
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(EndsWithSeparator(c.path, CodePage932()), c.endsWithSeparator932);
+        EXPECT_EQ(EndsWithSeparator(c.path, SingleByte()), c.endsWithSeparatorSingleByte);
     }
 }
 
@@ -57,7 +59,6 @@ TEST(DoubleBytePaths, EveryRuleReadsWholeCharacters) {
     const LeadBytes& cp = CodePage932();
     SetupContext setup;
     setup.installFolder = "C:\\" KINO;
-    auto exists = [](const std::string&) { return true; };
     struct Case {
         const char* what;
         std::string got;
@@ -69,11 +70,10 @@ TEST(DoubleBytePaths, EveryRuleReadsWholeCharacters) {
         {"drive and directory", DriveAndDirectory("C:\\" SO "QshUnInst.exe", cp), "C:\\"},
         {"parent", GetParentFolder("C:\\" KINO "\\" SO, cp), "C:\\" KINO},
         {"parent of a folder with its separator", GetParentFolder("C:\\A\\" SO "\\", cp), "C:\\A"},
-        {"-instdir",
-         ReadSetupSwitches({"setup.exe", "-instdir", "C:\\" KINO}, exists, cp).installFolder,
+        {"-instdir", ReadSetupSwitches({"setup.exe", "-instdir", "C:\\" KINO}, cp).installFolder,
          "C:\\" KINO},
         {"-instdir with a separator",
-         ReadSetupSwitches({"setup.exe", "-instdir", "C:\\" KINO "\\"}, exists, cp).installFolder,
+         ReadSetupSwitches({"setup.exe", "-instdir", "C:\\" KINO "\\"}, cp).installFolder,
          "C:\\" KINO},
         {"installed folder", ChooseInstalledFolder("C:\\" KINO, "", cp), "C:\\" KINO},
         {"App Paths", ChooseInstalledFolder("", "C:\\" KINO "\\Qshot6.exe", cp), "C:\\" KINO},
@@ -82,7 +82,7 @@ TEST(DoubleBytePaths, EveryRuleReadsWholeCharacters) {
         {"Program Files", WithoutTrailingBackslash("D:\\" KINO, cp), "D:\\" KINO},
         {"source folder", FolderOfProgram("C:\\" SO "setup.exe", cp), "C:"},
         {"product start", ProductStart("C:\\" KINO, cp).program, "C:\\" KINO "\\Qshot6.exe"},
-        {"App Paths value", RegistrationEntries(setup, "", "", cp)[2].data,
+        {"App Paths value", std::get<std::string>(RegistrationEntries(setup, "", "", cp)[2].data),
          "C:\\" KINO "\\Qshot6.exe"},
         {"wizard destination", DestinationFor("C:\\" KINO, FolderVerdict::TakeSubfolder, cp),
          "C:\\" KINO "\\Quillshot 6"},
@@ -107,7 +107,10 @@ TEST(DoubleBytePaths, EveryRuleReadsWholeCharacters) {
          OwnRemovalFolder("C:\\T\\" KINO "\\uni1.tmp\\uni2.tmp", "C:\\T\\" KINO "\\", cp),
          "C:\\T\\" KINO "\\uni1.tmp"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.expected);
+    }
 }
 
 TEST(DoubleBytePaths, FolderListsSplitAtSeparatorsOnly) {
@@ -140,7 +143,10 @@ TEST(DoubleBytePaths, NamesAndComparisons) {
         {"second bytes have no case", SameFolderText("C:\\\x83\x41", "C:\\\x83\x61", cp), false},
         {"first bytes have", EqualsIgnoreCase("C:\\Q\x83\x41", "c:\\q\x83\x41", cp), true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.expected);
+    }
 }
 
 }  // namespace

@@ -35,9 +35,10 @@ TEST(MatchesFileName, FollowsTheFileSearchOfWindows) {
         {"*.dll", ".", false},
         {"*", ".", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(MatchesFileName(c.pattern, c.name, kSingle), c.matches)
-            << c.pattern << " " << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.name);
+        EXPECT_EQ(MatchesFileName(c.pattern, c.name, kSingle), c.matches);
+    }
 }
 
 TEST(MatchesFileName, TellsMatchesThroughShortNamesOnly) {
@@ -61,7 +62,10 @@ TEST(NameKey, SpellsOneFileOneWay) {
         {"a.dll. ", "a.dll"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(NameKey(c.name, kSingle), c.key) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NameKey(c.name, kSingle), c.key);
+    }
     EXPECT_EQ(CanonicalName("Help/./Index.htm", kSingle), "Help\\Index.htm");
 }
 
@@ -79,8 +83,10 @@ TEST(WhyNotAWindowsName, RefusesWhatAWindowsFolderCannotHold) {
         {"name ", false},     {"", false},
         {"console", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WhyNotAWindowsName(c.name, kSingle).empty(), c.holdable) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WhyNotAWindowsName(c.name, kSingle).empty(), c.holdable);
+    }
 }
 
 // In code page 932, "\x8B\x40\x94\x5C" is two characters whose second ends in
@@ -100,7 +106,8 @@ TEST(FileNames, ReadDoubleByteCharactersWhole) {
     EXPECT_TRUE(WhyNotAWindowsName("\x8B\x40\x94\x7C", kShiftJis).empty());
     EXPECT_EQ(WhyNotAWindowsName("\x8B\x40\x94\x7C", kSingle), "the character |");
     EXPECT_EQ(WhyNotAWindowsName("abc\x81", kShiftJis), "a double-byte character cut short");
-    EXPECT_FALSE(CodePageLeadBytes(65001));
+    EXPECT_TRUE(CodePageLeadBytes(65001)->IsUtf8()) << "a UTF-8 script's names";
+    EXPECT_FALSE(CodePageLeadBytes(65000));
 }
 
 }  // namespace

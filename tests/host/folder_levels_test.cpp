@@ -28,11 +28,11 @@ TEST(FolderLevelsBelow, NamesEachFolderThatTheRelativePartGoesThrough) {
         {"C:\\Q\\", "help\\x.htm.", Levels{"C:\\Q\\help"}},  // the last component is no level
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
         const std::string path = std::string(c.folder) + c.relative;
         EXPECT_EQ(
             FolderLevelsBelow(path, std::string_view(c.relative).size(), LeadBytes::SingleByte()),
-            c.levels)
-            << c.relative;
+            c.levels);
     }
 }
 
@@ -64,8 +64,10 @@ TEST(WithoutTrailingSeparators, DropsTheSeparatorsThatEndAPathButARoots) {
         {"\\\\server\\share\\", "\\\\server\\share"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WithoutTrailingSeparators(c.path, LeadBytes::SingleByte()), c.expected) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(WithoutTrailingSeparators(c.path, LeadBytes::SingleByte()), c.expected);
+    }
 }
 
 }  // namespace

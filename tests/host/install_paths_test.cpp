@@ -31,8 +31,8 @@ TEST(ChooseInstalledFolder, PathFirstThenAppPathsCutBeforeTheExecutable) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChooseInstalledFolder(c.path, c.appPath, test::SingleByte()), c.expected)
-            << "Path=" << c.path << " AppPath=" << c.appPath;
+        SCOPED_TRACE(std::string("Path=") + c.path + " AppPath=" + c.appPath);
+        EXPECT_EQ(ChooseInstalledFolder(c.path, c.appPath, test::SingleByte()), c.expected);
     }
 }
 
@@ -48,9 +48,10 @@ TEST(ProgramFilesBesideWindows, CutsAfterTheFirstBackslash) {
         {"WINDOWS", "WINDOWSProgram Files"},  // no backslash: the directory stays whole
         {"", "Program Files"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ProgramFilesBesideWindows(c.windows, test::SingleByte()), c.expected)
-            << c.windows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        EXPECT_EQ(ProgramFilesBesideWindows(c.windows, test::SingleByte()), c.expected);
+    }
 }
 
 TEST(FolderOfProgram, TakesTheTextBeforeTheLastBackslash) {
@@ -66,8 +67,10 @@ TEST(FolderOfProgram, TakesTheTextBeforeTheLastBackslash) {
         {"setup.exe", ""},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FolderOfProgram(c.path, test::SingleByte()), c.expected) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FolderOfProgram(c.path, test::SingleByte()), c.expected);
+    }
 }
 
 }  // namespace

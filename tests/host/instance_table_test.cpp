@@ -68,12 +68,13 @@ TEST_F(InstanceTableTest, RemoveShiftsLaterEntriesAndClearsTheVacatedSlot) {
         {"empty list", {}, 10, false, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         table.Reset();
         for (uint32_t id : c.before) table.Append(id);
-        EXPECT_EQ(table.Remove(c.remove), c.removed) << c.name;
-        EXPECT_EQ(table.Entries(), c.after) << c.name;
+        EXPECT_EQ(table.Remove(c.remove), c.removed);
+        EXPECT_EQ(table.Entries(), c.after);
         for (size_t slot = c.after.size(); slot < kInstanceCapacity; ++slot) {
-            ASSERT_EQ(Word(kTableOffset + slot * 4), 0u) << c.name << " slot " << slot;
+            ASSERT_EQ(Word(kTableOffset + slot * 4), 0u) << "slot " << slot;
         }
     }
 }

@@ -59,8 +59,9 @@ TEST(LineReader, ReadsAsTheWindowsCRuntimeReadsTextFiles) {
          {std::string(511, 'y'), "\n", "z"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         for (size_t chunk : {1u, 3u, 4096u}) {
-            EXPECT_EQ(ReadAll(c.bytes, chunk), c.lines) << c.name << ", chunks of " << chunk;
+            EXPECT_EQ(ReadAll(c.bytes, chunk), c.lines) << "chunks of " << chunk;
         }
     }
 }
@@ -88,8 +89,9 @@ TEST(ClassifyLine, MatchesPrefixesCaseSensitivelyAtTheStart) {
         {"", LineKind::None, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ClassifyLine(c.line), c.kind) << c.line;
-        if (c.kind != LineKind::None) EXPECT_EQ(LinePayload(c.line, c.kind), c.payload) << c.line;
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ClassifyLine(c.line), c.kind);
+        if (c.kind != LineKind::None) EXPECT_EQ(LinePayload(c.line, c.kind), c.payload);
     }
 }
 
@@ -111,10 +113,11 @@ TEST(SplitCopyPayload, TrimsAroundTheFirstArrowOnly) {
         {"a >", "a", ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
         CopyNames names = SplitCopyPayload(c.payload);
-        EXPECT_EQ(names.source, c.source) << c.payload;
-        EXPECT_EQ(names.target.has_value(), c.target != nullptr) << c.payload;
-        if (c.target != nullptr && names.target) EXPECT_EQ(*names.target, c.target) << c.payload;
+        EXPECT_EQ(names.source, c.source);
+        EXPECT_EQ(names.target.has_value(), c.target != nullptr);
+        if (c.target != nullptr && names.target) EXPECT_EQ(*names.target, c.target);
     }
 }
 
@@ -134,7 +137,10 @@ TEST(RemovalName, CutsTheAnnotationThenTakesTheTarget) {
         {"File Del:  | x", LineKind::FileDel, ""},
         {"File Overwrite: x.ini|y", LineKind::FileOverwrite, "x.ini|y"},
     };
-    for (const Case& c : cases) EXPECT_EQ(RemovalName(c.line, c.kind), c.name) << c.line;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(RemovalName(c.line, c.kind), c.name);
+    }
 }
 
 }  // namespace

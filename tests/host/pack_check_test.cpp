@@ -65,8 +65,9 @@ TEST(CheckPackage, FindsWhatSetupWouldSkipCutOrRefuse) {
          "setup stops reading the script there, and the 6 line(s)"},
         {"lone CR", [](auto& p) { p.script[2] = "File Copy: Qshot6Man.chm\rFile Copy: x.txt"; },
          "QshUnInst.log", 3, E, "a CR byte without LF"},
-        {"UTF-8 mark", [](auto& p) { p.script[0] = "\xEF\xBB\xBF" + p.script[0]; }, "QshUnInst.log",
-         1, E, "byte-order mark"},
+        {"UTF-8 mark on a line older setups skip",
+         [](auto& p) { p.script[0] = "\xEF\xBB\xBF" + p.script[0]; }, "QshUnInst.log", 1, W,
+         "setup programs of releases before UTF-8 scripts read the mark as part of this line"},
         // Names that setup refuses.
         {"drive", [](auto& p) { p.script[3] = "File Copy: C:\\Windows\\win.ini > win.ini"; },
          "QshUnInst.log", 4, E, "setup refuses the line: \"C:\\Windows\\win.ini\" names a drive"},
@@ -171,6 +172,7 @@ TEST(CheckPackage, FindsWhatSetupWouldSkipCutOrRefuse) {
          "the device name aux"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         MemoryPackage package = DemoPackage();
         c.breakIt(package);
         const std::vector<Finding> findings = Check(package);
@@ -179,11 +181,10 @@ TEST(CheckPackage, FindsWhatSetupWouldSkipCutOrRefuse) {
             found |= f.file == c.file && f.line == c.line && f.severity == c.severity &&
                      f.text.find(c.says) != std::string::npos;
         }
-        EXPECT_TRUE(found) << c.what << ": no " << c.file << ":" << c.line << " finding with \""
-                           << c.says << "\" in\n"
+        EXPECT_TRUE(found) << "no " << c.file << ":" << c.line << " finding with \"" << c.says
+                           << "\" in\n"
                            << All(findings);
-        EXPECT_EQ(HasErrors(findings), c.severity == Severity::Error) << c.what << "\n"
-                                                                      << All(findings);
+        EXPECT_EQ(HasErrors(findings), c.severity == Severity::Error) << All(findings);
     }
 }
 
@@ -225,6 +226,27 @@ TEST(CheckPackage, ReadsNamesInTheCodePageOfTheInstallingWindows) {
         std::vector<Finding> findings = CheckPackage(index);
         EXPECT_EQ(findings.empty(), clean) << codePage << "\n" << All(findings);
     }
+}
+
+// A script that begins with the UTF-8 mark names its files in UTF-8: read so,
+// a name and a pattern whose "?" stands for a letter of two bytes find their
+// files, and a comment first line leaves nothing for older setups to skip.
+TEST(CheckPackage, ReadsTheNamesOfAUtf8ScriptWhole) {
+    MemoryPackage package = DemoPackage();
+    const std::string help = "\xD0\xA1\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0";  // Справка
+    package.files["doc\\" + help + ".htm"] = "<p>help</p>";
+    package.files["doc\\" + help + ".txt"] = "help";
+    package.script.insert(package.script.begin(), "\xEF\xBB\xBF# UTF-8");
+    package.script.push_back("Make Dir: doc");
+    package.script.push_back("File Copy: doc\\" + help + ".htm");
+    package.script.push_back(
+        "File Copy: doc\\?\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0.txt");
+    const Package made = package.Make();
+    PackageIndex utf8(made, *CodePageLeadBytes(65001));
+    EXPECT_EQ(All(CheckPackage(utf8)), "");
+    // Read as bytes of a code page, the "?" stands for one byte of the two.
+    PackageIndex bytes(made, *CodePageLeadBytes(1252));
+    EXPECT_NE(All(CheckPackage(bytes)).find("matches no file of the package"), std::string::npos);
 }
 
 TEST(FormatFinding, WritesWhatEditorsReadAndNoControlCharacter) {

@@ -30,15 +30,16 @@ TEST(ReadPeImage, ReadsMachineKindAndVersionAsSetupDoes) {
         {"version 0.9", {kMachineI386, false, ProductVersion{0, 9, 0, 0}}, false, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string bytes = MakePe(c.shape);
         std::optional<PeImage> image = ReadPeImage(RangeOf(bytes));
-        ASSERT_TRUE(image) << c.what;
-        EXPECT_EQ(image->machine, c.shape.machine) << c.what;
-        EXPECT_EQ(image->pe32Plus, c.shape.machine != kMachineI386) << c.what;
-        EXPECT_EQ(image->library, c.library) << c.what;
-        EXPECT_EQ(image->imageEnd, 0x400u) << c.what;
-        ASSERT_EQ(image->fileVersion.has_value(), c.major.has_value()) << c.what;
-        if (c.major) EXPECT_EQ(image->fileVersion->major, *c.major) << c.what;
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->machine, c.shape.machine);
+        EXPECT_EQ(image->pe32Plus, c.shape.machine != kMachineI386);
+        EXPECT_EQ(image->library, c.library);
+        EXPECT_EQ(image->imageEnd, 0x400u);
+        ASSERT_EQ(image->fileVersion.has_value(), c.major.has_value());
+        if (c.major) EXPECT_EQ(image->fileVersion->major, *c.major);
     }
     std::optional<PeImage> image =
         ReadPeImage(RangeOf(MakePe({kMachineI386, false, ProductVersion{6, 30, 2, 7}})));

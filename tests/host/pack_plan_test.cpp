@@ -84,11 +84,12 @@ TEST(PlanInstallation, FollowsSetupThroughFailingLines) {
          false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         MemoryPackage package = DemoPackage();
         package.script = c.script;
         Planned planned(package);
-        EXPECT_EQ(planned.Targets(), c.placed) << c.what;
-        EXPECT_EQ(planned.plan.logMadeInstallFolder, c.logMakesFolder) << c.what;
+        EXPECT_EQ(planned.Targets(), c.placed);
+        EXPECT_EQ(planned.plan.logMadeInstallFolder, c.logMakesFolder);
     }
 }
 

@@ -77,7 +77,50 @@ TEST(ArgumentsOf, KeepsTheArgumentsAsWritten) {
         {"\"C:\\unterminated -s", ""},
         {"qs630.exe\t-runafter ", "-runafter "},
     };
-    for (const Case& c : cases) EXPECT_EQ(ArgumentsOf(c.commandLine), c.arguments) << c.commandLine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(ArgumentsOf(c.commandLine), c.arguments);
+    }
+}
+
+// Setup runs in the package's folder: the stub hands it the log and the
+// installation folder as meant from where the single file was started.
+TEST(ArgumentsWithFullPaths, MakesRelativeLogAndInstallFoldersFull) {
+    const auto full = [](const std::string& name) { return "C:\\Users\\Ann\\" + name; };
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::vector<std::string>> resolved;
+    };
+    const Case cases[] = {
+        {{"q.exe", "-s"}, std::nullopt},
+        {{"q.exe", "-LOG", "q.log", "-instdir", "Apps\\Q"},
+         std::vector<std::string>{"q.exe", "-LOG", "C:\\Users\\Ann\\q.log", "-instdir",
+                                  "C:\\Users\\Ann\\Apps\\Q"}},
+        {{"q.exe", "-log", "C:\\Logs\\q.log", "-instdir", "D:\\Apps"}, std::nullopt},
+        // "-instdir" is compared exactly, as setup compares it.
+        {{"q.exe", "-INSTDIR", "Apps"}, std::nullopt},
+        {{"q.exe", "-log"}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ArgumentsWithFullPaths(c.args, full), c.resolved);
+}
+
+// Whatever the arguments hold, the C runtime splits the joined line into them
+// again (the rules of CommandLineToArgvW for arguments after the first).
+TEST(JoinArguments, QuotesWhatTheRuntimeWouldSplitOrUnquote) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"q.exe"}, ""},
+        {{"q.exe", "-s", "-instdir", "D:\\My Apps"}, "-s -instdir \"D:\\My Apps\""},
+        {{"q.exe", ""}, "\"\""},
+        {{"q.exe", "C:\\path\\"}, "C:\\path\\"},
+        {{"q.exe", "C:\\my path\\"}, "\"C:\\my path\\\\\""},
+        {{"q.exe", "say \"hi\""}, "\"say \\\"hi\\\"\""},
+        {{"q.exe", "a\\\"b"}, "\"a\\\\\\\"b\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JoinArguments(c.args), c.line) << c.line;
 }
 
 TEST(IsSafeCabinetName, UnpacksOnlyInsideItsFolder) {
@@ -99,8 +142,10 @@ TEST(IsSafeCabinetName, UnpacksOnlyInsideItsFolder) {
         {"nul", false},
         {".\\a", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsSafeCabinetName(c.name, LeadBytes::SingleByte()), c.safe) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsSafeCabinetName(c.name, LeadBytes::SingleByte()), c.safe);
+    }
     // In code page 932 a character may end in the byte of "\" or "|", and a
     // lead byte at the end is a character cut short.
     const LeadBytes shiftJis = LeadBytes::FromRanges({{0x81, 0x9F}, {0xE0, 0xFC}});

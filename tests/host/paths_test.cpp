@@ -21,8 +21,17 @@ TEST(DriveAndDirectory, KeepsTheTrailingSeparator) {
         {"\\\\server\\share\\Q\\QshUnInst.exe", "\\\\server\\share\\Q\\"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DriveAndDirectory(c.path, test::SingleByte()), c.expected) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(DriveAndDirectory(c.path, test::SingleByte()), c.expected);
+    }
+}
+
+TEST(IsRelativePath, IsTakenFromTheCurrentFolderOnly) {
+    for (const char* path : {"setup.log", "Logs\\setup.log", "..\\x", ".\\x", "a/b"})
+        EXPECT_TRUE(IsRelativePath(path)) << path;
+    for (const char* path : {"", "C:", "C:x", "C:\\x", "\\x", "/x", "\\\\server\\share\\x"})
+        EXPECT_FALSE(IsRelativePath(path)) << path;
 }
 
 TEST(JoinPath, AddsASeparatorUnlessTheFolderEndsInOne) {
@@ -48,8 +57,10 @@ TEST(GetParentFolder, DropsOneTrailingBackslashThenTheLastPart) {
         {"", ""},
         {"\\", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GetParentFolder(c.path, test::SingleByte()), c.parent) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(GetParentFolder(c.path, test::SingleByte()), c.parent);
+    }
 }
 
 TEST(StaysInsideFolder, RefusesNamesThatReachOutside) {
@@ -77,8 +88,10 @@ TEST(StaysInsideFolder, RefusesNamesThatReachOutside) {
         {".. \\a.dll", false},
         {"sub\\. .\\a.dll", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(StaysInsideFolder(c.name, test::SingleByte()), c.inside) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StaysInsideFolder(c.name, test::SingleByte()), c.inside);
+    }
 }
 
 }  // namespace

@@ -27,8 +27,10 @@ TEST(SameFolderText, IgnoresLetterCaseAndATrailingSeparator) {
         {"C:\\Src\\Q", "C:\\Src/Q", false},
         {"C:\\Src/", "C:\\Src", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SameFolderText(c.a, c.b, test::SingleByte()), c.same) << c.a << " | " << c.b;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        EXPECT_EQ(SameFolderText(c.a, c.b, test::SingleByte()), c.same);
+    }
 }
 
 TEST(NtObjectPath, PrefixesDrivePathsAndNetworkPathsAndRefusesTheRest) {
@@ -51,11 +53,12 @@ TEST(NtObjectPath, PrefixesDrivePathsAndNetworkPathsAndRefusesTheRest) {
         {"1:\\x", nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.full);
         std::optional<std::string> nt = NtObjectPath(c.full);
         if (c.nt == nullptr)
-            EXPECT_FALSE(nt) << c.full;
+            EXPECT_FALSE(nt);
         else
-            EXPECT_EQ(nt.value_or("(none)"), c.nt) << c.full;
+            EXPECT_EQ(nt.value_or("(none)"), c.nt);
     }
 }
 
@@ -75,9 +78,9 @@ TEST(SameFileIdentity, OnlyTheSameKnownIndexOnTheSameVolumeIsOneFile) {
         {{7, 0}, {7, 42}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SameFileIdentity(c.a, c.b), c.same)
-            << c.a.volumeSerial << ":" << c.a.index << " | " << c.b.volumeSerial << ":"
-            << c.b.index;
+        SCOPED_TRACE(::testing::Message() << c.a.volumeSerial << ":" << c.a.index << " | "
+                                          << c.b.volumeSerial << ":" << c.b.index);
+        EXPECT_EQ(SameFileIdentity(c.a, c.b), c.same);
     }
 }
 
@@ -94,10 +97,11 @@ TEST(FoldersForPattern, APatternWithAFolderPartPlacesFromAndIntoThatFolder) {
         {"sub/*.dll", "C:\\Src\\sub", "C:\\Q\\sub"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
         PatternFolders folders =
             FoldersForPattern(c.pattern, "C:\\Src", "C:\\Q", test::SingleByte());
-        EXPECT_EQ(folders.source, c.source) << c.pattern;
-        EXPECT_EQ(folders.target, c.target) << c.pattern;
+        EXPECT_EQ(folders.source, c.source);
+        EXPECT_EQ(folders.target, c.target);
     }
     // Folders that end in a separator are not given a second one.
     PatternFolders folders =
@@ -135,8 +139,10 @@ TEST(FolderChain, MakesEveryLevelBelowTheRootAlongTheDestination) {
         {"", {}},
         {"\\\\\\", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FolderChain(c.destination, test::SingleByte()), c.levels) << c.destination;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        EXPECT_EQ(FolderChain(c.destination, test::SingleByte()), c.levels);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ TEST(IsMainWindowTitle, BeginsWithTheProductNameCaseSensitively) {
         {"My Quillshot", false}, {" Quillshot", false},
         {"Quillsho", false},     {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsMainWindowTitle(c.title), c.matches) << c.title;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(IsMainWindowTitle(c.title), c.matches);
+    }
 }
 
 TEST(IsProductFamilyCompany, NamesTheMaker) {

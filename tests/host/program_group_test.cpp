@@ -45,8 +45,10 @@ TEST(ProgramGroupOfLine, NamesTheGroupOfAShortcutInPrograms) {
         {"Shell Link: ", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ProgramGroupOfLine(c.line, folders, test::SingleByte()), c.group) << c.line;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ProgramGroupOfLine(c.line, folders, test::SingleByte()), c.group);
+    }
 }
 
 TEST(ProgramGroupOfLine, AnUnreadableStartupFolderMatchesNothing) {

@@ -18,12 +18,14 @@ TEST(RegistrationEntries, AreWrittenInThisOrderWithTheUninstallerQuoted) {
     setup.installFolder = "C:\\Program Files (x86)\\Quillshot 6";
     setup.allUsers = true;
     setup.productVersion = {6, 30, 2, 0};
-    std::vector<RegistryEntry> entries = RegistrationEntries(
-        setup, "Quillshot 6", "https://www.brackenfold.com", test::SingleByte());
+    std::vector<RegistryEntry> entries =
+        RegistrationEntries(setup, "Quillshot 6", "https://www.brackenfold.com", test::SingleByte(),
+                            Removal::kPossible, {"20250114", 1234});
+    using Data = std::variant<std::string, uint32_t>;
     struct Expected {
         const char* key;
         const char* name;
-        const char* data;
+        Data data;
     };
     const Expected expected[] = {
         {kProductKey, "AllUsers", "B"},
@@ -36,18 +38,27 @@ TEST(RegistrationEntries, AreWrittenInThisOrderWithTheUninstallerQuoted) {
         {kProductUninstallKey, "UninstallString",
          "\"C:\\Program Files (x86)\\Quillshot 6\\QshUnInst.exe\""},
         {kProductUninstallKey, "URLInfoAbout", "https://www.brackenfold.com"},
+        {kProductUninstallKey, "QuietUninstallString",
+         "\"C:\\Program Files (x86)\\Quillshot 6\\QshUnInst.exe\" -s"},
+        {kProductUninstallKey, "InstallLocation", "C:\\Program Files (x86)\\Quillshot 6"},
+        {kProductUninstallKey, "DisplayIcon", "C:\\Program Files (x86)\\Quillshot 6\\Qshot6.exe"},
+        {kProductUninstallKey, "EstimatedSize", uint32_t{1234}},
+        {kProductUninstallKey, "InstallDate", "20250114"},
+        {kProductUninstallKey, "NoModify", uint32_t{1}},
+        {kProductUninstallKey, "NoRepair", uint32_t{1}},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_STREQ(entries[i].key, expected[i].key) << i;
         EXPECT_STREQ(entries[i].name, expected[i].name) << i;
-        EXPECT_EQ(entries[i].data, expected[i].data) << i;
+        EXPECT_EQ(entries[i].data, expected[i].data) << entries[i].name;
     }
     setup.allUsers = false;
-    EXPECT_EQ(RegistrationEntries(setup, "", "", test::SingleByte()).front().data, "A");
+    EXPECT_EQ(RegistrationEntries(setup, "", "", test::SingleByte()).front().data, Data("A"));
     // A drive root chosen in the folder browser keeps its backslash.
     setup.installFolder = "D:\\";
-    EXPECT_EQ(RegistrationEntries(setup, "", "", test::SingleByte())[2].data, "D:\\Qshot6.exe");
+    EXPECT_EQ(RegistrationEntries(setup, "", "", test::SingleByte())[2].data,
+              Data("D:\\Qshot6.exe"));
 }
 
 TEST(RegistrationEntries, AnInstallationThatCannotBeRemovedGetsOnlyItsProductKeyAndAppPath) {
@@ -59,6 +70,19 @@ TEST(RegistrationEntries, AnInstallationThatCannotBeRemovedGetsOnlyItsProductKey
     EXPECT_STREQ(entries[0].name, "AllUsers");
     EXPECT_STREQ(entries[1].name, "Path");
     EXPECT_STREQ(entries[2].key, kProductAppPathKey);
+}
+
+TEST(RegistrationEntries, DateAndSizeAreWrittenAsWindowsReadsThem) {
+    EXPECT_EQ(InstallDateText(2025, 1, 4), "20250104");
+    EXPECT_EQ(InstallDateText(1999, 12, 31), "19991231");
+    struct Case {
+        uint64_t bytes;
+        uint32_t kilobytes;
+    };
+    const Case cases[] = {
+        {0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {uint64_t{0xFFFFFFFF} * 1024 + 1, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EstimatedSizeOf(c.bytes), c.kilobytes) << c.bytes;
 }
 
 }  // namespace

@@ -14,23 +14,39 @@ TEST(QuoteArgument, QuotesOnlyTextWithABlankOrATab) {
     EXPECT_EQ(QuoteArgument("C:\\a\tb"), "\"C:\\a\tb\"");
 }
 
-TEST(RemovalCommandLine, NamesTheCopyThenDelselfAndTheUninstaller) {
+TEST(RemovalCommandLine, NamesTheCopyThenDelselfAndTheUninstallerThenWhatItPassesOn) {
     struct Case {
         const char* copy;
         const char* uninstaller;
-        bool silent;
+        RemovalSwitches switches;
         const char* line;
     };
     const Case cases[] = {
-        {"C:\\Temp\\uni1A.tmp", "C:\\Program Files\\Quillshot 6\\QshUnInst.exe", false,
+        {"C:\\Temp\\uni1A.tmp",
+         "C:\\Program Files\\Quillshot 6\\QshUnInst.exe",
+         {},
          "C:\\Temp\\uni1A.tmp -delself \"C:\\Program Files\\Quillshot 6\\QshUnInst.exe\""},
-        {"C:\\Temp\\uni1A.tmp", "C:\\Program Files\\Quillshot 6\\QshUnInst.exe", true,
+        {"C:\\Temp\\uni1A.tmp",
+         "C:\\Program Files\\Quillshot 6\\QshUnInst.exe",
+         {.silent = true},
          "C:\\Temp\\uni1A.tmp -delself \"C:\\Program Files\\Quillshot 6\\QshUnInst.exe\" -s"},
-        {"C:\\Users\\A B\\Temp\\uni2.tmp", "C:\\Q6\\QshUnInst.exe", false,
+        {"C:\\Users\\A B\\Temp\\uni2.tmp",
+         "C:\\Q6\\QshUnInst.exe",
+         {},
          "\"C:\\Users\\A B\\Temp\\uni2.tmp\" -delself C:\\Q6\\QshUnInst.exe"},
+        {"C:\\T\\uni3.tmp",
+         "C:\\Q6\\QshUnInst.exe",
+         {.silent = true,
+          .quiet = true,
+          .logFile = "C:\\Logs and more\\remove.log",
+          .handOver = HandOver{0x1A4, 0x2C}},
+         "C:\\T\\uni3.tmp -delself C:\\Q6\\QshUnInst.exe -s -quiet -log \"C:\\Logs and "
+         "more\\remove.log\" -handover 1A4 2C"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RemovalCommandLine(c.copy, c.uninstaller, c.silent), c.line) << c.line;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(RemovalCommandLine(c.copy, c.uninstaller, c.switches), c.line);
+    }
 }
 
 // Only the folder that the uninstaller made for the copy is the copy's to
@@ -56,8 +72,10 @@ TEST(OwnRemovalFolder, IsAPrefixedFolderRightInsideTheTemporaryFolder) {
         {"uni3C.tmp", "", ""},
         {"\\uni1.tmp\\uni3C.tmp", "", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(OwnRemovalFolder(c.copy, c.temp, test::SingleByte()), c.folder) << c.copy;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copy);
+        EXPECT_EQ(OwnRemovalFolder(c.copy, c.temp, test::SingleByte()), c.folder);
+    }
 }
 
 }  // namespace

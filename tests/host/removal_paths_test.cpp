@@ -41,9 +41,10 @@ TEST(MatchEntryPath, PutsTheEntryWhereTheSearchFoundIt) {
         {"C:\\Q", "help/*.chm", "C:\\Q\\help/a.chm"},
         {"", "help\\*.chm", "help\\a.chm"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(MatchEntryPath(c.folder, c.pattern, "a.chm", test::SingleByte()), c.expected)
-            << c.pattern;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(MatchEntryPath(c.folder, c.pattern, "a.chm", test::SingleByte()), c.expected);
+    }
     for (const char* name : {".", "..", "...", ". .", "", "a\\b", "..\\a.chm", "a.chm:s"})
         EXPECT_EQ(MatchEntryPath("C:\\Q", "*", name, test::SingleByte()), std::nullopt) << name;
 }
@@ -63,8 +64,10 @@ TEST(NamesOneEntry, TellsNamesFromPatternsAndNamesThatASearchReadsOtherwise) {
         {"help\\", false},     {"", false},
         {"he*p\\a.chm", true},  // only the last component is matched against entries
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NamesOneEntry(c.name, test::SingleByte()), c.one) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NamesOneEntry(c.name, test::SingleByte()), c.one);
+    }
     EXPECT_EQ(LastComponent("help\\en/a.chm", test::SingleByte()), "a.chm");
     EXPECT_EQ(LastComponent("a.chm", test::SingleByte()), "a.chm");
     EXPECT_EQ(LastComponent("help\\", test::SingleByte()), "");
@@ -89,9 +92,10 @@ TEST(SafeRemovalName, GivesTheTargetNameOnlyWhenItStaysInside) {
         {"File Copy: a.dll > \\\\server\\share\\a.dll", std::nullopt},
         {"File Overwrite: sub\\..\\..\\a.dll | note", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SafeRemovalName(c.line, ClassifyLine(c.line), test::SingleByte()), c.name)
-            << c.line;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(SafeRemovalName(c.line, ClassifyLine(c.line), test::SingleByte()), c.name);
+    }
 }
 
 TEST(SafeSubfolderPath, NamesAFolderInsideOnly) {
@@ -118,7 +122,10 @@ TEST(IsShortcutPath, AcceptsOnlyPathsEndingInLnk) {
         {"lnk", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsShortcutPath(c.path), c.shortcut) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsShortcutPath(c.path), c.shortcut);
+    }
 }
 
 TEST(NextFolderUp, StopsAboveTheTopFolderOfADrive) {
@@ -135,8 +142,10 @@ TEST(NextFolderUp, StopsAboveTheTopFolderOfADrive) {
         {"Group\\Sub", "Group"},
         {"Group", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NextFolderUp(c.folder, test::SingleByte()), c.next) << c.folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(NextFolderUp(c.folder, test::SingleByte()), c.next);
+    }
 }
 
 TEST(IsClaimedByProduct, LooksForTheExecutableNameAsWritten) {

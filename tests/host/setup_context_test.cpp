@@ -24,8 +24,9 @@ TEST(VersionKey, EachPartOutweighsTheLowerOnesBelowOneHundred) {
 TEST(VersionKey, IsUnsignedAndOverlapsFromOneHundredOn) {
     EXPECT_EQ(VersionKey({5, 100, 0, 0}), VersionKey({6, 0, 0, 0}));
     EXPECT_EQ(VersionKey({}), 0u);
-    // 65535 million does not fit 32 bits: the key wraps, as it always has.
-    EXPECT_EQ(VersionKey({65535, 0, 0, 0}), 65535u * 1000000u);
+    // 65535 million does not fit 32 bits: the key wraps, as it always has, to
+    // 65,535,000,000 less 15 times 2^32.
+    EXPECT_EQ(VersionKey({65535, 0, 0, 0}), 1110490560u);
     EXPECT_GT(VersionKey({4000, 0, 0, 0}), VersionKey({2000, 0, 0, 0}));
 }
 

@@ -4,20 +4,12 @@
 
 #include "code_pages.h"
 
-#include <set>
-
 namespace qs {
 namespace {
 
-// Names that exist in these cases; everything else does not.
-const std::set<std::string> kExisting = {"C:\\Q",     "C:\\Q\\",      "C:\\", "D:/Tools/",
-                                         "C:\\Q\\\\", "C:\\file.txt", "\\",   "-runafter"};
-
 SetupSwitches Read(std::vector<std::string> args) {
     args.insert(args.begin(), "setup.exe");
-    return ReadSetupSwitches(
-        args, [](const std::string& name) { return kExisting.count(name) > 0; },
-        test::SingleByte());
+    return ReadSetupSwitches(args, test::SingleByte());
 }
 
 TEST(ReadSetupSwitches, InstallFolder) {
@@ -27,25 +19,28 @@ TEST(ReadSetupSwitches, InstallFolder) {
         std::string expected;
     };
     const Case cases[] = {
-        {"an existing folder", {"-instdir", "C:\\Q"}, "C:\\Q"},
+        {"a folder", {"-instdir", "C:\\Q"}, "C:\\Q"},
         {"one trailing backslash goes", {"-instdir", "C:\\Q\\"}, "C:\\Q"},
         {"only one", {"-instdir", "C:\\Q\\\\"}, "C:\\Q\\"},
         {"a slash goes too", {"-instdir", "D:/Tools/"}, "D:/Tools"},
         {"a drive root becomes the drive", {"-instdir", "C:\\"}, "C:"},
         {"a root without drive becomes nothing", {"-instdir", "\\"}, ""},
-        {"a file counts as existing", {"-instdir", "C:\\file.txt"}, "C:\\file.txt"},
-        {"a missing folder is ignored", {"-instdir", "C:\\Missing"}, ""},
+        {"a folder that is not there yet is taken: setup makes it",
+         {"-instdir", "D:\\Apps\\Quillshot"},
+         "D:\\Apps\\Quillshot"},
         {"capitals are not the switch", {"-INSTDIR", "C:\\Q"}, ""},
         {"nor is a mixed case", {"-InstDir", "C:\\Q"}, ""},
         {"last argument: ignored", {"-instdir"}, ""},
-        {"a later usable one wins", {"-instdir", "C:\\Missing", "-instdir", "C:\\Q"}, "C:\\Q"},
-        {"a later unusable one cancels", {"-instdir", "C:\\Q", "-instdir", "C:\\Missing"}, ""},
+        {"a later one wins", {"-instdir", "C:\\Missing", "-instdir", "C:\\Q"}, "C:\\Q"},
+        {"a later empty one leaves the default", {"-instdir", "C:\\Q", "-instdir", ""}, ""},
         {"a later one at the end counts for nothing", {"-instdir", "C:\\Q", "-instdir"}, "C:\\Q"},
-        {"an empty name does not exist", {"-instdir", ""}, ""},
         {"the next -instdir is the folder first", {"-instdir", "-instdir", "C:\\Q"}, "C:\\Q"},
         {"no switch", {"C:\\Q"}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Read(c.args).installFolder, c.expected) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Read(c.args).installFolder, c.expected);
+    }
 }
 
 TEST(ReadSetupSwitches, FlagsIgnoreCaseAndTheFolderIsLookedAtInItsTurn) {
@@ -66,32 +61,17 @@ TEST(ReadSetupSwitches, FlagsIgnoreCaseAndTheFolderIsLookedAtInItsTurn) {
         {"a switch after -instdir is the folder and a switch",
          {"-instdir", "-runafter"},
          {.installFolder = "-runafter", .runAfter = true}},
-        {"a switch after -instdir that does not exist is a switch only",
-         {"-instdir", "-autostart"},
-         {.autoStart = true}},
         {"-s belongs to start-up", {"-s"}, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         SetupSwitches read = Read(c.args);
-        EXPECT_EQ(read.installFolder, c.expected.installFolder) << c.what;
-        EXPECT_EQ(read.runAfter, c.expected.runAfter) << c.what;
-        EXPECT_EQ(read.allUsers, c.expected.allUsers) << c.what;
-        EXPECT_EQ(read.autoStart, c.expected.autoStart) << c.what;
-        EXPECT_EQ(read.noDesktopIcon, c.expected.noDesktopIcon) << c.what;
+        EXPECT_EQ(read.installFolder, c.expected.installFolder);
+        EXPECT_EQ(read.runAfter, c.expected.runAfter);
+        EXPECT_EQ(read.allUsers, c.expected.allUsers);
+        EXPECT_EQ(read.autoStart, c.expected.autoStart);
+        EXPECT_EQ(read.noDesktopIcon, c.expected.noDesktopIcon);
     }
-}
-
-TEST(ReadSetupSwitches, AsksAboutTheNameAsGivenBeforeTrimmingIt) {
-    std::vector<std::string> asked;
-    Arguments args = {"setup.exe", "-instdir", "C:\\Q\\", "-instdir", "D:\\R"};
-    ReadSetupSwitches(
-        args,
-        [&](const std::string& name) {
-            asked.push_back(name);
-            return true;
-        },
-        test::SingleByte());
-    EXPECT_EQ(asked, (std::vector<std::string>{"C:\\Q\\", "D:\\R"}));
 }
 
 }  // namespace

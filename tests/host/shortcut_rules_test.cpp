@@ -29,8 +29,10 @@ TEST(NormalizeProgramGroup, UsesBackslashesAndTrimsBothEnds) {
         {"\\\\", ""},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NormalizeProgramGroup(c.group, test::SingleByte()), c.normal) << c.group;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        EXPECT_EQ(NormalizeProgramGroup(c.group, test::SingleByte()), c.normal);
+    }
 }
 
 TEST(ProgramGroupFolders, MakesEveryLevelBeforeTheGroup) {

@@ -49,7 +49,8 @@ TEST(ChooseRole, FollowsArgumentsThenProgramPath) {
          Role::Uninstall},
     };
     for (const RoleCase& c : cases) {
-        EXPECT_EQ(ChooseRole(c.args, c.ownPath), c.role) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChooseRole(c.args, c.ownPath), c.role);
     }
 }
 
@@ -75,9 +76,65 @@ TEST(StartupSwitches, SilentAndClosingReadTheirOwnPositions) {
         {"program path is not an argument", {"-s"}, false, false},
     };
     for (const SwitchCase& c : cases) {
-        EXPECT_EQ(HasSilentSwitch(c.args), c.silent) << c.name;
-        EXPECT_EQ(ClosesCopiesWithoutAsking(c.args), c.closesWithoutAsking) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HasSilentSwitch(c.args), c.silent);
+        EXPECT_EQ(ClosesCopiesWithoutAsking(c.args), c.closesWithoutAsking);
     }
+}
+
+TEST(StartupSwitches, QuietByTheSwitchOrAStationNobodySees) {
+    struct Case {
+        const char* name;
+        Arguments args;
+        bool stationVisible;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {"none", {"setup.exe"}, true, false},
+        {"-quiet anywhere", {"setup.exe", "-install", "-s", "-quiet"}, true, true},
+        {"any case, argument 1", {"setup.exe", "-QUIET"}, true, true},
+        {"-s alone is not quiet", {"setup.exe", "-s"}, true, false},
+        {"no partial match", {"setup.exe", "-quietly", "/quiet"}, true, false},
+        {"a station nobody sees, whatever the switches", {"setup.exe"}, false, true},
+        {"program path is not an argument", {"-quiet"}, true, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunsQuietly(c.args, c.stationVisible), c.quiet) << c.name;
+}
+
+TEST(StartupSwitches, TheLogFileIsTheArgumentAfterTheLastLog) {
+    struct Case {
+        const char* name;
+        Arguments args;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {"none", {"setup.exe", "-s"}, std::nullopt},
+        {"as given", {"setup.exe", "-s", "-log", "setup.log"}, "setup.log"},
+        {"any case", {"setup.exe", "-LOG", "C:\\Logs\\q.log"}, "C:\\Logs\\q.log"},
+        {"the last one wins", {"x", "-log", "a.log", "-log", "b.log"}, "b.log"},
+        {"as the last argument: none", {"setup.exe", "-log"}, std::nullopt},
+        {"an earlier one stays when the last has no file", {"x", "-log", "a", "-log"}, "a"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LogFileArgument(c.args), c.file) << c.name;
+}
+
+TEST(HandOverArgument, ReadsBackWhatTheUninstallerWrites) {
+    const HandOver handOver{0x1A4, 0xFFFFFFFFFFFFFFFEu};
+    Arguments args = {"uni1.tmp", "-delself", "C:\\Q\\QshUnInst.exe", "-s"};
+    for (const std::string& arg : HandOverArguments(handOver)) args.push_back(arg);
+    std::optional<HandOver> read = HandOverArgument(args);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->uninstaller, handOver.uninstaller);
+    EXPECT_EQ(read->status, handOver.status);
+
+    const Arguments malformed[] = {
+        {"x", "-delself", "u", "-handover", "1A4"},
+        {"x", "-delself", "u", "-handover", "1A4", "zz"},
+        {"x", "-delself", "u", "-handover", "", "2C"},
+        {"x", "-delself", "u", "-handover", "1A4", "12345678901234567"},
+        {"x", "-delself", "u", "-HANDOVER", "1A4", "2C"},
+    };
+    for (const Arguments& bad : malformed) EXPECT_FALSE(HandOverArgument(bad)) << bad.back();
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ TEST(ChooseVersionPath, AsksUnlessNewerOrSilent) {
         {{1, 0, 0, 0}, {4295, 0, 0, 0}, false, VersionPath::AskOlder},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChooseVersionPath(c.installed, c.product, c.silent), c.path)
-            << FormatVersion(c.installed) << " -> " << FormatVersion(c.product) << " silent "
-            << c.silent;
+        SCOPED_TRACE(FormatVersion(c.installed) + " -> " + FormatVersion(c.product) +
+                     (c.silent ? ", silent" : ""));
+        EXPECT_EQ(ChooseVersionPath(c.installed, c.product, c.silent), c.path);
     }
 }
 

@@ -48,8 +48,9 @@ TEST(HomePageQuery, TakesTheQueryOfTheFirstAddressLine) {
         {"no address line", "[InternetShortcut]\r\nIconIndex=0\r\n", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(QueryOf(c.file), c.query) << c.what;
-        EXPECT_EQ(QueryOf(c.file, 4096), c.query) << c.what << " (read whole)";
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(QueryOf(c.file), c.query);
+        EXPECT_EQ(QueryOf(c.file, 4096), c.query) << "read whole";
     }
 }
 
@@ -93,7 +94,10 @@ TEST(EncodeQuery, KeepsWhatAQueryMayCarryAndEncodesTheRest) {
         {"?q=\xE9\xFF", "?q=%E9%FF"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(EncodeQuery(c.query), c.encoded) << c.query;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(EncodeQuery(c.query), c.encoded);
+    }
 }
 
 TEST(EncodeQuery, EncodingTwiceChangesNothing) {
@@ -116,7 +120,10 @@ TEST(PageAfterInstall, InstallPageWithTheQueryOnlyForAFreshInstallationWithOne) 
         {true, "", site + "/qspro/installed.asp"},
         {false, "?x=\" /c calc", site + "/qspro/InstScript.asp?x=%22%20/c%20calc"},
     };
-    for (const Case& c : cases) EXPECT_EQ(PageAfterInstall(c.upgrade, c.query), c.page) << c.query;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(PageAfterInstall(c.upgrade, c.query), c.page);
+    }
     EXPECT_EQ(MakerHomePage(), site);
 }
 

@@ -41,8 +41,10 @@ TEST(AppendRenameEntry, KeepsTheEntriesInOrderAndAddsTheNewOneLast) {
         {"one entry", "C:\\a=C:\\b\0"s, "C:\\a=C:\\b\0NUL=C:\\x\0\0"s},
         {"two entries", "NUL=C:\\1\0C:\\a=C:\\b\0"s, "NUL=C:\\1\0C:\\a=C:\\b\0NUL=C:\\x\0\0"s},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AppendRenameEntry(c.section, "NUL=C:\\x"), c.block) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppendRenameEntry(c.section, "NUL=C:\\x"), c.block);
+    }
 }
 
 TEST(AppendRenameEntry, RefusesAnEntryThatWouldNotFitTheBuffer) {

@@ -41,7 +41,10 @@ TEST(FormatVersionText, ReadsAnEditedFormatSafely) {
         {"%999999999999999999999d", "                               6"},
         {"trailing %0", "trailing %0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatVersionText(c.format, v), c.expected) << c.format;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(FormatVersionText(c.format, v), c.expected);
+    }
 }
 
 TEST(JudgeChosenFolder, KeepsOldVersionsOutAndNestsIntoFolderWithOtherThings) {
@@ -57,8 +60,9 @@ TEST(JudgeChosenFolder, KeepsOldVersionsOutAndNestsIntoFolderWithOtherThings) {
         {{true, true, 5}, FolderVerdict::RefuseOldVersion},  // 5 and 6 side by side
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(JudgeChosenFolder(c.facts), c.expected)
-            << c.facts.holdsOldVersion << c.facts.holdsProduct << c.facts.entries;
+        SCOPED_TRACE(::testing::Message()
+                     << c.facts.holdsOldVersion << c.facts.holdsProduct << c.facts.entries);
+        EXPECT_EQ(JudgeChosenFolder(c.facts), c.expected);
     }
 }
 
@@ -96,9 +100,10 @@ TEST(GroupName, IsTrimmedAndNeedsThreeBytes) {
         {"\x93\xFA\x96\x7B ", "\x93\xFA\x96\x7B", true},  // two double-byte characters
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         std::string trimmed = TrimBlanks(c.typed);
-        EXPECT_EQ(trimmed, c.trimmed) << c.typed;
-        EXPECT_EQ(IsGroupNameLongEnough(trimmed), c.longEnough) << c.typed;
+        EXPECT_EQ(trimmed, c.trimmed);
+        EXPECT_EQ(IsGroupNameLongEnough(trimmed), c.longEnough);
     }
 }
 

@@ -8,9 +8,9 @@
 namespace qs {
 namespace {
 
-// A character of a name: a byte, or a lead byte and the byte after it as one
-// value above 0xFF.
-using Character = uint16_t;
+// A character of a name: a byte, a lead byte and the byte after it, or the
+// bytes of a character of UTF-8, as one value above 0xFF.
+using Character = uint32_t;
 
 // The file system's own wildcards, into which the search turns the pattern's
 // "*", "?" and "." where the old rules for dots apply.
@@ -18,15 +18,25 @@ constexpr Character kDosStar = '<';  // any run of characters up to the name's l
 constexpr Character kDosQm = '>';    // one character, or nothing at a dot or the end
 constexpr Character kDosDot = '"';   // a dot, or nothing at the end
 
+// Where the character that begins at `i` ends: in UTF-8, after the bytes
+// that continue it (at most three).
+size_t CharacterEnd(std::string_view text, size_t i, const LeadBytes& leadBytes) {
+    if (!leadBytes.IsUtf8()) return leadBytes.Next(text, i);
+    size_t next = i + 1;
+    while (next < text.size() && next < i + 4 &&
+           (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
+        ++next;
+    }
+    return next;
+}
+
 std::vector<Character> Characters(std::string_view text, const LeadBytes& leadBytes) {
     std::vector<Character> characters;
     for (size_t i = 0; i < text.size();) {
-        const size_t next = leadBytes.Next(text, i);
-        const auto first = static_cast<unsigned char>(text[i]);
-        characters.push_back(
-            next == i + 2
-                ? static_cast<Character>(first << 8 | static_cast<unsigned char>(text[i + 1]))
-                : first);
+        const size_t next = CharacterEnd(text, i, leadBytes);
+        Character c = 0;
+        for (size_t b = i; b < next; ++b) c = c << 8 | static_cast<unsigned char>(text[b]);
+        characters.push_back(c);
         i = next;
     }
     return characters;
@@ -158,6 +168,8 @@ std::optional<LeadBytes> CodePageLeadBytes(int codePage) {
         case 1257:
         case 1258:
             return LeadBytes::SingleByte();
+        case kUtf8CodePage:
+            return LeadBytes::Utf8();
         default:
             return std::nullopt;
     }

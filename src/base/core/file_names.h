@@ -18,11 +18,15 @@
 
 namespace qs {
 
+// UTF-8, in which a script that begins with the UTF-8 mark names its files
+// (log/core/line_encoding.h), and setup reads names where Windows gives it the
+// UTF-8 code page.
+constexpr int kUtf8CodePage = 65001;
+
 // The lead bytes of a Windows ANSI code page: none for the single-byte ones
-// (874 and 1250 to 1258), those of the double-byte ones (932, 936, 949 and 950);
-// nothing for any other number. UTF-8 (65001) is not among them: a file search
-// there takes "?" for a character of up to four bytes, which no lead-byte rule
-// can say.
+// (874 and 1250 to 1258), those of the double-byte ones (932, 936, 949 and 950),
+// and UTF-8's (whose characters of several bytes the rules here read whole);
+// nothing for any other number.
 std::optional<LeadBytes> CodePageLeadBytes(int codePage);
 
 // Where the last "\" or "/" of a name stands, or npos.

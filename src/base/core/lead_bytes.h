@@ -19,6 +19,17 @@ class LeadBytes {
     // There is no default: a rule that looks at characters must be told which.
     static LeadBytes SingleByte() { return LeadBytes(); }
 
+    // UTF-8 (code page 65001): no byte of a character of several bytes is that
+    // of an ASCII character, so the rules that look for separators, dots and
+    // letters read it byte by byte, as a code page of single bytes. Only the
+    // length of a path counts differently: Windows counts it in UTF-16 units.
+    static LeadBytes Utf8() {
+        LeadBytes table;
+        table.utf8_ = true;
+        return table;
+    }
+    bool IsUtf8() const { return utf8_; }
+
     // The lead bytes are those for which `isLead` says so; it is asked once for
     // each byte value.
     template <typename Predicate>
@@ -55,6 +66,7 @@ class LeadBytes {
     void Set(unsigned value) { bits_[value / 32] |= 1u << (value % 32); }
 
     uint32_t bits_[8] = {};
+    bool utf8_ = false;
 };
 
 }  // namespace qs

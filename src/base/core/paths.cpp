@@ -60,12 +60,31 @@ bool StaysInsideFolderAsRead(std::string_view relative, const LeadBytes& leadByt
 
 }  // namespace
 
+size_t PathLength(std::string_view path, const LeadBytes& leadBytes) {
+    if (!leadBytes.IsUtf8()) return path.size();
+    // Every byte that begins a character counts one unit, and a character of
+    // four bytes (beyond the Basic Multilingual Plane) two.
+    size_t units = 0;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++units;
+        if (byte >= 0xF0) ++units;
+    }
+    return units;
+}
+
 bool StaysInsideFolder(std::string_view relative, const LeadBytes& leadBytes) {
     // Code page 949 has lead bytes before which "\" is no valid second byte, and
     // a conversion may then take the two bytes apart. A name from a file must stay
     // inside however its bytes are read.
     return StaysInsideFolderAsRead(relative, leadBytes) &&
            StaysInsideFolderAsRead(relative, LeadBytes::SingleByte());
+}
+
+bool IsRelativePath(std::string_view path) {
+    if (path.empty()) return false;
+    if (path[0] == '\\' || path[0] == '/') return false;
+    return !(path.size() >= 2 && path[1] == ':');
 }
 
 }  // namespace qs

@@ -12,13 +12,17 @@
 namespace qs {
 
 // The longest path the program builds, in characters (its buffers hold 260
-// bytes with the terminating zero).
+// with the terminating zero): bytes in an ANSI code page, as its buffers have
+// always counted them, and UTF-16 units in UTF-8, as Windows counts them.
 constexpr size_t kMaxPathLength = 259;
+
+// The length of a path as kMaxPathLength counts it.
+size_t PathLength(std::string_view path, const LeadBytes& leadBytes);
 
 // A path longer than that is refused rather than shortened: a shortened path
 // would name another file.
-inline bool FitsPathBuffer(std::string_view path) {
-    return path.size() <= kMaxPathLength;
+inline bool FitsPathBuffer(std::string_view path, const LeadBytes& leadBytes) {
+    return PathLength(path, leadBytes) <= kMaxPathLength;
 }
 
 // The characters that separate folders.
@@ -29,6 +33,11 @@ bool EndsWithSeparator(std::string_view path, const LeadBytes& leadBytes);
 
 // The path without one "\" or "/" at its end, when it ends in one.
 std::string_view WithoutTrailingSeparator(std::string_view path, const LeadBytes& leadBytes);
+
+// Whether a path is taken from the current folder: it names no drive and does
+// not begin at a root (Logs\setup.log, ..\x). C: and C:x name a drive and
+// are not, nor \x or \\server\share.
+bool IsRelativePath(std::string_view path);
 
 // The drive and folder part of a path, as the C runtime's _splitpath splits it,
 // with its trailing separator: C:\Program Files\Quillshot 6\QshUnInst.exe gives

@@ -16,6 +16,9 @@ inline constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVe
 inline constexpr char kUninstallEntry[] = "Quillshot 6";
 inline constexpr char kProductUninstallKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillshot 6";
+// The maker as the entry names it (its "Publisher"), and as package managers
+// match installed programs by it.
+inline constexpr char kPublisherName[] = "Brackenfold Technology LLC";
 
 // The application path of the product's executable: the key of all of them,
 // and the product's own, whose default value is the executable's full path.

@@ -42,6 +42,9 @@ struct SetupContext {
     std::string cancelButtonText;
 
     bool silent = false;
+    // Nobody is there to answer (the "-quiet" switch, or a window station that
+    // no person sees): silent, and no message box, page or product either.
+    bool quiet = false;
     bool freshInstall = false;
     bool upgradeFromOlder = false;
     bool runAfter = false;
@@ -54,6 +57,9 @@ struct SetupContext {
     // What the install procedure could not do: empty when everything was
     // placed. The wizard reports it, and it decides setup's exit status.
     FailureRecord failures;
+    // A new file takes its place only at the next restart of Windows: the
+    // installation is complete once Windows has restarted.
+    bool restartNeeded = false;
 };
 
 }  // namespace qs

@@ -2,6 +2,8 @@
 // argument vector: argument 0 is the program's path.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,43 @@ enum class Role {
 
 // "-s" (any case) anywhere from argument 1 on.
 bool HasSilentSwitch(const Arguments& args);
+
+// "-quiet" (any case) anywhere from argument 1 on: everything "-s" does, and
+// nobody is asked or shown anything.
+bool HasQuietSwitch(const Arguments& args);
+
+// Whether the run is quiet: "-quiet" says so, or no person can see this
+// process's windows (a service's or a SYSTEM agent's window station), whatever
+// the other switches say, since nobody could answer a question there.
+bool RunsQuietly(const Arguments& args, bool windowStationVisible);
+
+// The file named by "-log" (any case), the argument after the last one; nothing
+// when there is none or "-log" is the last argument. As given: a relative name
+// is the caller's to resolve.
+std::optional<std::string> LogFileArgument(const Arguments& args);
+
+// The two handles that the uninstaller hands its temporary copy, as numbers in
+// the copy's own handle table: the uninstaller's process, which the copy waits
+// for before it deletes the uninstaller's file, and the pipe that the copy
+// writes its exit status to.
+struct HandOver {
+    uint64_t uninstaller = 0;
+    uint64_t status = 0;
+};
+inline constexpr std::string_view kHandOverSwitch = "-handover";
+
+// "-handover" followed by the two handles in hexadecimal, as the uninstaller
+// writes them (HandOverArguments); nothing when it is missing or malformed.
+std::optional<HandOver> HandOverArgument(const Arguments& args);
+
+// The arguments that carry the hand-over: "-handover", then each handle.
+Arguments HandOverArguments(const HandOver& handOver);
+
+// An argument as it goes onto a command line that the C runtime splits into
+// arguments again: as it is, unless it is empty or holds a blank, a tab, a line
+// end or a quote; then quoted, with its quotes, and the backslashes before
+// them and before the closing quote, escaped.
+std::string QuoteForCommandLine(std::string_view argument);
 
 // Argument 1 is exactly "-delself" and an argument 2 (the uninstaller) follows.
 bool IsTemporaryCopy(const Arguments& args);

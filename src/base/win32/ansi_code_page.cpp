@@ -6,7 +6,9 @@ namespace qs {
 
 const LeadBytes& AnsiLeadBytes() {
     static const LeadBytes leadBytes =
-        LeadBytes::Where([](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; });
+        GetACP() == CP_UTF8
+            ? LeadBytes::Utf8()
+            : LeadBytes::Where([](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; });
     return leadBytes;
 }
 

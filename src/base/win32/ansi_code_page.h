@@ -25,4 +25,8 @@ inline std::string DriveAndDirectory(std::string_view path) {
     return DriveAndDirectory(path, AnsiLeadBytes());
 }
 
+inline bool FitsPathBuffer(std::string_view path) {
+    return FitsPathBuffer(path, AnsiLeadBytes());
+}
+
 }  // namespace qs

@@ -1,6 +1,7 @@
 // The effects that reach beyond this process and its files and keys: the
 // questions put to a person, the shell's own dialogs, the pages and programs
-// handed to the system, the shell's notifications. A test process cannot let
+// handed to the system, the shell's notifications, and whether a person can see
+// the program's windows at all. A test process cannot let
 // them happen (nobody answers a message box there, and nothing may be opened
 // on the machine that runs the tests), so a test replaces the ones it watches,
 // once, for as long as one object lives. Every other effect stays real: files,
@@ -45,6 +46,9 @@ struct Effects {
     std::function<bool(const ProgramStart& start, LaunchRoute route)> startProgram;
     // The shell told that file associations changed.
     std::function<void()> notifyAssociationsChanged;
+    // Whether this process's window station is visible: false for a service's
+    // or a SYSTEM agent's, whose windows no person sees.
+    std::function<bool()> windowStationVisible;
     // The key used as HKEY_CLASSES_ROOT. Wine does not redirect
     // HKEY_CLASSES_ROOT opened through the 32-bit view with
     // RegOverridePredefKey: such keys reach the real

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/win32/module_path.h"
 #include "base/win32/process_token.h"
 
 namespace qs {
@@ -79,9 +80,8 @@ class PrivateFolderSecurity {
 }  // namespace
 
 std::string NewPrivateFolder(std::string_view prefix) {
-    char temporary[MAX_PATH];
-    DWORD length = GetTempPathA(sizeof temporary, temporary);
-    if (length == 0 || length >= sizeof temporary) return {};
+    const std::string temporary = GetTemporaryFolder();
+    if (temporary.empty()) return {};
     PrivateFolderSecurity security;
     if (!security.Attributes()) return {};
     const std::string namePrefix(prefix);
@@ -92,10 +92,10 @@ std::string NewPrivateFolder(std::string_view prefix) {
     for (int attempt = 0; attempt < kFolderNameAttempts;
          ++attempt, number = (number + 1) & 0xFFFF) {
         if (number == 0) number = 1;  // 0 would make a file
-        char path[MAX_PATH];
-        if (GetTempFileNameA(temporary, namePrefix.c_str(), number, path) == 0) return {};
+        const std::string path = TemporaryFileName(temporary, namePrefix, number);
+        if (path.empty()) return {};
         // Made here, or not used at all: one that exists is someone else's.
-        if (CreateDirectoryA(path, security.Attributes())) return path;
+        if (CreateDirectoryA(path.c_str(), security.Attributes())) return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};

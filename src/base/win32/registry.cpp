@@ -1,6 +1,9 @@
 #include "base/win32/registry.h"
 
 #include <cstring>
+#include <cwchar>
+
+#include "base/win32/code_pages.h"
 
 namespace qs {
 
@@ -37,7 +40,44 @@ std::string ReadShellFolder(bool allUsers, const char* ShellFolderNames::*folder
                               ShellFoldersOf(allUsers).*folder);
 }
 
+namespace {
+
+// A string value (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) up to its first zero,
+// in UTF-16 as the registry keeps it; nothing for a value of another type, or
+// none at all.
+std::optional<std::wstring> WideStringValue(HKEY key, const char* value, bool& found) {
+    const std::wstring name = value != nullptr ? Widen(value) : std::wstring();
+    const wchar_t* valueName = value != nullptr ? name.c_str() : nullptr;
+    DWORD type = 0;
+    DWORD size = 0;
+    found = RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    if (!found || (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ))
+        return std::nullopt;
+    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD read = size;
+    if (RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                         &read) != ERROR_SUCCESS)
+        return std::nullopt;
+    data.resize(wcsnlen(data.c_str(), read / sizeof(wchar_t)));
+    return data;
+}
+
+}  // namespace
+
 std::string QueryRegString(HKEY key, const char* value, DWORD capacity) {
+    bool found = false;
+    if (std::optional<std::wstring> wide = WideStringValue(key, value, found)) {
+        // Text is read in UTF-16 and given in the process's code page: a path
+        // that code page cannot spell comes in its short form, or not at all,
+        // never with question marks. The value fits the buffer as Windows
+        // counts it: in bytes of an ANSI code page, in UTF-16 units for UTF-8.
+        std::optional<std::string> text = NarrowPath(*wide);
+        if (!text) return {};
+        const size_t length = RunsInUtf8() ? wide->size() : text->size();
+        return length < capacity ? *text : std::string();
+    }
+    if (!found) return {};
+    // Any other type is read as the bytes it holds, up to a zero.
     std::string buffer(capacity, '\0');
     DWORD size = capacity;
     if (RegQueryValueExA(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()),
@@ -71,6 +111,16 @@ bool WriteRegString(HKEY root, const std::string& path, const char* value,
                     const std::string& data) {
     UniqueKey key = CreateRegKey(root, path);
     return key && SetStringValue(key.Get(), value, data);
+}
+
+bool WriteRegDword(HKEY root, const std::string& path, const char* value, uint32_t data) {
+    UniqueKey key = CreateRegKey(root, path);
+    if (!key) return false;
+    const DWORD number = data;
+    const LONG result = RegSetValueExA(key.Get(), value, 0, REG_DWORD,
+                                       reinterpret_cast<const BYTE*>(&number), sizeof number);
+    if (result != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(result));
+    return result == ERROR_SUCCESS;
 }
 
 bool SetStringValue(HKEY key, const char* value, const std::string& data) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,8 +39,9 @@ std::string ReadRegistryString(HKEY root, const std::string& path, const std::st
 std::string ReadShellFolder(bool allUsers, const char* ShellFolderNames::*folder);
 
 // A value of an open key as text, whatever its type, read into `capacity`
-// bytes; empty when it is missing or does not fit them with its terminating
-// zero.
+// bytes (UTF-16 units where the process runs in UTF-8); empty when it is
+// missing or does not fit them with its terminating zero. A string that the
+// process's code page cannot spell comes as a path's short form, or empty.
 std::string QueryRegString(HKEY key, const char* value, DWORD capacity);
 
 // The name of the key's sub-key at the index; nothing when enumeration ends or
@@ -53,6 +55,9 @@ void ForEachUserHive(const std::function<void(HKEY)>& visit);
 // Sets a string value (REG_SZ, stored with its terminating zero), making the key
 // when needed. No value name sets the key's default value.
 bool WriteRegString(HKEY root, const std::string& path, const char* value, const std::string& data);
+
+// Sets a number (REG_DWORD), making the key when needed.
+bool WriteRegDword(HKEY root, const std::string& path, const char* value, uint32_t data);
 
 // Sets a string value of an open key, as WriteRegString does.
 bool SetStringValue(HKEY key, const char* value, const std::string& data);

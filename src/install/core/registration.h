@@ -1,7 +1,9 @@
 // The registry entries that register an installation with Windows, as data.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/core/lead_bytes.h"
@@ -10,17 +12,25 @@
 
 namespace qs {
 
-// One string value under HKEY_LOCAL_MACHINE; an empty name is the key's default
-// value.
+// One value under HKEY_LOCAL_MACHINE; an empty name is the key's default value.
+// Text is written as a string value (REG_SZ), a number as a DWORD (REG_DWORD),
+// which is how Windows and package managers read "EstimatedSize", "NoModify"
+// and "NoRepair".
 struct RegistryEntry {
     const char* key;
     const char* name;
-    std::string data;
+    std::variant<std::string, uint32_t> data;
 };
 
 // Whether the installation can be removed: the uninstaller and the whole
 // uninstall log are in the installation folder.
 enum class Removal { kPossible, kImpossible };
+
+// What is known of an installation only once its files are in place.
+struct InstalledFacts {
+    std::string installDate;     // "YYYYMMDD", the local date of the installation
+    uint32_t estimatedSize = 0;  // the installation folder's files, in KB
+};
 
 // The entries in the order they are written. displayName is the product's name
 // from the string table; homePage the maker's home page. An installation that
@@ -31,9 +41,17 @@ std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
                                                const std::string& displayName,
                                                const std::string& homePage,
                                                const LeadBytes& leadBytes,
-                                               Removal removal = Removal::kPossible);
+                                               Removal removal = Removal::kPossible,
+                                               const InstalledFacts& facts = {});
 
 // "%d.%02d.%02d" of major, minor and build: 6.30.2.0 shows as 6.30.02.
 std::string DisplayVersion(const ProductVersion& version);
+
+// The date as "InstallDate" holds it: YYYYMMDD.
+std::string InstallDateText(int year, int month, int day);
+
+// Bytes as "EstimatedSize" counts them: whole KB, rounded up, at most what a
+// DWORD holds.
+uint32_t EstimatedSizeOf(uint64_t bytes);
 
 }  // namespace qs

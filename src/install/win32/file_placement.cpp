@@ -258,6 +258,10 @@ FilePlacer::~FilePlacer() {
     if (!staging_.folder.empty()) RemoveStagingFolder(staging_.folder);
 }
 
+void FilePlacer::NoteUnreadableLine(const std::string& script) {
+    Report(Failed(script, {}, script, ERROR_NO_UNICODE_TRANSLATION));
+}
+
 void FilePlacer::Report(const PlacementOutcome& outcome) {
     if (outcome.IsFailure()) failures_.Note(outcome.cause, outcome.error);
     if (observer_) observer_(outcome);

@@ -70,6 +70,11 @@ class FilePlacer {
                                         const std::string& destinationFolder,
                                         const std::string& sourceFolder);
 
+    // A line of the script whose names this Windows cannot spell in its code
+    // page: what it would have placed is not there, and the installation is
+    // incomplete.
+    void NoteUnreadableLine(const std::string& script);
+
   private:
     // The staging folder: the folder it serves (ending in a separator), its own
     // path, the path of the copy in it, and whether it has been made.

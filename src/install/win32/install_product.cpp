@@ -2,31 +2,64 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "base/core/maker_site.h"
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
+#include "base/core/text.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/effects.h"
 #include "base/win32/file_attributes.h"
+#include "base/win32/handles.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
+#include "diagnostics/core/run_report.h"
+#include "diagnostics/win32/diagnostic_log.h"
+#include "install/core/installation_report.h"
 #include "install/core/registration.h"
+#include "install/core/script_steps.h"
 #include "install/win32/file_placement.h"
 #include "install/win32/install_script.h"
 #include "install/win32/shortcuts.h"
 #include "install/win32/uninstall_log_writer.h"
+#include "log/win32/log_file.h"
 #include "ui/win32/string_table.h"
 #include "uninstall/win32/log_replay.h"
 
 namespace qs {
 namespace {
 
+// The system's text for an outcome's error, when there is one to tell.
+std::string ReasonFor(const PlacementOutcome& outcome) {
+    const bool told = outcome.IsFailure() || outcome.result == PlacementResult::kAtRestart;
+    return told && outcome.error != 0 ? SystemErrorText(outcome.error) : std::string();
+}
+
+// Every placement's outcome: one that waits for the restart makes the
+// installation complete only then, and the log tells each.
+void Observe(const PlacementOutcome& outcome) {
+    if (outcome.result == PlacementResult::kAtRestart) g_setup.restartNeeded = true;
+    DiagnosticLog& log = TheDiagnosticLog();
+    if (log.IsOpen()) log.Write(PlacementLine(outcome, ReasonFor(outcome)));
+}
+
 // What the previous installation in this folder recorded goes first: its
 // shortcuts and program group, and the files that the new script drops.
 void CleanUpBeforeUpgrade(const std::string& script) {
-    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, kOldUninstallLogName));
-    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, kUninstallLogName));
-    ReplayFileRemoval(script, g_setup.installFolder, LineKind::FileDel);
+    DiagnosticLog& log = TheDiagnosticLog();
+    RemovalOptions options;
+    if (log.IsOpen()) {
+        log.Write("Before the upgrade, what the earlier installation recorded goes:");
+        options.observer = [&log](const RemovalOutcome& outcome) {
+            log.Write("  " + RemovalLine(outcome, outcome.error != 0
+                                                      ? SystemErrorText(outcome.error)
+                                                      : std::string()));
+        };
+    }
+    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, kOldUninstallLogName), options);
+    ReplayLinksAndFolders(JoinPath(g_setup.installFolder, kUninstallLogName), options);
+    ReplayFileRemoval(script, g_setup.installFolder, LineKind::FileDel, options);
 }
 
 // Settings files that lie beside a self-extracting package ("sfxname" names it)
@@ -41,6 +74,8 @@ void CarryOverSettings(FilePlacer& placer) {
     for (const char* name : kCarriedSettingsFiles) {
         // One that is not there is simply not carried over.
         if (!PathExists(JoinPath(folder, name))) continue;
+        TheDiagnosticLog().Write(
+            std::string("Settings carried over from beside the single file: ") + name);
         (void)placer.PlaceFile(name, folder, placer.InstallFolder());
     }
 }
@@ -56,15 +91,86 @@ Removal RemovalOf(bool logCopied) {
     return logCopied && uninstallerThere ? Removal::kPossible : Removal::kImpossible;
 }
 
-void Register(Removal removal) {
-    for (const RegistryEntry& entry : RegistrationEntries(
-             g_setup, LoadResString(IDS_PRODUCT_NAME), QS_MAKER_SITE, AnsiLeadBytes(), removal)) {
-        if (!WriteRegString(HKEY_LOCAL_MACHINE, entry.key, *entry.name ? entry.name : nullptr,
-                            entry.data)) {
+// The bytes of the files right in a folder, not in its sub-folders.
+uint64_t BytesOfFilesIn(const std::string& folder) {
+    uint64_t bytes = 0;
+    WIN32_FIND_DATAA entry;
+    UniqueFind search(FindFirstFileA(JoinPath(folder, "*").c_str(), &entry));
+    if (!search) return 0;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            bytes += (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+    } while (FindNextFileA(search.Get(), &entry));
+    return bytes;
+}
+
+// The installation's bytes: the files in the installation folder and in each
+// folder that the script makes there, and nothing else, so that an
+// installation into a drive's root, or into a folder it shares with others,
+// counts its own files and does not walk the whole drive.
+uint64_t InstallationBytes(const std::string& script) {
+    uint64_t bytes = BytesOfFilesIn(g_setup.installFolder);
+    std::set<std::string> counted;
+    LogFileReader lines(script);
+    while (std::optional<std::string> line = lines.Next()) {
+        const ScriptStep step = PlanScriptLine(*line, true, AnsiLeadBytes());
+        if (step.action != ScriptAction::MakeDir) continue;
+        const std::string folder = JoinPath(g_setup.installFolder, step.source);
+        // A folder named twice (once more after its sub-folders) counts once.
+        if (counted.insert(AsciiLower(folder, AnsiLeadBytes())).second)
+            bytes += BytesOfFilesIn(folder);
+    }
+    return bytes;
+}
+
+InstalledFacts FactsOfInstallation(const std::string& script) {
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    return {InstallDateText(today.wYear, today.wMonth, today.wDay),
+            EstimatedSizeOf(InstallationBytes(script))};
+}
+
+void Register(Removal removal, const std::string& script) {
+    DiagnosticLog& log = TheDiagnosticLog();
+    if (removal == Removal::kImpossible) {
+        log.Write(
+            "No Add/Remove Programs entry: the uninstaller or the whole uninstall log is "
+            "not in the installation folder");
+    }
+    for (const RegistryEntry& entry :
+         RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME), QS_MAKER_SITE,
+                             AnsiLeadBytes(), removal, FactsOfInstallation(script))) {
+        const char* name = *entry.name ? entry.name : nullptr;
+        const bool written =
+            std::holds_alternative<uint32_t>(entry.data)
+                ? WriteRegDword(HKEY_LOCAL_MACHINE, entry.key, name, std::get<uint32_t>(entry.data))
+                : WriteRegString(HKEY_LOCAL_MACHINE, entry.key, name,
+                                 std::get<std::string>(entry.data));
+        const DWORD error = written ? 0 : GetLastError();
+        if (!written) {
             g_setup.failures.Note(
-                std::string("HKEY_LOCAL_MACHINE\\") + entry.key + "\\" + entry.name,
-                GetLastError());
+                std::string("HKEY_LOCAL_MACHINE\\") + entry.key + "\\" + entry.name, error);
         }
+        if (log.IsOpen())
+            log.Write(RegistryLine(entry, written, written ? "" : SystemErrorText(error), error));
+    }
+}
+
+// The end of the installation's account in the log.
+void ReportCompletion() {
+    DiagnosticLog& log = TheDiagnosticLog();
+    const FailureRecord& failures = g_setup.failures;
+    if (!failures.Empty()) {
+        log.Write("The installation is incomplete: " + std::to_string(failures.Count()) +
+                  " thing(s) could not be done; the first: " + failures.FirstPath() + ": " +
+                  SystemErrorText(failures.FirstError()) + " (error " +
+                  ErrorCodeText(failures.FirstError()) + ")");
+    } else if (g_setup.restartNeeded) {
+        log.Write(
+            "The installation is complete once Windows has restarted: a new file waits "
+            "to take the place of one in use");
+    } else {
+        log.Write("The installation is complete");
     }
 }
 
@@ -73,20 +179,28 @@ void Register(Removal removal) {
 int InstallProduct() {
     if (const auto& standIn = CurrentEffects().installProduct) return standIn();
     g_setup.failures = FailureRecord{};
-    FilePlacer placer(g_setup.sourceFolder, g_setup.installFolder, g_setup.failures);
+    g_setup.restartNeeded = false;
+    DiagnosticLog& log = TheDiagnosticLog();
+    log.Write(std::string("Scope: ") + (g_setup.allUsers ? "all users" : "the current user"));
+    log.Write("Program group: " + g_setup.programGroup);
+
+    FilePlacer placer(g_setup.sourceFolder, g_setup.installFolder, g_setup.failures, Observe);
     const std::string script = JoinPath(g_setup.sourceFolder, kUninstallLogName);
     if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
 
+    log.Write("Install script: " + script);
     RunInstallScript(script, placer);
 
     // The script becomes the uninstall log, replacing the previous one.
-    UninstallLogWriter log(g_setup.installFolder, g_setup.failures);
-    const bool logCopied = log.CopyScript(placer);
-    CreateProductShortcuts(log);
+    UninstallLogWriter uninstallLog(g_setup.installFolder, g_setup.failures);
+    log.Write("Uninstall log: " + uninstallLog.Path());
+    const bool logCopied = uninstallLog.CopyScript(placer);
+    CreateProductShortcuts(uninstallLog);
 
-    Register(RemovalOf(logCopied));
+    Register(RemovalOf(logCopied), script);
 
     CarryOverSettings(placer);
+    ReportCompletion();
     return g_setup.failures.Count();
 }
 

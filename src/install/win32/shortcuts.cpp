@@ -11,6 +11,8 @@
 #include "base/win32/file_attributes.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
+#include "diagnostics/win32/diagnostic_log.h"
+#include "install/core/installation_report.h"
 #include "install/core/shortcut_rules.h"
 #include "install/win32/file_placement.h"
 #include "ui/win32/message_box.h"
@@ -26,11 +28,26 @@ const char kAppDataFolder[] = "%APPDATA%";  // stored unexpanded; the shell expa
 void MakeShortcut(const std::string& target, const std::string& linkPath,
                   const std::optional<std::string>& workingDirectory, UninstallLogWriter& log) {
     const HRESULT result = CreateShellLink(target, linkPath, workingDirectory, log);
-    if (FAILED(result)) {
-        g_setup.failures.Note(linkPath, HRESULT_FACILITY(result) == FACILITY_WIN32
-                                            ? HRESULT_CODE(result)
-                                            : static_cast<DWORD>(result));
+    const DWORD error = HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result)
+                                                                   : static_cast<DWORD>(result);
+    if (FAILED(result)) g_setup.failures.Note(linkPath, error);
+    DiagnosticLog& diagnostics = TheDiagnosticLog();
+    if (diagnostics.IsOpen()) {
+        diagnostics.Write(ShortcutLine(linkPath, target, SUCCEEDED(result),
+                                       FAILED(result) ? SystemErrorText(error) : "", error));
     }
+}
+
+// A part of a shortcut that could not be set: shown to the user, who can see
+// that the shortcut will not work; in a quiet run, where nobody sees a box, it
+// is a failure of the installation instead, in its status and its log.
+void ReportShortcutPart(UINT message, const std::string& linkPath, HRESULT result) {
+    if (!g_setup.quiet) {
+        (void)AfxMessageBox(message, MB_OK);
+        return;
+    }
+    g_setup.failures.Note(linkPath, static_cast<DWORD>(result));
+    TheDiagnosticLog().Write("Shortcut " + linkPath + ": " + LoadResString(message));
 }
 
 // The product's own shortcut in a shell folder (desktop or startup). A folder
@@ -50,7 +67,8 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
                         UninstallLogWriter& log) {
     (void)StartCom();
     std::string path = DropSurroundingQuotes(target);
-    if (target.size() > kMaxShortcutTarget || linkPath.size() > kMaxShortcutPath)
+    if (target.size() > kMaxShortcutTarget ||
+        PathLength(linkPath, AnsiLeadBytes()) > kMaxShortcutPath)
         return E_INVALIDARG;
     wchar_t widePath[kMaxShortcutPath + 1] = {};
     if (MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, kMaxShortcutPath + 1) == 0) {
@@ -65,13 +83,11 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
     result = link->QueryInterface(IID_IPersistFile, file.Out());
     if (FAILED(result)) return result;
 
-    // Either failure is shown, and the shortcut is saved all the same.
-    if (FAILED(link->SetPath(path.c_str()))) {
-        (void)AfxMessageBox(IDS_SETPATH_FAILED, MB_OK);
-    }
-    if (FAILED(link->SetDescription(""))) {
-        (void)AfxMessageBox(IDS_SETDESCRIPTION_FAILED, MB_OK);
-    }
+    // Either failure is reported, and the shortcut is saved all the same.
+    result = link->SetPath(path.c_str());
+    if (FAILED(result)) ReportShortcutPart(IDS_SETPATH_FAILED, linkPath, result);
+    result = link->SetDescription("");
+    if (FAILED(result)) ReportShortcutPart(IDS_SETDESCRIPTION_FAILED, linkPath, result);
     if (workingDirectory) (void)link->SetWorkingDirectory(workingDirectory->c_str());
 
     result = file->Save(widePath, TRUE);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
+#include "log/core/line_encoding.h"
 
 namespace qs {
 
@@ -47,6 +49,24 @@ void CutTrailingCtrlZ(HANDLE file) {
     }
 }
 
+// The text as the file takes it (see AppendLogLine). The file is read from its
+// start for its mark.
+std::string LineInFileEncoding(HANDLE file, const std::string& text) {
+    char start[3] = {};
+    DWORD read = 0;
+    const bool utf8File = SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) &&
+                          ReadFile(file, start, sizeof start, &read, nullptr) &&
+                          IsUtf8File(std::string_view(start, read));
+    const unsigned process = ProcessCodePage();
+    if (!utf8File) {
+        if (std::optional<std::string> ansi = Recode(text, process, SystemAnsiCodePage()))
+            return *ansi;
+    }
+    std::optional<std::string> utf8 = Recode(text, process, CP_UTF8);
+    if (!utf8) return text;  // not valid in its own code page: written as it came
+    return utf8File ? *utf8 : std::string(kUtf8Mark) + *utf8;
+}
+
 }  // namespace
 
 LogFileReader::LogFileReader(const std::string& path)
@@ -64,12 +84,31 @@ LineReader LogFileReader::NewReader() {
 }
 
 std::optional<std::string> LogFileReader::Next() {
-    return reader_.Next();
+    std::optional<std::string> line = reader_.Next();
+    unreadable_ = false;
+    if (!line) return line;
+    if (firstLine_) {
+        utf8File_ = IsUtf8File(*line);
+        firstLine_ = false;
+    }
+    const MarkedLine marked = ReadMark(*line, utf8File_);
+    lastKind_ = ClassifyLine(marked.text);
+    const unsigned codePage =
+        marked.encoding == LineEncoding::kUtf8 ? CP_UTF8 : SystemAnsiCodePage();
+    std::optional<std::string> text = Recode(marked.text, codePage, ProcessCodePage());
+    if (!text) {
+        unreadable_ = true;
+        return std::string();
+    }
+    return text;
 }
 
 void LogFileReader::Rewind() {
     if (file_) SetFilePointer(file_.Get(), 0, nullptr, FILE_BEGIN);
     reader_ = NewReader();
+    firstLine_ = true;
+    utf8File_ = false;
+    unreadable_ = false;
 }
 
 bool AppendLogLine(const std::string& path, const std::string& text) {
@@ -91,9 +130,10 @@ bool AppendLogLine(const std::string& path, const std::string& text) {
         return false;
     }
     CutTrailingCtrlZ(file.Get());
+    const std::string encoded = LineInFileEncoding(file.Get(), text);
     // Text mode: every line end is written as CR LF.
     std::string line;
-    for (char c : text) {
+    for (char c : encoded) {
         if (c == '\n') line += '\r';
         line += c;
     }

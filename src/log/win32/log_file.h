@@ -11,7 +11,8 @@ namespace qs {
 
 // A script or log opened for reading line by line by the common reading rules.
 // A file that cannot be opened reads as empty. The file is read as it goes, a
-// few kilobytes at a time, and closed with the object.
+// few kilobytes at a time, and closed with the object. Each line arrives in the
+// process's code page, turned from the file's (log/core/line_encoding.h).
 class LogFileReader {
   public:
     explicit LogFileReader(const std::string& path);
@@ -20,7 +21,13 @@ class LogFileReader {
     LogFileReader& operator=(const LogFileReader&) = delete;
 
     bool IsOpen() const { return static_cast<bool>(file_); }
+    // The next line, or nothing at the end of the file. A line whose text the
+    // process's code page cannot hold arrives empty, which no reader acts on,
+    // and LastLineUnreadable() says so.
     std::optional<std::string> Next();
+    bool LastLineUnreadable() const { return unreadable_; }
+    // The kind of the last line by its prefix, readable or not.
+    LineKind LastLineKind() const { return lastKind_; }
     // Back to the first line, for a second pass over the file.
     void Rewind();
 
@@ -29,9 +36,16 @@ class LogFileReader {
 
     UniqueFile file_;
     LineReader reader_;
+    bool firstLine_ = true;
+    bool utf8File_ = false;
+    bool unreadable_ = false;
+    LineKind lastKind_ = LineKind::None;
 };
 
-// Appends the text and a line end (CR LF) to the file, making it when missing.
+// Appends the text (in the process's code page) and a line end (CR LF) to the
+// file, making it when missing: in UTF-8 when the file is UTF-8, else in the
+// system's ANSI code page when it holds the text, else as a line marked UTF-8
+// (log/core/line_encoding.h).
 // Ctrl-Z bytes at the end of the file go first, as the C runtime's append mode
 // drops one: every reader stops at a Ctrl-Z, and would never see the line.
 // Every line is written by its own open, append and close; the file is never held

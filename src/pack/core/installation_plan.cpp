@@ -33,7 +33,7 @@ class Names {
     // A path that setup builds below the default installation folder fits its
     // buffers.
     bool FitsBelowInstallFolder(std::string_view relative) const {
-        return FitsPathBuffer(JoinPath(installFolder_, relative, lead));
+        return FitsPathBuffer(JoinPath(installFolder_, relative, lead), lead);
     }
 
     // Whether the name lies in the folder or below it (both canonical).

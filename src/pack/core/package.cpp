@@ -6,6 +6,7 @@
 #include "base/core/product_files.h"
 #include "base/core/text.h"
 #include "base/core/text_reader.h"
+#include "log/core/line_encoding.h"
 #include "log/core/log_lines.h"
 #include "base/core/file_names.h"
 
@@ -120,10 +121,16 @@ std::vector<ScriptLine> ReadScriptLines(std::string_view script) {
         length = 0;
         firstOfLine = lines.size();
     };
+    // Setup reads a line marked as UTF-8, and every line of a file marked so,
+    // without the mark.
+    bool utf8File = false;
     while (std::optional<std::string> piece = reader.NextPiece()) {
         const bool ends = piece->back() == '\n';
         length += piece->size() - (ends ? 1 : 0);
-        lines.push_back({number, !lineStart, LineFromPiece(std::move(*piece)), 0});
+        if (number == 1 && lineStart) utf8File = IsUtf8File(*piece);
+        std::string text = LineFromPiece(std::move(*piece));
+        if (lineStart) text = std::string(ReadMark(text, utf8File).text);
+        lines.push_back({number, !lineStart, std::move(text), 0});
         lineStart = false;
         if (ends) endLine();
     }

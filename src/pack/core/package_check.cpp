@@ -8,6 +8,7 @@
 #include "base/core/paths.h"
 #include "base/core/product_files.h"
 #include "base/core/text.h"
+#include "log/core/line_encoding.h"
 #include "log/core/log_lines.h"
 #include "base/core/file_names.h"
 #include "pack/core/installation_plan.h"
@@ -564,11 +565,13 @@ class Checker {
     }
 
     void CheckScriptBytes(const std::string& bytes) {
-        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            findings_.Script(1, Severity::Error,
-                             "the script begins with a UTF-8 byte-order mark: setup reads it as "
-                             "part of the first line, which then begins with no prefix and is "
-                             "skipped. Save the script as plain ANSI text.");
+        if (IsUtf8File(bytes) &&
+            ClassifyLine(ReadMark(bytes.substr(0, bytes.find('\n')), true).text) !=
+                LineKind::None) {
+            findings_.Script(1, Severity::Warning,
+                             "the script is UTF-8 (it begins with the UTF-8 mark), and setup "
+                             "programs of releases before UTF-8 scripts read the mark as part of "
+                             "this line and skip it. Begin the script with a comment line.");
         }
         if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
             findings_.Script(1, Severity::Error,

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/core/product_files.h"
+#include "log/core/line_encoding.h"
 #include "base/core/text.h"
 #include "uninstall/core/removal_paths.h"
 #include "log/core/log_lines.h"
@@ -167,7 +168,13 @@ bool IsPackageOwnFile(std::string_view name) {
 
 WrittenScript WriteInstallScript(const std::vector<PackageEntry>& product,
                                  const LeadBytes& leadBytes, const UpgradeLines* upgrade) {
-    return Writer(leadBytes).Write(product, upgrade);
+    WrittenScript script = Writer(leadBytes).Write(product, upgrade);
+    // Names in UTF-8: the file says so with its mark, on a comment line of its
+    // own, which a setup that does not read UTF-8 scripts skips.
+    if (leadBytes.IsUtf8())
+        script.text =
+            std::string(kUtf8Mark) + std::string(kUtf8ScriptComment) + "\r\n" + script.text;
+    return script;
 }
 
 UpgradeLines LinesForUpgrade(const PackageIndex& earlier, const PackageIndex& package,

@@ -65,7 +65,11 @@ UpgradeLines LinesForUpgrade(const PackageIndex& earlier, const PackageIndex& pa
 //   File Overwrite: Qshot6.ini and Qshot6.reg, the settings that setup carries
 //     over from beside a single-file package: the uninstaller removes them
 // Names are read in the ANSI code page of the Windows that installs the package.
+// With UTF-8's lead bytes the script is UTF-8: it begins with the UTF-8 mark
+// and this comment line.
 WrittenScript WriteInstallScript(const std::vector<PackageEntry>& product,
                                  const LeadBytes& leadBytes, const UpgradeLines* upgrade = nullptr);
+inline constexpr std::string_view kUtf8ScriptComment =
+    "# UTF-8: read whole by setup on Windows 10 version 1903 and later";
 
 }  // namespace qs

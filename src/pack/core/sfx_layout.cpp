@@ -4,6 +4,8 @@
 
 #include "base/core/paths.h"
 #include "base/core/file_names.h"
+#include "base/core/startup_args.h"
+#include "base/core/text.h"
 
 namespace qs {
 namespace {
@@ -104,6 +106,32 @@ std::string_view ArgumentsOf(std::string_view commandLine) {
     std::string_view rest = commandLine.substr(end);
     size_t first = rest.find_first_not_of(" \t");
     return first == std::string_view::npos ? std::string_view{} : rest.substr(first);
+}
+
+std::optional<std::vector<std::string>> ArgumentsWithFullPaths(
+    const std::vector<std::string>& args,
+    const std::function<std::string(const std::string&)>& fullPath) {
+    std::vector<std::string> resolved = args;
+    bool changed = false;
+    for (size_t i = 1; i + 1 < resolved.size(); ++i) {
+        const bool names = EqualsIgnoreCase(resolved[i], "-log") || resolved[i] == "-instdir";
+        if (!names || !IsRelativePath(resolved[i + 1])) continue;
+        const std::string full = fullPath(resolved[i + 1]);
+        if (full.empty() || full == resolved[i + 1]) continue;
+        resolved[i + 1] = full;
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    return resolved;
+}
+
+std::string JoinArguments(const std::vector<std::string>& args) {
+    std::string line;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (i > 1) line += ' ';
+        line += QuoteForCommandLine(args[i]);
+    }
+    return line;
 }
 
 bool IsSafeCabinetName(std::string_view name, const LeadBytes& leadBytes) {

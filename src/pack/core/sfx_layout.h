@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/core/lead_bytes.h"
 #include "pack/core/pe_image.h"
@@ -47,6 +49,20 @@ std::optional<SfxPayload> FindSfxPayload(const ByteRange& read, uint64_t fileSiz
 // The arguments of a command line, as they were written: what follows the
 // program's name (quoted or not) and the blanks after it.
 std::string_view ArgumentsOf(std::string_view commandLine);
+
+// The stub's arguments (argument 0 its own path) as setup must get them: setup
+// runs in the package's folder, so a relative file or folder that "-log" (any
+// case) or "-instdir" names, meant from the folder the single file was started
+// in, is made full with `fullPath`. Nothing when no argument changes: the
+// command line then goes on as it was written.
+std::optional<std::vector<std::string>> ArgumentsWithFullPaths(
+    const std::vector<std::string>& args,
+    const std::function<std::string(const std::string&)>& fullPath);
+
+// Arguments 1 on, joined into a command line that the C runtime splits into
+// them again: an argument that is empty or holds a blank, a tab or a quote is
+// quoted, with its quotes, and the backslashes before them, escaped.
+std::string JoinArguments(const std::vector<std::string>& args);
 
 // Whether a file name from the cabinet may be unpacked into a folder: relative,
 // within it, and a name that Windows can hold in every segment, read in the

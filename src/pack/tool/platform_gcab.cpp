@@ -8,23 +8,13 @@
 #include <fstream>
 #include <memory>
 
+#include "base/core/file_names.h"
 #include "pack/core/sfx_layout.h"
+#include "pack/tool/glib_objects.h"
 #include "pack/tool/tool_platform.h"
 
 namespace qs {
 namespace {
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
-
-std::string Message(GError* error) {
-    std::string text = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    return text;
-}
 
 bool IsAscii(std::string_view text) {
     for (char c : text) {
@@ -51,11 +41,13 @@ std::string CabinetName(const CabinetFile& file) {
 
 std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int codePage) {
     const std::string text = name.string();
+    const bool utf8 = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+    // A name of UTF-8 names its file in a UTF-8 script as it is.
+    if (codePage == kUtf8CodePage) return utf8 ? std::optional<std::string>(text) : std::nullopt;
     // A name of ASCII is the same in every code page; one that is no UTF-8 was
     // written in a Windows code page already (as an archive of the package may
     // have left it) and is taken as it lies.
-    if (IsAscii(text) || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-        return text;
+    if (IsAscii(text) || !utf8) return text;
     const std::string target = "CP" + std::to_string(codePage);
     iconv_t convert = iconv_open(target.c_str(), "UTF-8");
     if (convert == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
@@ -73,7 +65,7 @@ std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int
 }
 
 std::string Utf8FromCodePage(const std::string& text, int codePage) {
-    if (IsAscii(text)) return text;
+    if (IsAscii(text) || codePage == kUtf8CodePage) return text;
     constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
     const std::string source = "CP" + std::to_string(codePage);
     iconv_t convert = iconv_open("UTF-8", source.c_str());

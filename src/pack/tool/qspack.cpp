@@ -1,7 +1,8 @@
 // qspack: the publisher's tool. It checks a setup package against the rules of
 // the very setup that will run it, shows what a fresh installation or an
-// upgrade does, builds a package from a folder of the product's files, and
-// ships a package as one self-extracting file.
+// upgrade does, builds a package from a folder of the product's files, ships a
+// package as one self-extracting file, and writes the manifests that publish
+// that file in winget's repository.
 //
 // Exit status: 0 when all is well (and for the help and version asked for), 1
 // when the package has errors (or warnings, with --werror), 2 on wrong usage or
@@ -26,6 +27,7 @@
 #include "base/core/product_files.h"
 #include "base/core/setup_version.h"
 #include "base/core/text.h"
+#include "log/core/line_encoding.h"
 #include "pack/core/installation_plan.h"
 #include "pack/core/package_check.h"
 #include "pack/core/pe_image.h"
@@ -36,6 +38,7 @@
 #include "pack/tool/command_line.h"
 #include "pack/tool/package_folder.h"
 #include "pack/tool/tool_platform.h"
+#include "pack/tool/winget_command.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +69,17 @@ struct Settings {
     // the package folder are read in it, and the script is written in it.
     int codePage = kDefaultCodePage;
     LeadBytes leadBytes = LeadBytes::SingleByte();
+    // The code page of the users' Windows, when the package's names are read
+    // in UTF-8 all the same: what a Windows without the UTF-8 code page can
+    // spell of them.
+    int usersCodePage = kDefaultCodePage;
     bool werror = false;  // warnings fail as errors do
+
+    // From here on the package's names are read in UTF-8.
+    void ReadNamesInUtf8() {
+        codePage = kUtf8CodePage;
+        leadBytes = *CodePageLeadBytes(kUtf8CodePage);
+    }
 
     bool Fail(const std::vector<Finding>& findings) const {
         return HasErrors(findings) || (werror && !findings.empty());
@@ -90,9 +103,17 @@ std::optional<Settings> ReadSettings(const Invocation& invocation) {
         Fails("no ANSI code page of Windows is numbered " + number);
         return std::nullopt;
     }
-    settings.codePage = std::stoi(number);
+    settings.codePage = settings.usersCodePage = std::stoi(number);
     settings.leadBytes = *leadBytes;
     return settings;
+}
+
+// Whether the package's script is UTF-8 throughout: it begins with the mark.
+bool ScriptIsUtf8(const fs::path& packageFolder) {
+    std::ifstream file(packageFolder / kUninstallLogName, std::ios::binary);
+    char start[kUtf8Mark.size()] = {};
+    file.read(start, sizeof start);
+    return IsUtf8File(std::string_view(start, static_cast<size_t>(file.gcount())));
 }
 
 // Prints the findings and a closing count.
@@ -149,6 +170,10 @@ class ScratchFolder {
 // A package read from its folder, or from a single file unpacked for it.
 struct LoadedPackage {
     std::unique_ptr<ScratchFolder> unpacked;
+    fs::path root;  // the folder it is read from
+    // How its names are read: as the command line says, or in UTF-8 when its
+    // script says so with the mark.
+    Settings settings;
     PackageFolder folder;
     std::unique_ptr<PackageIndex> index;
 };
@@ -167,13 +192,18 @@ std::unique_ptr<LoadedPackage> LoadPackage(const std::string& path, const Settin
         }
         folder = loaded->unpacked->Path();
     }
-    std::optional<PackageFolder> read = ReadPackageFolder(folder, settings.codePage, problem);
+    loaded->root = folder;
+    loaded->settings = settings;
+    if (ScriptIsUtf8(folder)) loaded->settings.ReadNamesInUtf8();
+    std::optional<PackageFolder> read =
+        ReadPackageFolder(folder, loaded->settings.codePage, problem);
     if (!read) {
         Fails("cannot read " + path + ": " + problem);
         return nullptr;
     }
     loaded->folder = std::move(*read);
-    loaded->index = std::make_unique<PackageIndex>(loaded->folder.package, settings.leadBytes);
+    loaded->index =
+        std::make_unique<PackageIndex>(loaded->folder.package, loaded->settings.leadBytes);
     return loaded;
 }
 
@@ -204,11 +234,40 @@ std::vector<Finding> NameFindings(const PackageFolder& folder, int codePage) {
     return findings;
 }
 
+// What a Windows without the UTF-8 code page makes of a package whose names are
+// UTF-8: the names its code page cannot spell cannot be installed there.
+std::vector<Finding> BeyondCodePageFindings(const PackageFolder& folder, const fs::path& root,
+                                            const Settings& settings) {
+    std::vector<Finding> findings;
+    if (settings.codePage != kUtf8CodePage || settings.usersCodePage == kUtf8CodePage)
+        return findings;
+    const std::string codePage = std::to_string(settings.usersCodePage);
+    for (const auto& [name, path] : *folder.paths) {
+        std::error_code error;
+        bool spelt = true;
+        for (const fs::path& part : fs::relative(path, root, error))
+            spelt = spelt && NameInCodePage(part, settings.usersCodePage).has_value();
+        if (spelt || error) continue;
+        findings.push_back(
+            {name, 1, Severity::Warning,
+             "code page " + codePage +
+                 " has no character for part of this name, so the script is UTF-8: setup "
+                 "installs it on Windows 10 version 1903 and later; on an earlier Windows of "
+                 "code page " +
+                 codePage +
+                 " it cannot, and the installation ends incomplete (exit status 1603). Setup "
+                 "programs of releases before UTF-8 scripts cannot read such a script."});
+    }
+    return findings;
+}
+
 // The package folder checked as setup will see it, and an upgrade from the
 // earlier package.
-std::vector<Finding> CheckFolder(const LoadedPackage& package, const Settings& settings,
-                                 const std::string& previousName, const LoadedPackage* previous) {
-    std::vector<Finding> findings = NameFindings(package.folder, settings.codePage);
+std::vector<Finding> CheckFolder(const LoadedPackage& package, const std::string& previousName,
+                                 const LoadedPackage* previous) {
+    std::vector<Finding> findings = NameFindings(package.folder, package.settings.codePage);
+    for (Finding& finding : BeyondCodePageFindings(package.folder, package.root, package.settings))
+        findings.push_back(std::move(finding));
     const EarlierPackage earlier{previous ? *previous->index : *package.index, previousName};
     for (Finding& finding : CheckPackage(*package.index, previous ? &earlier : nullptr))
         findings.push_back(std::move(finding));
@@ -278,7 +337,7 @@ int Check(const Invocation& invocation, const Settings& settings) {
     std::unique_ptr<LoadedPackage> previous;
     if (!package || !LoadPrevious(invocation, settings, previous)) return kUsage;
     const std::vector<Finding> findings =
-        CheckFolder(*package, settings, invocation.Value("--previous"), previous.get());
+        CheckFolder(*package, invocation.Value("--previous"), previous.get());
     Report(findings);
     return settings.Fail(findings) ? kPackageErrors : kOk;
 }
@@ -296,10 +355,11 @@ int Plan(const Invocation& invocation, const Settings& settings) {
     const InstallationPlan plan =
         PlanInstallation(*package->index, lines, system, earlier ? &*earlier : nullptr);
     // JSON is UTF-8 whatever the names' code page.
-    std::cout << (invocation.Has("--json") ? Utf8FromCodePage(PlanJson(plan), settings.codePage)
-                                           : PlanText(plan));
+    std::cout << (invocation.Has("--json")
+                      ? Utf8FromCodePage(PlanJson(plan), package->settings.codePage)
+                      : PlanText(plan));
     const std::vector<Finding> findings =
-        CheckFolder(*package, settings, invocation.Value("--previous"), previous.get());
+        CheckFolder(*package, invocation.Value("--previous"), previous.get());
     if (settings.Fail(findings)) {
         std::cerr << "qspack: the package has " << (HasErrors(findings) ? "errors" : "warnings")
                   << "; qspack check " << invocation.operand
@@ -408,7 +468,17 @@ int Build(const Invocation& invocation, const Settings& settings) {
         Fails("cannot read " + invocation.operand + ": " + problem);
         return leaveNothing();
     }
-    WrittenScript script = WriteInstallScript(folder->package.entries, settings.leadBytes);
+    // Names that the users' code page cannot spell are written in UTF-8, in a
+    // script that says so, when every name is UTF-8.
+    Settings names = settings;
+    if (!folder->unnamed.empty() && settings.codePage != kUtf8CodePage) {
+        std::optional<PackageFolder> utf8 = ReadPackageFolder(product, kUtf8CodePage, problem);
+        if (utf8 && utf8->unnamed.empty()) {
+            names.ReadNamesInUtf8();
+            folder = std::move(utf8);
+        }
+    }
+    WrittenScript script = WriteInstallScript(folder->package.entries, names.leadBytes);
     if (!CopyProduct(*folder, script, product, made->Path(), setup) ||
         !WriteFile(made->Path() / kUninstallLogName, script.text)) {
         Fails((made->Path() / kUninstallLogName).string() + ": cannot be written");
@@ -421,20 +491,19 @@ int Build(const Invocation& invocation, const Settings& settings) {
         if (!first) return leaveNothing();
         const UpgradeLines upgrade =
             LinesForUpgrade(*previous->index, *first->index, DroppedIn(*first->index));
-        script = WriteInstallScript(folder->package.entries, settings.leadBytes, &upgrade);
+        script = WriteInstallScript(folder->package.entries, names.leadBytes, &upgrade);
         if (!WriteFile(made->Path() / kUninstallLogName, script.text)) {
             Fails((made->Path() / kUninstallLogName).string() + ": cannot be written");
             return leaveNothing();
         }
     }
 
-    std::vector<Finding> findings = NameFindings(*folder, settings.codePage);
+    std::vector<Finding> findings = NameFindings(*folder, names.codePage);
     for (const Refusal& refusal : script.refused)
         findings.push_back({refusal.name, 1, Severity::Error, "not installed: " + refusal.reason});
     std::unique_ptr<LoadedPackage> built = LoadPackage(made->Path().string(), settings);
     if (!built) return leaveNothing();
-    for (Finding& finding :
-         CheckFolder(*built, settings, invocation.Value("--previous"), previous.get()))
+    for (Finding& finding : CheckFolder(*built, invocation.Value("--previous"), previous.get()))
         findings.push_back(std::move(finding));
     Report(findings);
     if (settings.Fail(findings)) {
@@ -504,7 +573,7 @@ int Sfx(const Invocation& invocation, const Settings& settings) {
     };
     std::unique_ptr<LoadedPackage> package = LoadPackage(invocation.operand, settings);
     if (!package) return leaveNothing(kUsage);
-    const std::vector<Finding> findings = CheckFolder(*package, settings, {}, nullptr);
+    const std::vector<Finding> findings = CheckFolder(*package, {}, nullptr);
     const bool force = invocation.Has("--force");
     if (settings.Fail(findings) || (!findings.empty() && !HasErrors(findings))) Report(findings);
     if (settings.Fail(findings) && !force) {
@@ -615,7 +684,8 @@ int WithSettings(const Invocation& invocation) {
 const Option kCodePage = {
     "--code-page", "N",
     "read names as a Windows of ANSI code page N reads them, and write the script in it (1252 "
-    "unless named; 874 and 1250 to 1258, or the double-byte 932, 936, 949 and 950)"};
+    "unless named; 874 and 1250 to 1258, the double-byte 932, 936, 949 and 950, or 65001: "
+    "UTF-8)"};
 const Option kWerror = {"--werror", nullptr, "warnings fail as errors do"};
 const Option kPrevious = {
     "--previous", "OLD",
@@ -667,6 +737,7 @@ const std::vector<Command>& Commands() {
           kWerror,
           kCodePage},
          WithSettings<Sfx>},
+        WingetCommand(),
     };
     return commands;
 }
@@ -674,6 +745,8 @@ const std::vector<Command>& Commands() {
 constexpr char kEpilogue[] =
     "setup.exe and qssfx.exe are those that come with qspack unless named: beside it,\n"
     "in ../share/qspack/, or in the build tree's 32-bit build.\n"
+    "A script that begins with the UTF-8 mark names its files in UTF-8; build\n"
+    "writes one so when a name is beyond the code page (or --code-page is 65001).\n"
     "Exit status: 0 all is well, 1 errors in the package (warnings too with --werror),\n"
     "2 wrong usage or something that cannot be read or written.\n";
 

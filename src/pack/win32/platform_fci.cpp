@@ -5,14 +5,16 @@
 #include <fcntl.h>
 #include <fci.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <optional>
 #include <vector>
 
 #include "base/core/paths.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"
 #include "base/win32/system_library.h"
@@ -126,6 +128,13 @@ FNFCIGETTEMPFILE(TempFile) {
     return TRUE;
 }
 
+// How the file being added is stored: its name is UTF-8, beyond ASCII, and the
+// time the tool was told to store, in place of the file's own.
+struct Adding {
+    bool utf8Name = false;
+    std::optional<FILETIME> time;
+};
+
 FNFCIGETOPENINFO(OpenInfo) {
     HANDLE file = CreateFileA(pszName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -136,15 +145,14 @@ FNFCIGETOPENINFO(OpenInfo) {
     BY_HANDLE_FILE_INFORMATION info;
     FILETIME local;
     if (GetFileInformationByHandle(file, &info)) {
-        // The time the tool was told to store, in place of the file's own.
-        const auto* times = static_cast<const std::map<std::string, FILETIME>*>(pv);
-        auto told = times->find(pszName);
-        const FILETIME written = told != times->end() ? told->second : info.ftLastWriteTime;
+        const auto* adding = static_cast<const Adding*>(pv);
+        const FILETIME written = adding->time.value_or(info.ftLastWriteTime);
         if (FileTimeToLocalFileTime(&written, &local))
             (void)FileTimeToDosDateTime(&local, pdate, ptime);
         *pattribs = static_cast<USHORT>(info.dwFileAttributes &
                                         (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+        if (adding->utf8Name) *pattribs |= _A_NAME_IS_UTF;
     }
     return reinterpret_cast<INT_PTR>(file);
 }
@@ -207,19 +215,7 @@ std::string ErrorText(const char* what, const ERF& error) {
 std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int codePage) {
     const std::wstring text = name.wstring();
     if (text.empty()) return std::string();
-    BOOL replaced = FALSE;
-    const auto code = static_cast<UINT>(codePage);
-    const int size =
-        WideCharToMultiByte(code, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
-                            nullptr, 0, nullptr, &replaced);
-    if (size <= 0 || replaced) return std::nullopt;
-    std::string converted(static_cast<size_t>(size), '\0');
-    if (WideCharToMultiByte(code, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
-                            converted.data(), size, nullptr, &replaced) != size ||
-        replaced) {
-        return std::nullopt;
-    }
-    return converted;
+    return NarrowExactly(text, static_cast<unsigned>(codePage));
 }
 
 std::string Utf8FromCodePage(const std::string& text, int codePage) {
@@ -252,30 +248,35 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
     std::strcpy(target.szCabPath, folder.c_str());
     std::strcpy(target.szCab, name.c_str());
 
-    // The cabinet API opens each file by a name in the ANSI code page, and asks
-    // for its time by that name.
-    std::vector<std::string> sources;
-    std::map<std::string, FILETIME> times;
+    ERF error = {};
+    Adding adding;
+    HFCI context = cabinet.create_(&error, Placed, Allocate, Free, Open, Read, Write, Close, Seek,
+                                   Delete, TempFile, &target, &adding);
+    if (context == nullptr) return ErrorText("FCICreate", error);
+    std::string problem;
     for (const CabinetFile& file : files) {
+        // The cabinet API opens the file by a name in the ANSI code page.
         std::optional<std::string> source = NameInCodePage(file.path, CP_ACP);
-        if (!source) return file.name + ": its path has no name in the system's code page";
+        if (!source) {
+            problem = file.name + ": its path has no name in the system's code page";
+            break;
+        }
+        // Stored as the disk names it, in UTF-8, marked so beyond ASCII: the
+        // stub turns it into the installing Windows' code page, as it does
+        // with what libgcab stores.
+        std::string stored;
+        for (const std::filesystem::path& part : file.diskName) {
+            if (!stored.empty()) stored += '\\';
+            stored += NarrowExactly(part.wstring(), CP_UTF8).value_or(std::string());
+        }
+        adding.utf8Name = std::any_of(stored.begin(), stored.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        adding.time.reset();
         if (file.time) {
             // Seconds since 1970 in the 100-nanosecond steps since 1601.
             const auto ticks = static_cast<uint64_t>(*file.time + 11644473600LL) * 10000000ULL;
-            times[*source] = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+            adding.time = FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
         }
-        sources.push_back(std::move(*source));
-    }
-
-    ERF error = {};
-    HFCI context = cabinet.create_(&error, Placed, Allocate, Free, Open, Read, Write, Close, Seek,
-                                   Delete, TempFile, &target, &times);
-    if (context == nullptr) return ErrorText("FCICreate", error);
-    std::string problem;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const CabinetFile& file = files[i];
-        std::string* source = &sources[i];
-        std::string stored = file.name;
         if (!cabinet.add_(context, source->data(), stored.data(), FALSE, NextCabinet, Status,
                           OpenInfo, tcompTYPE_MSZIP)) {
             problem = file.name + ": " + ErrorText("FCIAddFile", error);

@@ -6,21 +6,30 @@
 // Exit status: setup's; 1 when this file is damaged or cut short (nothing is
 // unpacked or started then, as setup ends with 1 for a damaged package); 2 when
 // the package cannot be unpacked (no room, no temporary folder) or setup cannot
-// be started.
+// be started. A quiet run ("-quiet", or a window station that no person sees)
+// shows no message for these: it only ends with its status.
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "base/core/exit_status.h"
 #include "base/core/paths.h"
+#include "base/core/startup_args.h"
 #include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
 #include "base/core/string_ids.h"
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"
 #include "base/win32/private_folder.h"
 #include "base/win32/restart_operations.h"
 #include "base/win32/system_library.h"
+#include "base/win32/window_station.h"
 #include "pack/core/sfx_layout.h"
 #include "pack/win32/folder_removal.h"
 #include "pack/win32/sfx_unpack.h"
@@ -31,8 +40,8 @@
 namespace qs {
 namespace {
 
-constexpr int kDamaged = 1;
-constexpr int kNotUnpacked = 2;
+constexpr int kDamaged = kExitDamagedPackage;
+constexpr int kNotUnpacked = kExitNotUnpacked;
 
 // The folder's name begins with it (sfxXXXX.tmp), as the uninstaller's copy's
 // begins with "uni".
@@ -45,6 +54,37 @@ constexpr DWORD kFolderWaitMs = 100;
 // Before anything else loads a DLL, the program's own folder leaves the search:
 // this file runs from download folders, as setup does.
 const bool g_dllSearchRestricted = (RestrictDllSearchToSystemFolder(), true);
+
+// This file's arguments in UTF-8, which holds every one, split as the C
+// runtime splits them (argument 0 its own path); none when they cannot be read.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return args;
+    for (int i = 0; i < count; ++i) {
+        std::optional<std::string> arg = NarrowExactly(wide[i], CP_UTF8);
+        if (!arg) {
+            args.clear();
+            break;
+        }
+        args.push_back(std::move(*arg));
+    }
+    LocalFree(wide);
+    return args;
+}
+
+// The full path of a name from the command line, both in UTF-8; empty when
+// the system cannot make one that fits a path buffer.
+std::string FullPathInUtf8(const std::string& name) {
+    const std::optional<std::wstring> wide = WideExactly(name, CP_UTF8);
+    if (!wide || wide->empty()) return {};
+    wchar_t full[kMaxPathLength + 2] = {};
+    const DWORD length = GetFullPathNameW(wide->c_str(), std::size(full), full, nullptr);
+    if (length == 0 || length >= std::size(full)) return {};
+    const std::optional<std::string> path = NarrowExactly(std::wstring_view(full, length), CP_UTF8);
+    return path && FitsPathBuffer(*path, LeadBytes::Utf8()) ? *path : std::string();
+}
 
 // Why the single file ends without setup's own status: its exit status and
 // the message that tells the user (none when setup ran).
@@ -83,16 +123,33 @@ std::optional<Refusal> UnpackAndRunSetup(HANDLE self, const SfxPayload& payload,
         return Refusal{kDamaged, IDS_DAMAGED_SETUP};
 
     (void)SetEnvironmentVariableA(kPackageVariable, selfPath.c_str());
+    // Setup gets this file's arguments as they were given, whatever their
+    // characters: they are split off in UTF-8, which holds every one.
     std::string commandLine = QuoteArgument(setup);
-    const std::string_view arguments = ArgumentsOf(GetCommandLineA());
-    if (!arguments.empty()) commandLine += " " + std::string(arguments);
-    STARTUPINFOA startup = {};
+    const std::optional<std::string> given = NarrowExactly(GetCommandLineW(), CP_UTF8);
+    const std::optional<std::wstring> program = WideExactly(setup, CP_ACP);
+    const std::optional<std::wstring> current = WideExactly(folder, CP_ACP);
+    std::optional<std::wstring> wideCommandLine = WideExactly(commandLine, CP_ACP);
+    if (!given || !program || !current || !wideCommandLine)
+        return Refusal{kNotUnpacked, IDS_SFX_START_FAILED, folder};
+    // Setup runs in the package's folder: a relative log or installation
+    // folder is made full from this program's folder first.
+    std::string arguments(ArgumentsOf(*given));
+    if (const std::optional<std::vector<std::string>> resolved =
+            ArgumentsWithFullPaths(Utf8Arguments(), FullPathInUtf8))
+        arguments = JoinArguments(*resolved);
+    if (!arguments.empty()) {
+        const std::optional<std::wstring> wideArguments = WideExactly(arguments, CP_UTF8);
+        if (!wideArguments) return Refusal{kNotUnpacked, IDS_SFX_START_FAILED, folder};
+        *wideCommandLine += L" " + *wideArguments;
+    }
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created = {};
     // Setup runs in its package folder, as when it is started from one: the
     // wizard reads agreement.txt from its current folder.
-    if (!CreateProcessA(setup.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &created)) {
+    if (!CreateProcessW(program->c_str(), wideCommandLine->data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, current->c_str(), &startup, &created)) {
         return Refusal{kNotUnpacked, IDS_SFX_START_FAILED, folder};
     }
     UniqueHandle thread(created.hThread);
@@ -123,6 +180,8 @@ void RemoveUnpacked(const std::string& folder) {
 }
 
 int Run() {
+    // Nobody to tell about a damaged file or a full disk: the status says it.
+    SetNobodyToAnswer(RunsQuietly(Arguments(__argv, __argv + __argc), WindowStationVisible()));
     const std::string selfPath = GetModulePath();
     // Shared for reading only: nobody changes the file between its check and
     // its unpacking.
@@ -134,12 +193,7 @@ int Run() {
     if (!payload) return Refuse({kDamaged, IDS_DAMAGED_SETUP});
 
     const std::string folder = NewPrivateFolder(kUnpackPrefix);
-    if (folder.empty()) {
-        char temporary[MAX_PATH] = {};
-        DWORD length = GetTempPathA(sizeof temporary, temporary);
-        return Refuse({kNotUnpacked, IDS_SFX_UNPACK_FAILED,
-                       std::string(temporary, length < sizeof temporary ? length : 0)});
-    }
+    if (folder.empty()) return Refuse({kNotUnpacked, IDS_SFX_UNPACK_FAILED, GetTemporaryFolder()});
     // Scheduled before anything is unpacked: a single file that is killed
     // leaves a folder that the next restart takes away once it is empty.
     (void)DeleteAtRestart(folder);

@@ -12,6 +12,7 @@
 
 #include "base/core/paths.h"
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
 #include "base/win32/handles.h"
 #include "base/win32/system_library.h"
 
@@ -125,27 +126,14 @@ void MakeFoldersFor(Unpacking& unpacking, std::string_view name) {
     }
 }
 
-// A name that the cabinet marks as UTF-8 (libgcab marks every name beyond
-// ASCII so), in the ANSI code page that setup reads its files' names in; nothing
-// when that code page has no character for part of it, or the name is no UTF-8.
-std::optional<std::string> AnsiName(const char* utf8) {
-    const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-    if (wide <= 0) return std::nullopt;
-    std::wstring text(static_cast<size_t>(wide), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, text.data(), wide) != wide)
-        return std::nullopt;
-    BOOL replaced = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0,
-                                         nullptr, &replaced);
-    if (size <= 0 || replaced) return std::nullopt;
-    std::string ansi(static_cast<size_t>(size), '\0');
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, ansi.data(), size,
-                            nullptr, &replaced) != size ||
-        replaced) {
-        return std::nullopt;
-    }
-    ansi.pop_back();  // the NUL
-    return ansi;
+// A name of the cabinet in the code page of this process's narrow calls, which
+// is what setup reads its files' names in. A name that the cabinet marks as
+// UTF-8 (libgcab marks every name beyond ASCII so) is read so; any other is in
+// the ANSI code page it was packed in, the system's. Nothing when this
+// process's code page has no character for part of it, or the name is not
+// valid where it is said to be.
+std::optional<std::string> NameForSetup(const char* name, bool utf8) {
+    return Recode(name, utf8 ? CP_UTF8 : SystemAnsiCodePage(), ProcessCodePage());
 }
 
 INT_PTR NewFile(Unpacking& unpacking, const char* name) {
@@ -174,8 +162,8 @@ FNFDINOTIFY(Notify) {
     auto& unpacking = *static_cast<Unpacking*>(pfdin->pv);
     switch (fdint) {
         case fdintCOPY_FILE: {
-            if ((pfdin->attribs & _A_NAME_IS_UTF) == 0) return NewFile(unpacking, pfdin->psz1);
-            std::optional<std::string> name = AnsiName(pfdin->psz1);
+            std::optional<std::string> name =
+                NameForSetup(pfdin->psz1, (pfdin->attribs & _A_NAME_IS_UTF) != 0);
             if (!name) {
                 unpacking.cannotWrite = true;
                 return -1;

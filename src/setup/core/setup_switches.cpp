@@ -5,15 +5,15 @@
 
 namespace qs {
 
-SetupSwitches ReadSetupSwitches(const Arguments& args, const ExistsFunction& exists,
-                                const LeadBytes& leadBytes) {
+SetupSwitches ReadSetupSwitches(const Arguments& args, const LeadBytes& leadBytes) {
     SetupSwitches switches;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-instdir" && i + 1 < args.size()) {
-            const std::string& folder = args[i + 1];
-            switches.installFolder =
-                exists(folder) ? std::string(WithoutTrailingSeparator(folder, leadBytes)) : "";
+            // A folder that is not there yet is made by the installation, as the
+            // default folder is: a fleet asking for D:\Apps\Quillshot gets it
+            // rather than an installation elsewhere.
+            switches.installFolder = std::string(WithoutTrailingSeparator(args[i + 1], leadBytes));
         } else if (EqualsIgnoreCase(arg, "-runafter")) {
             switches.runAfter = true;
         } else if (EqualsIgnoreCase(arg, "-allusers")) {

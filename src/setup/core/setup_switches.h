@@ -1,7 +1,6 @@
 // The install driver's own switches on the command line.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "base/core/lead_bytes.h"
@@ -10,8 +9,9 @@
 namespace qs {
 
 struct SetupSwitches {
-    // The folder named by the last "-instdir", without one trailing "\" or "/";
-    // empty when there is none or the last one names no folder that exists.
+    // The folder named by the last "-instdir", without one trailing "\" or "/",
+    // whether or not it exists (the installation makes it); empty when there is
+    // none.
     std::string installFolder;
     bool runAfter = false;       // "-runafter"
     bool allUsers = false;       // "-allusers"
@@ -19,16 +19,12 @@ struct SetupSwitches {
     bool noDesktopIcon = false;  // "-nodeskico"
 };
 
-// Tells whether a folder of that name exists.
-using ExistsFunction = std::function<bool(const std::string& name)>;
-
 // Reads arguments 1 to the last, each once in its turn. "-instdir" is compared
 // exactly and takes the argument after it as the folder, but does not consume
 // it: that argument is looked at as a switch in its own turn (and normally
 // matches nothing). "-instdir" as the last argument is ignored. Every later
-// "-instdir" replaces the folder, and one whose folder does not exist empties
-// it. The other switches are compared ignoring case; anything else is ignored.
-SetupSwitches ReadSetupSwitches(const Arguments& args, const ExistsFunction& exists,
-                                const LeadBytes& leadBytes);
+// "-instdir" replaces the folder. The other switches are compared ignoring
+// case; anything else is ignored.
+SetupSwitches ReadSetupSwitches(const Arguments& args, const LeadBytes& leadBytes);
 
 }  // namespace qs

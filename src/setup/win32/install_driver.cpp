@@ -14,10 +14,12 @@
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
 #include "base/win32/handles.h"
+#include "base/win32/module_path.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
 #include "base/win32/wow64.h"
 #include "install/core/script_essentials.h"
+#include "diagnostics/win32/diagnostic_log.h"
 #include "install/win32/install_product.h"
 #include "log/win32/log_file.h"
 #include "base/core/exit_status.h"
@@ -82,10 +84,13 @@ void RecoverProgramGroup(SetupContext& setup) {
 // declined; nothing has been changed then.
 bool TakeOverEarlierInstallation(SetupContext& setup) {
     const ProductVersion installed = VersionOfProductIn(setup.installFolder);
+    DiagnosticLog& log = TheDiagnosticLog();
+    log.Write("Earlier installation: version " + FormatVersion(installed));
     const VersionPath path = ChooseVersionPath(installed, setup.productVersion, setup.silent);
     if (path == VersionPath::Upgrade) {
         setup.upgradeFromOlder = true;
     } else if (!ConfirmVersion(path, installed, setup.productVersion)) {
+        log.Write("The user chose not to install this version over the one installed");
         return false;
     }
 
@@ -111,12 +116,17 @@ bool IsDamagedSetup(const SetupContext& setup) {
     return setup.sourceFolder.empty() || setup.productVersion.major == 0 || !ScriptIsWhole(setup);
 }
 
-[[noreturn]] void RefuseDamagedSetup() {
-    (void)AfxMessageBox(IDS_DAMAGED_SETUP, MB_OK | MB_ICONSTOP);
-    (void)OpenAddress(MakerHomePage());
-    // std::exit runs the destructors of the process-wide objects, so this
-    // process leaves the running-instance list as at any other end.
-    std::exit(kExitDamagedPackage);
+// Says so and opens the maker's home page, where the package can be fetched
+// again; a quiet run only ends, at once.
+int RefuseDamagedSetup(const SetupContext& setup) {
+    TheDiagnosticLog().Write("The package is damaged: it has no install script, or its " +
+                             std::string(kProductExeName) +
+                             " carries no version. Nothing is installed");
+    if (!setup.quiet) {
+        (void)AfxMessageBox(IDS_DAMAGED_SETUP, MB_OK | MB_ICONSTOP);
+        (void)OpenAddress(MakerHomePage());
+    }
+    return kExitDamagedPackage;
 }
 
 std::string ReadHomePageQuery(const std::string& path) {
@@ -134,36 +144,52 @@ std::string ReadHomePageQuery(const std::string& path) {
 
 int RunSetup(const Arguments& args) {
     SetupContext& setup = g_setup;
+    DiagnosticLog& log = TheDiagnosticLog();
 
     setup.installFolder = FindInstalledFolder();
     setup.sourceFolder = GetSourceFolder();
+    const char* folderOrigin = "of the earlier installation";
     if (setup.installFolder.empty()) {
         setup.installFolder =
             GetDefaultProgramFilesFolder() + "\\" + std::string(kProductFolderName);
         setup.freshInstall = true;
+        folderOrigin = "the default";
     }
 
-    const SetupSwitches switches = ReadSetupSwitches(args, FolderExists, AnsiLeadBytes());
+    const SetupSwitches switches = ReadSetupSwitches(args, AnsiLeadBytes());
     if (switches.runAfter) setup.runAfter = true;
     if (switches.allUsers) setup.allUsers = true;
     if (switches.autoStart) setup.autoStart = true;
     if (switches.noDesktopIcon) setup.desktopIcon = false;
     // An earlier installation moved elsewhere by "-instdir" still counts as one.
-    if (!switches.installFolder.empty()) setup.installFolder = switches.installFolder;
+    // A relative name is taken from the folder setup was started in.
+    if (!switches.installFolder.empty()) {
+        const std::string full = IsRelativePath(switches.installFolder)
+                                     ? FullPathOf(switches.installFolder)
+                                     : std::string();
+        setup.installFolder = full.empty() ? switches.installFolder : full;
+        folderOrigin = "from -instdir";
+    }
+    log.Write("Package folder: " + setup.sourceFolder);
+    log.Write("Installation folder: " + setup.installFolder + " (" + folderOrigin +
+              (PathExists(setup.installFolder) ? ")" : "; it is made)"));
 
     setup.programGroup = std::string(kDefaultProgramGroup);
 
     setup.productVersion = VersionOfProductIn(setup.sourceFolder);
-    if (!setup.freshInstall && !TakeOverEarlierInstallation(setup)) return kExitSuccess;
+    log.Write("Version to install: " + FormatVersion(setup.productVersion));
+    if (setup.freshInstall) log.Write("Earlier installation: none");
+    if (!setup.freshInstall && !TakeOverEarlierInstallation(setup)) return kExitUserCancelled;
 
-    if (IsDamagedSetup(setup)) RefuseDamagedSetup();
+    if (IsDamagedSetup(setup)) return RefuseDamagedSetup(setup);
 
     if (setup.silent) {
         // Nobody was asked, so a fresh installation is made for everyone.
         if (setup.freshInstall) setup.allUsers = true;
         (void)InstallProduct();  // what failed is in setup.failures
     } else if (!RunSetupWizard()) {
-        return kExitSuccess;
+        log.Write("The user cancelled the wizard: nothing is installed");
+        return kExitUserCancelled;
     }
 
     (void)SetCurrentDirectoryA(setup.installFolder.c_str());
@@ -171,15 +197,23 @@ int RunSetup(const Arguments& args) {
     // An incomplete installation has been reported (the wizard has shown what
     // failed first); the page that welcomes a new installation and the product,
     // which may not be whole, wait until a setup completes it.
-    const int status = ExitStatusAfterInstallation(setup.failures);
-    if (status != kExitSuccess) return status;
+    const int status = ExitStatusAfterInstallation(setup.failures, setup.restartNeeded);
+    if (!IsDone(status)) return status;
 
     if (!setup.silent && (setup.freshInstall || setup.upgradeFromOlder)) {
         std::string query = ReadHomePageQuery(JoinPath(setup.installFolder, kHomePageName));
         (void)OpenAddress(PageAfterInstall(setup.upgradeFromOlder, query));
     }
 
-    if (setup.runAfter) (void)StartProgram(ProductStart(setup.installFolder, AnsiLeadBytes()));
+    // A product whose new files wait for the restart would start with a mix of
+    // old and new ones; nobody is there to use one that a quiet run started.
+    if (setup.runAfter && status == kExitSuccess && !setup.quiet) {
+        (void)StartProgram(ProductStart(setup.installFolder, AnsiLeadBytes()));
+        log.Write("The product is started: " + JoinPath(setup.installFolder, kProductExeName));
+    } else if (setup.runAfter) {
+        log.Write(setup.quiet ? "The product is not started: the run is quiet"
+                              : "The product is not started: its new files wait for the restart");
+    }
     return status;
 }
 

@@ -1,9 +1,11 @@
 #include "setup/win32/setup_role.h"
 
+#include "base/core/exit_status.h"
 #include "base/core/format_text.h"
 #include "base/core/string_ids.h"
+#include "base/win32/setup_globals.h"
+#include "diagnostics/win32/diagnostic_log.h"
 #include "instances/win32/instance_manager.h"
-#include "base/core/exit_status.h"
 #include "setup/win32/install_driver.h"
 #include "ui/win32/message_box.h"
 
@@ -23,13 +25,19 @@ std::string RunningCopiesQuestion(int others) {
 int RunSetupRole(const Arguments& args, COXInstanceManager& instances) {
     const int others = instances.CountInstances() - 1;
     if (others >= 1) {
-        if (!ClosesCopiesWithoutAsking(args) &&
+        DiagnosticLog& log = TheDiagnosticLog();
+        // A quiet run has nobody to ask: it closes them, as "-s" after
+        // "-install" does.
+        if (!g_setup.quiet && !ClosesCopiesWithoutAsking(args) &&
             ShowStartupMessageBox(RunningCopiesQuestion(others), MB_YESNO | MB_ICONEXCLAMATION) !=
                 IDYES) {
             (void)ShowStartupMessageBox(LoadStartupText(IDS_SETUP_ABORTED),
                                         MB_OK | MB_ICONINFORMATION);
-            return kExitSuccess;
+            log.Write("Running copies of the product: " + std::to_string(others) +
+                      "; the user chose not to close them, so setup ends");
+            return kExitUserCancelled;
         }
+        log.Write("Running copies of the product: " + std::to_string(others) + ", closed");
         instances.CloseRunningCopies(others);
     }
     return RunSetup(args);

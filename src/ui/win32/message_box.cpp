@@ -7,13 +7,35 @@
 namespace qs {
 namespace {
 
+bool g_nobodyToAnswer = false;
+
+// The answer that changes nothing: OK where that is the only button, else No or
+// Cancel.
+int NoAnswer(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OK:
+            return IDOK;
+        case MB_YESNO:
+            return IDNO;
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
+        default:
+            return IDCANCEL;
+    }
+}
+
 int Show(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    if (g_nobodyToAnswer) return NoAnswer(type);
     if (const auto& answer = CurrentEffects().messageBox)
         return answer(MessageBoxRequest{text, caption, type});
     return MessageBoxA(owner, text.c_str(), caption.c_str(), type);
 }
 
 }  // namespace
+
+void SetNobodyToAnswer(bool nobody) {
+    g_nobodyToAnswer = nobody;
+}
 
 int ShowSystemMessageBox(const std::string& text, const std::string& caption, UINT type) {
     return Show(nullptr, text, caption, type);

@@ -8,6 +8,11 @@
 
 namespace qs {
 
+// Whether anybody is there to answer. In a quiet run nobody is: from then on no
+// box is shown, and each returns at once the answer that changes nothing (OK
+// where that is the only button, else No or Cancel).
+void SetNobodyToAnswer(bool nobody);
+
 // The plain system message box, with the caption given.
 int ShowSystemMessageBox(const std::string& text, const std::string& caption, UINT type);
 

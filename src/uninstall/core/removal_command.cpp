@@ -14,11 +14,17 @@ std::string QuoteArgument(std::string_view argument) {
 }
 
 std::string RemovalCommandLine(std::string_view copyPath, std::string_view uninstallerPath,
-                               bool silent) {
+                               const RemovalSwitches& switches) {
     std::string line = QuoteArgument(copyPath);
     line += " -delself ";
     line += QuoteArgument(uninstallerPath);
-    if (silent) line += " -s";
+    if (switches.silent) line += " -s";
+    if (switches.quiet) line += " -quiet";
+    if (!switches.logFile.empty()) line += " -log " + QuoteArgument(switches.logFile);
+    if (switches.handOver) {
+        for (const std::string& argument : HandOverArguments(*switches.handOver))
+            line += " " + argument;
+    }
     return line;
 }
 

@@ -2,10 +2,12 @@
 // folder.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/core/lead_bytes.h"
+#include "base/core/startup_args.h"
 
 namespace qs {
 
@@ -17,10 +19,19 @@ constexpr std::string_view kRemovalPrefix = "uni";
 // it holds a blank or a tab, else unchanged. Paths hold no double quotes.
 std::string QuoteArgument(std::string_view argument);
 
-// The copy's program name, "-delself", the uninstaller's path, and "-s" when
-// silent, joined by single blanks.
+// What the uninstaller passes on to its copy.
+struct RemovalSwitches {
+    bool silent = false;
+    bool quiet = false;
+    std::string logFile;  // a full path; empty for no log
+    std::optional<HandOver> handOver;
+};
+
+// The copy's program name, "-delself", the uninstaller's path, then "-s" when
+// silent, "-quiet" when quiet, "-log" and the log file when there is one, and
+// the hand-over's handles, joined by single blanks.
 std::string RemovalCommandLine(std::string_view copyPath, std::string_view uninstallerPath,
-                               bool silent);
+                               const RemovalSwitches& switches);
 
 // The folder that the copy runs from, when the uninstaller made it for the copy:
 // a folder whose name begins with kRemovalPrefix (in any case), right inside the

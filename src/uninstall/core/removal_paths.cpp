@@ -6,8 +6,8 @@
 namespace qs {
 namespace {
 
-std::optional<std::string> WithinPathBuffer(std::string path) {
-    if (!FitsPathBuffer(path)) return std::nullopt;
+std::optional<std::string> WithinPathBuffer(std::string path, const LeadBytes& leadBytes) {
+    if (!FitsPathBuffer(path, leadBytes)) return std::nullopt;
     return path;
 }
 
@@ -21,7 +21,7 @@ std::string FolderEntryPath(std::string_view folder, std::string_view name,
 
 std::optional<std::string> MatchSearchPath(std::string_view folder, std::string_view pattern,
                                            const LeadBytes& leadBytes) {
-    return WithinPathBuffer(FolderEntryPath(folder, pattern, leadBytes));
+    return WithinPathBuffer(FolderEntryPath(folder, pattern, leadBytes), leadBytes);
 }
 
 std::optional<std::string> MatchEntryPath(std::string_view folder, std::string_view pattern,
@@ -41,7 +41,7 @@ std::optional<std::string> MatchEntryPath(std::string_view folder, std::string_v
                                      : pattern.substr(0, lastSeparator + 1);
     std::string path = FolderEntryPath(folder, subfolder, leadBytes);
     path += entryName;
-    return WithinPathBuffer(std::move(path));
+    return WithinPathBuffer(std::move(path), leadBytes);
 }
 
 std::string_view LastComponent(std::string_view name, const LeadBytes& leadBytes) {
@@ -65,7 +65,7 @@ std::optional<std::string_view> SafeRemovalName(std::string_view line, LineKind 
 std::optional<std::string> SafeSubfolderPath(std::string_view folder, std::string_view name,
                                              const LeadBytes& leadBytes) {
     if (!StaysInsideFolder(name, leadBytes)) return std::nullopt;
-    return WithinPathBuffer(FolderEntryPath(folder, name, leadBytes));
+    return WithinPathBuffer(FolderEntryPath(folder, name, leadBytes), leadBytes);
 }
 
 bool IsShortcutPath(std::string_view path) {

@@ -79,30 +79,48 @@ void DeleteKeyIfNoSubkeys(const std::string& subkey, HKEY root) {
     if (!hasSubkey) (void)DeleteRegKey(root, subkey);
 }
 
-void CleanProductRegistry() {
-    (void)DeleteRegistryTree(HKEY_LOCAL_MACHINE, kProductKey);
-    (void)DeleteRegistryTree(HKEY_CURRENT_USER, kProductKey);
+void CleanProductRegistry(const RemovalObserver& observer) {
+    // A key's tree goes, and the observer hears whether it was there and went.
+    auto removeTree = [&observer](HKEY root, const std::string& rootName, const std::string& subkey,
+                                  bool tellWhenMissing) {
+        const bool there = static_cast<bool>(OpenRegKey(root, subkey, KEY_READ));
+        if (!there && !tellWhenMissing) return;
+        const RemovalResult result = !there                             ? RemovalResult::kNotThere
+                                     : DeleteRegistryTree(root, subkey) ? RemovalResult::kRemoved
+                                                                        : RemovalResult::kLeft;
+        if (observer) observer({RemovalItem::kRegistryKey, result, rootName + "\\" + subkey, 0});
+    };
+    // A key that is one entry among others': a single delete, since an entry
+    // that has gained sub-keys is not the product's alone any more.
+    auto removeEntry = [&observer](const char* parent, const char* entry) {
+        const std::string name = std::string("HKEY_LOCAL_MACHINE\\") + parent + "\\" + entry;
+        UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, parent, KEY_ALL_ACCESS);
+        const bool there = key && static_cast<bool>(OpenRegKey(key.Get(), entry, KEY_READ));
+        const RemovalResult result = !there                           ? RemovalResult::kNotThere
+                                     : DeleteRegKey(key.Get(), entry) ? RemovalResult::kRemoved
+                                                                      : RemovalResult::kLeft;
+        if (observer) observer({RemovalItem::kRegistryKey, result, name, 0});
+    };
+
+    removeTree(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kProductKey, true);
+    removeTree(HKEY_CURRENT_USER, "HKEY_CURRENT_USER", kProductKey, true);
     DeleteKeyIfNoSubkeys(kMakerKey, HKEY_LOCAL_MACHINE);
     DeleteKeyIfNoSubkeys(kMakerKey, HKEY_CURRENT_USER);
 
     // Every loaded user hive; the current user's is among them and is visited
     // a second time, without effect.
-    ForEachUserHive([](HKEY user) {
-        (void)DeleteRegistryTree(user, kProductKey);
+    ForEachUserHive([&removeTree](HKEY user) {
+        removeTree(user, "HKEY_USERS\\(a user)", kProductKey, false);
         DeleteKeyIfNoSubkeys(kMakerKey, user);
     });
 
-    (void)DeleteRegistryTree(ClassesRoot(), kDocumentType);
+    removeTree(ClassesRoot(), "HKEY_CLASSES_ROOT", kDocumentType, false);
 
-    // Single deletes: an entry that has gained sub-keys is not the product's
-    // alone any more.
-    if (UniqueKey uninstall = OpenRegKey(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_ALL_ACCESS))
-        (void)DeleteRegKey(uninstall.Get(), kUninstallEntry);
-    if (UniqueKey appPaths = OpenRegKey(HKEY_LOCAL_MACHINE, kAppPathsKey, KEY_ALL_ACCESS))
-        (void)DeleteRegKey(appPaths.Get(), kAppPathEntry);
+    removeEntry(kUninstallKey, kUninstallEntry);
+    removeEntry(kAppPathsKey, kAppPathEntry);
 }
 
-void RestoreFileAssociations() {
+void RestoreFileAssociations(const RemovalObserver& observer) {
     // The user's own choices when Explorer keeps them; else the types of
     // HKEY_CLASSES_ROOT, with their program in the default value.
     const char* programValue = kFileExtsValue;
@@ -114,7 +132,9 @@ void RestoreFileAssociations() {
     if (!types) return;
     bool changed = false;
     for (const char* extension : kClaimedExtensions) {
-        if (RestoreFileType(types.Get(), extension, programValue)) changed = true;
+        if (!RestoreFileType(types.Get(), extension, programValue)) continue;
+        changed = true;
+        if (observer) observer({RemovalItem::kFileType, RemovalResult::kRemoved, extension, 0});
     }
     if (changed) NotifyAssociationsChanged();
 }

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "uninstall/core/removal_report.h"
+
 namespace qs {
 
 // Deletes the sub-key and everything below it, deepest keys first. A key that
@@ -22,12 +24,13 @@ void DeleteKeyIfNoSubkeys(const std::string& subkey, HKEY root);
 
 // The product's settings keys (machine, current user, every hive under
 // HKEY_USERS), the maker's key where it has become empty, the document type, the
-// uninstall entry and the application path.
-void CleanProductRegistry();
+// uninstall entry and the application path. The observer is told of each key
+// (of a user's hive only when it was there).
+void CleanProductRegistry(const RemovalObserver& observer = {});
 
 // Gives the image file types that name the product back to the program that
 // owned them before (the "QshotOld" value), or clears them, and tells the shell
-// once when any type changed.
-void RestoreFileAssociations();
+// once when any type changed. The observer is told of each type given back.
+void RestoreFileAssociations(const RemovalObserver& observer = {});
 
 }  // namespace qs

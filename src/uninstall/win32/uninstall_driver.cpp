@@ -5,7 +5,9 @@
 #include "base/core/product_files.h"
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/registry.h"
+#include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
 #include "ui/win32/string_table.h"
 #include "uninstall/win32/log_replay.h"
@@ -22,57 +24,91 @@ constexpr DWORD kValueBuffer = 512;
 // with every file in it. They go whether or not a log lists them. The shell
 // folders themselves may be links; the group inside one may not be, since
 // whoever owns a Programs folder can put a link of that name there.
-void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names,
-                       const std::string& product) {
+// What the sweep finds is told only when it was there: most users never had
+// the product's shortcuts.
+void SweepShellFolders(HKEY shellFolders, const ShellFolderNames& names, const std::string& product,
+                       const RemovalObserver& observer) {
+    RemovalOptions options;
+    options.observer = [&observer](const RemovalOutcome& outcome) {
+        if (observer && outcome.result != RemovalResult::kNotThere) observer(outcome);
+    };
     for (const char* name : {names.startup, names.desktop}) {
         std::string folder = QueryRegString(shellFolders, name, kValueBuffer);
-        if (!folder.empty()) (void)DeleteFileA((folder + "\\" + product + ".lnk").c_str());
+        if (folder.empty()) continue;
+        const std::string shortcut = folder + "\\" + product + ".lnk";
+        if (DeleteFileA(shortcut.c_str()))
+            options.observer({RemovalItem::kShortcut, RemovalResult::kRemoved, shortcut, 0});
     }
     std::string programs = QueryRegString(shellFolders, names.programs, kValueBuffer);
     if (!programs.empty()) {
-        (void)DeleteMatchingFiles(product + "\\*.*", programs);
-        RemoveEmptySubfolder(programs, product);
+        (void)DeleteMatchingFiles(product + "\\*.*", programs, options);
+        RemoveEmptySubfolder(programs, product, options);
     }
 }
 
 }  // namespace
 
-void SweepProductShortcuts(const std::string& product) {
+void SweepProductShortcuts(const std::string& product, const RemovalObserver& observer) {
     // Without its name there is no group to sweep: every file of the Programs
     // folder itself would match.
     if (product.empty()) return;
     if (UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kShellFoldersKey, KEY_QUERY_VALUE))
-        SweepShellFolders(key.Get(), kAllUsersShellFolders, product);
+        SweepShellFolders(key.Get(), kAllUsersShellFolders, product, observer);
     // Every user whose hive is loaded: a hive that does not open, or has no
     // shell folders, is passed over.
-    ForEachUserHive([&product](HKEY user) {
+    ForEachUserHive([&product, &observer](HKEY user) {
         UniqueKey shellFolders = OpenRegKey(user, kShellFoldersKey, KEY_ALL_ACCESS);
-        if (shellFolders) SweepShellFolders(shellFolders.Get(), kUserShellFolders, product);
+        if (shellFolders)
+            SweepShellFolders(shellFolders.Get(), kUserShellFolders, product, observer);
     });
 }
 
-void RunUninstall(const std::string& installFolder) {
-    CleanProductRegistry();
-    RestoreFileAssociations();
+void RunUninstall(const std::string& installFolder, const RemovalOptions& given) {
+    // Whether a file waits for the restart: the folder then waits with it.
+    bool atRestart = false;
+    RemovalOptions options = given;
+    options.observer = [&](const RemovalOutcome& outcome) {
+        if (outcome.result == RemovalResult::kAtRestart) atRestart = true;
+        if (given.observer) given.observer(outcome);
+    };
+    CleanProductRegistry(options.observer);
+    RestoreFileAssociations(options.observer);
 
     const std::string oldLog = installFolder + kOldUninstallLogName;
     const std::string log = installFolder + kUninstallLogName;
-    ReplayLinksAndFolders(oldLog);
-    ReplayLinksAndFolders(log);
-    ReplayFileRemoval(oldLog, installFolder);
-    ReplayFileRemoval(log, installFolder);
+    ReplayLinksAndFolders(oldLog, options);
+    ReplayLinksAndFolders(log, options);
+    ReplayFileRemoval(oldLog, installFolder, std::nullopt, options);
+    ReplayFileRemoval(log, installFolder, std::nullopt, options);
     // The log goes only now, after both passes have read it. An install.log of an
     // earlier version stays unless a log lists it.
-    (void)DeleteMatchingFiles(kUninstallLogName, installFolder);
+    (void)DeleteMatchingFiles(kUninstallLogName, installFolder, options);
 
     // What a setup that ended in the middle of a copy left.
     RemoveStagingFolder(StagingFolderOf(installFolder));
 
     // The folder cannot be removed while it is this process's current folder.
     (void)SetCurrentDirectoryA("\\");
-    (void)RemoveDirectoryA(installFolder.c_str());
+    // A folder that still holds the spared uninstaller goes after it.
+    if (options.spared.empty()) RemoveInstallationFolder(installFolder, options, atRestart);
 
-    SweepProductShortcuts(LoadResString(IDS_PRODUCT_NAME));
+    SweepProductShortcuts(LoadResString(IDS_PRODUCT_NAME), options.observer);
+}
+
+void RemoveInstallationFolder(const std::string& installFolder, const RemovalOptions& options,
+                              bool atRestart) {
+    const std::string folder(WithoutTrailingSeparator(installFolder, AnsiLeadBytes()));
+    RemovalResult result = RemovalResult::kRemoved;
+    if (!RemoveDirectoryA(installFolder.c_str())) {
+        const DWORD error = GetLastError();
+        result = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                     ? RemovalResult::kNotThere
+                     : RemovalResult::kKept;
+        // It goes at the restart if what keeps it goes then, and nothing else
+        // is left in it by then.
+        if (result == RemovalResult::kKept && atRestart) (void)DeleteAtRestart(folder);
+    }
+    if (options.observer) options.observer({RemovalItem::kFolder, result, folder, 0});
 }
 
 }  // namespace qs

@@ -2,47 +2,94 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "base/core/exit_status.h"
-#include "base/win32/ansi_code_page.h"
 #include "base/core/string_ids.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/setup_globals.h"
+#include "diagnostics/core/run_report.h"
+#include "diagnostics/win32/diagnostic_log.h"
 #include "instances/win32/instance_manager.h"
 #include "ui/win32/message_box.h"
+#include "ui/win32/string_table.h"
+#include "uninstall/core/removal_report.h"
 #include "uninstall/win32/self_removal.h"
 #include "uninstall/win32/uninstall_driver.h"
 
 namespace qs {
-namespace {
-
-// The uninstaller that started this copy ends right after starting it.
-constexpr DWORD kUninstallerExitWaitMs = 1000;
-
-}  // namespace
 
 int RunUninstallerRole(COXInstanceManager& instances) {
+    DiagnosticLog& log = TheDiagnosticLog();
     if (!g_setup.silent &&
         ShowStartupMessageBox(LoadStartupText(IDS_CONFIRM_UNINSTALL),
                               MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
-        return kExitSuccess;
+        log.Write("The user chose not to remove the product: nothing is removed");
+        return kExitUserCancelled;
     }
     const int others = instances.CountInstances() - 1;
-    if (others >= 1) instances.CloseRunningCopies(others);
-    // Returns only when the copy could not be started; the uninstaller then
-    // ends quietly.
-    StartRemovalCopy();
-    return kExitSuccess;
+    if (others >= 1) {
+        log.Write("Running copies of the product: " + std::to_string(others) + ", closed");
+        instances.CloseRunningCopies(others);
+    }
+    RemovalSwitches switches;
+    switches.silent = g_setup.silent;
+    switches.quiet = g_setup.quiet;
+    return HandOverToRemovalCopy(switches);
 }
 
-void RunRemovalCopyRole(const std::string& uninstaller) {
-    Sleep(kUninstallerExitWaitMs);
+int RunRemovalCopyRole(const Arguments& args) {
+    const std::string& uninstaller = args[2];
+    const std::optional<HandOver> handOver = HandOverArgument(args);
     DeleteRemovalCopyAtRestart();
     const std::string installFolder = DriveAndDirectory(uninstaller);
-    (void)DeleteFileA(uninstaller.c_str());
-    RunUninstall(installFolder);
-    if (!g_setup.silent) (void)AfxMessageBox(IDS_UNINSTALLED, MB_OK | MB_ICONEXCLAMATION);
-    std::exit(kExitSuccess);
+    DiagnosticLog& log = TheDiagnosticLog();
+    log.Write("Removal of the installation in " + installFolder);
+
+    RemovalTally tally;
+    RemovalOptions options;
+    options.deleteInUseAtRestart = true;
+    options.observer = [&tally, &log](const RemovalOutcome& outcome) {
+        tally.Count(outcome);
+        if (!log.IsOpen()) return;
+        const bool why =
+            outcome.result == RemovalResult::kLeft || outcome.result == RemovalResult::kAtRestart;
+        log.Write(RemovalLine(
+            outcome, why && outcome.error != 0 ? SystemErrorText(outcome.error) : std::string()));
+    };
+    if (handOver) {
+        // The uninstaller is running until it has the status: it goes after.
+        options.spared = uninstaller;
+    } else {
+        // Started by hand, with nobody waiting: the uninstaller should have
+        // ended, and goes first, as any file the log names would.
+        (void)DeleteFileA(uninstaller.c_str());
+    }
+    RunUninstall(installFolder, options);
+    const int status = tally.ExitStatus();
+
+    if (handOver) {
+        // Everything but the uninstaller and its folder is gone: whoever waits
+        // for the uninstaller learns so now, and the log is complete when it
+        // ends.
+        log.Write("The uninstaller " + uninstaller +
+                  " and the installation folder go once the uninstaller has ended");
+        log.Write(ExitStatusLine(status));
+        log.Close();
+        ReportStatusToUninstaller(handOver, status);
+        const bool deleted = DeleteUninstallerOnceEnded(handOver, uninstaller);
+        RemoveInstallationFolder(installFolder, {}, !deleted || tally.AtRestart() != 0);
+    }
+    if (!g_setup.silent) {
+        (void)AfxMessageBox(IsDone(status) ? IDS_UNINSTALLED : IDS_NOT_UNINSTALLED,
+                            MB_OK | (IsDone(status) ? MB_ICONEXCLAMATION : MB_ICONSTOP));
+    }
+    return status;
+}
+
+void ReportToUninstaller(const Arguments& args, int status) {
+    const std::optional<HandOver> handOver = HandOverArgument(args);
+    ReportStatusToUninstaller(handOver, status);
+    if (handOver)
+        (void)CloseHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handOver->uninstaller)));
 }
 
 }  // namespace qs

@@ -1,24 +1,33 @@
-// The two roles of the removal: the installed uninstaller, which asks and
-// hands over, and its temporary copy, which removes the installation.
+// The two roles of the removal: the installed uninstaller, which asks, hands
+// over and waits, and its temporary copy, which removes the installation.
 #pragma once
 
 #include <string>
+
+#include "base/core/startup_args.h"
 
 namespace qs {
 
 class COXInstanceManager;
 
 // The uninstaller: asks whether to remove the product (string 6, not when
-// silent), closes its running copies without asking, and hands over to a
-// temporary copy of itself (StartRemovalCopy), which ends this process.
-// Returns the exit status when it does not hand over: the removal was declined,
-// or the copy could not be started.
+// silent), closes its running copies without asking, hands over to a temporary
+// copy of itself and waits until the copy has removed the installation.
+// Returns the copy's exit status; 1602 when the removal was declined, 1603 when
+// the copy could not be started or did not report.
 int RunUninstallerRole(COXInstanceManager& instances);
 
-// The temporary copy, started with "-delself" and the uninstaller's path: gives
-// the uninstaller time to end, has its own file deleted at the next restart,
-// deletes the uninstaller, removes the installation in the uninstaller's folder
-// (RunUninstall) and says so (string 20, not when silent). Ends the process.
-[[noreturn]] void RunRemovalCopyRole(const std::string& uninstaller);
+// The temporary copy, started with "-delself" and the uninstaller's path: has
+// its own file deleted at the next restart, removes the installation in the
+// uninstaller's folder but the running uninstaller (RunUninstall), ends the log
+// and reports its status to the uninstaller; then, once the uninstaller has
+// ended, deletes it and the installation folder, and says so (string 20, not
+// when silent). Returns the status: 0 removed, 3010 something goes at the
+// restart, 1603 something it was to remove is left.
+int RunRemovalCopyRole(const Arguments& args);
+
+// The copy's report when it cannot do its work at all (its log cannot be
+// written): the uninstaller returns this status.
+void ReportToUninstaller(const Arguments& args, int status);
 
 }  // namespace qs

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
 #include "base/win32/handles.h"
 #include "base/win32/setup_globals.h"
+#include "log/core/line_encoding.h"
 #include "wizard/core/wizard_ids.h"
 
 namespace qs {
@@ -35,7 +37,11 @@ std::string ReadAgreement(const char* path) {
         got += read;
     }
     text.resize(got);
-    return text;
+    // The publisher wrote it in the code page of the users' Windows, or in
+    // UTF-8 with its mark.
+    if (IsUtf8File(text))
+        return TextToShow(std::string_view(text).substr(kUtf8Mark.size()), CP_UTF8);
+    return TextToShow(text, SystemAnsiCodePage());
 }
 
 CAgreementDlg::CAgreementDlg() : CDialog(IDD_AGREEMENT) {}

@@ -10,8 +10,9 @@
 
 namespace qs {
 
-// The file's bytes as they are, up to kMaxAgreementBytes; empty when it cannot
-// be read.
+// The file's text, up to kMaxAgreementBytes of it, in the process's code page:
+// turned from the system's ANSI code page, or from UTF-8 when it begins with
+// the UTF-8 mark; empty when it cannot be read.
 std::string ReadAgreement(const char* path);
 
 class CAgreementDlg : public CDialog {

@@ -1,6 +1,7 @@
 #include "wizard/win32/folder_dlg.h"
 
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
 #include "base/core/product_files.h"
 #include "base/core/string_ids.h"
 #include "base/win32/com.h"
@@ -106,9 +107,16 @@ void CFolderDlg::OnBrowse() {
     RemoveFolderIfEmpty(g_setup.installFolder);
     if (item.Get() == nullptr) return;  // cancelled
 
-    char path[MAX_PATH] = {};
-    if (!SHGetPathFromIDListA(item.Get(), path)) return;  // not a folder of the file system
-    const std::string chosen = path;
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListW(item.Get(), path)) return;  // not a folder of the file system
+    // A folder whose name this Windows cannot spell in its code page, and that
+    // has no short name either, cannot be installed to.
+    const std::optional<std::string> narrow = NarrowPath(path);
+    if (!narrow) {
+        (void)AfxMessageBox(IDS_INVALID_FOLDER, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string& chosen = *narrow;
     // A folder just made in the browser goes again; the installation makes it.
     RemoveFolderIfEmpty(chosen);
 

@@ -204,11 +204,18 @@ void CSetupDlg::Install() {
     // What failed is said before the finish page, which then claims no success
     // and offers no start of a product that may not be whole.
     const bool complete = g_setup.failures.Empty();
-    if (!complete) ReportIncompleteInstallation(g_setup.failures);
+    if (!complete) {
+        ReportIncompleteInstallation(g_setup.failures);
+    } else if (g_setup.restartNeeded) {
+        // Complete once Windows has restarted: the one thing the user must do
+        // is said once, and the product, a mix of old and new files until
+        // then, is not offered to start.
+        (void)AfxMessageBox(IDS_RESTART_TO_COMPLETE, MB_OK | MB_ICONINFORMATION);
+    }
     m_btnNext.Enable(true);
     m_btnNext.SetText(LoadResString(IDS_FINISH));
     ShowItem(page, IDC_PLEASE_WAIT, false);
-    ShowItem(page, IDC_RUN_AFTER, complete);
+    ShowItem(page, IDC_RUN_AFTER, complete && !g_setup.restartNeeded);
     SetDlgItemTextA(page, IDC_READY,
                     LoadResString(complete ? IDS_INSTALLED : IDS_NOT_INSTALLED).c_str());
     SetDlgItemTextA(

@@ -2,24 +2,29 @@
 """Writes an uncompressed cabinet with the names given, as no packing tool
 would write it: for the single file's tests of hostile and damaged cabinets.
 
-    cabinet.py OUTPUT.cab NAME=CONTENT...
-    cabinet.py --single-file STUB OUTPUT.exe NAME=CONTENT...
+    cabinet.py [--utf8] OUTPUT.cab NAME=CONTENT...
+    cabinet.py [--utf8] --single-file STUB OUTPUT.exe NAME=CONTENT...
 
 With --single-file the cabinet is appended to STUB with the trailer that
 qspack writes (offset, size, CRC-32, "QSSFXCAB"), so that the stub unpacks it.
+With --utf8 the names are written in UTF-8 and marked so, as libgcab writes
+names beyond ASCII; otherwise each character is one byte (Latin-1).
 """
 import struct
 import sys
 import zlib
 
 
-def cabinet(entries):
+NAME_IS_UTF = 0x80
+
+
+def cabinet(entries, attributes=0x20):
     header_size, folder_size = 36, 8
     files = b""
     data = b""
     offset = 0
     for name, content in entries:
-        files += struct.pack("<IIHHHH", len(content), offset, 0, 0x5A21, 0, 0x20) + name + b"\0"
+        files += struct.pack("<IIHHHH", len(content), offset, 0, 0x5A21, 0, attributes) + name + b"\0"
         data += content
         offset += len(content)
     data_start = header_size + folder_size + len(files)
@@ -40,13 +45,17 @@ def single_file(stub, cab):
 
 def main():
     args = sys.argv[1:]
+    encoding, attributes = "latin-1", 0x20
+    if args[0] == "--utf8":
+        encoding, attributes = "utf-8", 0x20 | NAME_IS_UTF
+        args = args[1:]
     stub = None
     if args[0] == "--single-file":
         stub = open(args[1], "rb").read()
         args = args[2:]
     output, pairs = args[0], args[1:]
-    entries = [(p.split("=", 1)[0].encode("latin-1"), p.split("=", 1)[1].encode()) for p in pairs]
-    cab = cabinet(entries)
+    entries = [(p.split("=", 1)[0].encode(encoding), p.split("=", 1)[1].encode()) for p in pairs]
+    cab = cabinet(entries, attributes)
     with open(output, "wb") as f:
         f.write(single_file(stub, cab) if stub else cab)
 

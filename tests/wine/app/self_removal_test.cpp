@@ -45,6 +45,13 @@ std::vector<std::string> AllowedSids(const std::string& folder) {
     return sids;
 }
 
+// The command line without the hand-over's handles at its end, which differ
+// from run to run; empty when they are not there.
+std::string WithoutHandOver(const std::string& commandLine) {
+    const size_t at = commandLine.rfind(" -handover ");
+    return at == std::string::npos ? std::string() : commandLine.substr(0, at);
+}
+
 // This process's user, SYSTEM and the Administrators.
 std::vector<std::string> UserSystemAndAdministrators() {
     std::vector<std::string> sids = {"S-1-5-18", "S-1-5-32-544"};
@@ -131,12 +138,12 @@ TEST_F(RemovalCopyTest, TheSilentCopyGetsTheQuotedUninstallerAndTheSilentSwitch)
     ChildProcess running = StartUninstaller(temp, {"-s"});
     ChildProcess copy = WaitForChildOf(running);
     ASSERT_TRUE(copy.Started());
-    // Read while the copy waits for the uninstaller to end.
+    // Read while the uninstaller waits for the copy, which waits for it.
     const std::string commandLine = CommandLineOf(copy);
     EXPECT_EQ(running.Wait(), 0u);
 
     const std::string copyPath = CopyIn(temp);
-    EXPECT_EQ(commandLine, copyPath + " -delself \"" + uninstaller + "\" -s");
+    EXPECT_EQ(WithoutHandOver(commandLine), copyPath + " -delself \"" + uninstaller + "\" -s");
     EXPECT_EQ(ReadFile(copyPath), ReadFile(BuildPath("setup.exe")));
 
     EXPECT_EQ(copy.Wait(), 0u);
@@ -179,7 +186,8 @@ TEST_F(RemovalCopyTest, ATemporaryFolderWithABlankIsQuotedAndTheCopyReports) {
     ASSERT_TRUE(copy.Started());
     const std::string commandLine = CommandLineOf(copy);
     EXPECT_EQ(running.Wait(), 0u);
-    EXPECT_EQ(commandLine, "\"" + CopyIn(temp) + "\" -delself \"" + uninstaller + "\"");
+    EXPECT_EQ(WithoutHandOver(commandLine),
+              "\"" + CopyIn(temp) + "\" -delself \"" + uninstaller + "\"");
 
     std::optional<ShownMessageBox> done = WaitForMessageBox(copy);
     ASSERT_TRUE(done);
@@ -189,11 +197,11 @@ TEST_F(RemovalCopyTest, ATemporaryFolderWithABlankIsQuotedAndTheCopyReports) {
     EXPECT_EQ(copy.Wait(), 0u);
 }
 
-TEST_F(RemovalCopyTest, WithoutATemporaryFolderTheUninstallerEndsQuietly) {
+TEST_F(RemovalCopyTest, WithoutATemporaryFolderTheUninstallerEndsWithNothingRemoved) {
     // GetTempFileName cannot make a file in a folder that does not exist.
     ScopedEnvironment temp("TMP", scratch / "missing");
     ChildProcess running = ChildProcess::Start(uninstaller, {"-s"}, installFolder);
-    EXPECT_EQ(running.Wait(), 0u);
+    EXPECT_EQ(running.Wait(), 1603u) << "nothing removed is no success";
     // Ended: a copy that it had started would be listed already.
     EXPECT_FALSE(WaitForChildOf(running, std::chrono::milliseconds(0)).Started());
     EXPECT_TRUE(FileExists(uninstaller));

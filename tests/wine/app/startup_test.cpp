@@ -56,6 +56,17 @@ class StartupTest : public ::testing::Test {
 
     std::string Record(int copy) { return scratch / ("copy" + std::to_string(copy) + ".txt"); }
 
+    // What the copy recorded once it holds `count` messages: it records them in
+    // its own time, after setup may have ended.
+    std::vector<RecordedMessage> WaitForRecord(int copy, size_t count) {
+        std::vector<RecordedMessage> messages;
+        (void)WaitUntil([&] {
+            messages = ReadRecord(Record(copy));
+            return messages.size() >= count;
+        });
+        return messages;
+    }
+
     bool AskedToClose(int copy) {
         auto messages = ReadRecord(Record(copy));
         return std::find(messages.begin(), messages.end(),
@@ -94,12 +105,12 @@ TEST_F(StartupTest, SetupWithOneCopyRunningAsksAndStopsOnNo) {
 
     ExpectBox(setup, kOneCopy, {"&Yes", "&No"}, IDYES, IDNO);
     ExpectBox(setup, kAborted, {"OK"}, IDOK, IDOK);
-    EXPECT_EQ(setup.Wait(), 0u);
+    EXPECT_EQ(setup.Wait(), 1602u) << "cancelled by the user, nothing changed";
 
     EXPECT_TRUE(copies[0].Running());
     EXPECT_FALSE(AskedToClose(0));
     // Setup joined the list at its start and left it at its end.
-    EXPECT_EQ(ReadRecord(Record(0)),
+    EXPECT_EQ(WaitForRecord(0, 2),
               (std::vector<RecordedMessage>{{WM_INSTANCE_ADDED, 0, setup.Id()},
                                             {WM_INSTANCE_REMOVED, 0, setup.Id()}}));
     EXPECT_EQ(SharedList().Entries(), std::vector<uint32_t>{copies[0].Id()});
@@ -153,7 +164,7 @@ TEST_F(StartupTest, InstallSwitchMakesAnyNameTheSetup) {
         ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-install"}, scratch.Path());
     ExpectBox(setup, kOneCopy, {"&Yes", "&No"}, IDYES, IDNO);
     ExpectBox(setup, kAborted, {"OK"}, IDOK, IDOK);
-    EXPECT_EQ(setup.Wait(), 0u);
+    EXPECT_EQ(setup.Wait(), 1602u) << "cancelled by the user, nothing changed";
 }
 
 TEST_F(StartupTest, UninstallerAsksFirstAndChangesNothingOnNo) {
@@ -161,7 +172,7 @@ TEST_F(StartupTest, UninstallerAsksFirstAndChangesNothingOnNo) {
     ChildProcess uninstaller =
         ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {}, scratch.Path());
     ExpectBox(uninstaller, kConfirmUninstall, {"&Yes", "&No"}, IDNO, IDNO);
-    EXPECT_EQ(uninstaller.Wait(), 0u);
+    EXPECT_EQ(uninstaller.Wait(), 1602u);
     EXPECT_TRUE(copies[0].Running());
     EXPECT_FALSE(AskedToClose(0));
 }
@@ -184,13 +195,16 @@ TEST_F(StartupTest, UninstallerClosesCopiesWithoutAskingAboutThem) {
 
 TEST_F(StartupTest, SilentUninstallerAsksNothing) {
     std::vector<ChildProcess> copies = StartCopies(1);
-    ChildProcess uninstaller =
-        ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-S"}, scratch.Path());
-    EXPECT_EQ(uninstaller.Wait(), 0u);
-    EXPECT_EQ(copies[0].Wait(), 0u);
+    const std::string program = ProgramNamed("QshUnInst.exe");
+    ChildProcess uninstaller = ChildProcess::Start(program, {"-S"}, scratch.Path());
+    // Looked for while the uninstaller runs: the silent copy gives it a second
+    // to end and then has little to do, so it may be gone soon after.
     ChildProcess removal = WaitForChildOf(uninstaller);
     ASSERT_TRUE(removal.Started());
+    EXPECT_EQ(uninstaller.Wait(), 0u);
+    EXPECT_EQ(copies[0].Wait(), 0u);
     EXPECT_EQ(removal.Wait(), 0u) << "silent: it shows nothing";
+    EXPECT_FALSE(FileExists(program)) << "the copy deleted the uninstaller";
 }
 
 TEST_F(StartupTest, TemporaryCopyDeletesTheUninstallerAndReportsUnlessSilent) {
@@ -214,7 +228,7 @@ TEST_F(StartupTest, DelselfWithoutUninstallerIsNoTemporaryCopy) {
     ChildProcess uninstaller =
         ChildProcess::Start(ProgramNamed("QshUnInst.exe"), {"-delself"}, scratch.Path());
     ExpectBox(uninstaller, kConfirmUninstall, {"&Yes", "&No"}, IDNO, IDNO);
-    EXPECT_EQ(uninstaller.Wait(), 0u);
+    EXPECT_EQ(uninstaller.Wait(), 1602u);
 }
 
 }  // namespace

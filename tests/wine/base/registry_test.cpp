@@ -31,8 +31,9 @@ TEST(ReadRegistryString, ReadsTextsBelowTheLimitOfAnyType) {
         {"empty", REG_SZ, std::string("\0", 1), ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SetRegValue(HKEY_LOCAL_MACHINE, kKey, c.name, c.type, c.bytes);
-        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kKey, c.name), c.expected) << c.name;
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kKey, c.name), c.expected);
     }
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kKey, "missing"), "");
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Missing", "Path"), "");

@@ -16,25 +16,15 @@
 namespace qs::test {
 namespace {
 
-// A name in the system's ANSI code page with letters beyond ASCII, as a
-// publisher in Western Europe writes them.
-std::string AnsiName(const char* latin1) {
-    wchar_t wide[64] = {};
-    int length = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(latin1); *p; ++p) {
-        wide[length++] = *p;  // Latin-1 bytes are their own code points
-    }
-    char narrow[128] = {};
-    BOOL lossy = FALSE;
-    WideCharToMultiByte(CP_ACP, 0, wide, length, narrow, sizeof narrow, nullptr, &lossy);
-    return lossy ? std::string() : std::string(narrow);
-}
-
+// Names with letters beyond ASCII, as a publisher in Western Europe writes
+// them: in this program's code page (UTF-8, as setup runs), and in the log in
+// code page 1252, in which such logs have always been written.
 TEST(HostileInput, NamesBeyondAsciiAreCopiedAndRemovedLikeAnyOther) {
-    std::string folderName = AnsiName(
+    const std::string latin1Name = "Caf\xE9 \xE0 la cr\xE8me.txt";
+    std::string folderName = FromLatin1(
         "Quillsh\xF6t \xC9"
         "dition");
-    std::string fileName = AnsiName("Caf\xE9 \xE0 la cr\xE8me.txt");
+    std::string fileName = FromLatin1(latin1Name);
     if (folderName.empty() || fileName.empty()) GTEST_SKIP() << "code page " << GetACP();
     ScratchFolder scratch;
     std::string source = scratch / "package";
@@ -47,7 +37,7 @@ TEST(HostileInput, NamesBeyondAsciiAreCopiedAndRemovedLikeAnyOther) {
     EXPECT_EQ(placer.CopyMatchingFiles("*.txt", install, source), 1);
     EXPECT_EQ(ReadFile(install + "\\" + fileName), "cr\xE8me");
 
-    WriteFile(scratch / "QshUnInst.log", "File Copy: " + fileName + "\r\n");
+    WriteFile(scratch / "QshUnInst.log", "File Copy: " + latin1Name + "\r\n");
     ReplayFileRemoval(scratch / "QshUnInst.log", install);
     EXPECT_FALSE(FileExists(install + "\\" + fileName));
     EXPECT_TRUE(FileExists(source + "\\" + fileName)) << "the package is only read";
@@ -73,11 +63,11 @@ TEST(HostileInput, PathsBeyondTheLimitAreRefusedWithoutTouchingAnythingElse) {
         bool placed;
     };
     for (Case c : {Case{259, true}, Case{260, false}, Case{300, false}}) {
+        SCOPED_TRACE(c.targetLength);
         std::string name = nameFor(c.targetLength);
-        EXPECT_EQ(placer.PlaceFile("a.dll", source, folder, name), c.placed) << c.targetLength;
+        EXPECT_EQ(placer.PlaceFile("a.dll", source, folder, name), c.placed);
         EXPECT_EQ(ListFolder(folder),
-                  c.placed ? std::vector<std::string>{name} : std::vector<std::string>{})
-            << c.targetLength;
+                  c.placed ? std::vector<std::string>{name} : std::vector<std::string>{});
         RemoveTree(folder);
         CreateDirectoryA(folder.c_str(), nullptr);
     }

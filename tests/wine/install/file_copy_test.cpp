@@ -52,16 +52,17 @@ TEST_F(CopiedFileTest, KeepsTheSourcesContentsAttributesAndWriteTime) {
     };
     const std::string copyPath = scratch / "copy.tmp";
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         WriteFile(source, c.contents);
         SetWritten(source, 131000000000000000ULL);
         ASSERT_TRUE(SetFileAttributesA(source.c_str(), c.attributes));
         CopiedFile copy(buffer);
-        ASSERT_TRUE(copy.Copy(source, copyPath)) << c.what;
+        ASSERT_TRUE(copy.Copy(source, copyPath));
         copy.Close();
-        EXPECT_EQ(ReadFile(copyPath), c.contents) << c.what;
+        EXPECT_EQ(ReadFile(copyPath), c.contents);
         const Facts from = FactsOf(source), to = FactsOf(copyPath);
-        EXPECT_EQ(to.attributes, from.attributes) << c.what;
-        EXPECT_EQ(CompareFileTime(&to.written, &from.written), 0) << c.what;
+        EXPECT_EQ(to.attributes, from.attributes);
+        EXPECT_EQ(CompareFileTime(&to.written, &from.written), 0);
         ASSERT_TRUE(SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL));
         ASSERT_TRUE(SetFileAttributesA(copyPath.c_str(), FILE_ATTRIBUTE_NORMAL));
         ASSERT_TRUE(DeleteFileA(copyPath.c_str()));

@@ -97,6 +97,7 @@ TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
         {"a staging folder that goes meanwhile", [] {}, true, {"a.dll", "sub"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string a = destination + "\\a.dll", b = destination + "\\sub\\b.dll";
         WriteFile(a, "old a");
         ASSERT_TRUE(SetFileAttributesA(a.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
@@ -104,19 +105,18 @@ TEST_F(PlacementTest, AStagingFolderServesReplacementsAndGoesWithItsScope) {
         c.before();
         {
             FilePlacer installation(source, destination, failures);
-            EXPECT_TRUE(installation.PlaceFile("a.dll", source, destination)) << c.what;
+            EXPECT_TRUE(installation.PlaceFile("a.dll", source, destination));
             if (c.removedMeanwhile) {
-                EXPECT_TRUE(RemoveDirectoryA(staging.c_str())) << c.what;
+                EXPECT_TRUE(RemoveDirectoryA(staging.c_str()));
             }
-            EXPECT_TRUE(installation.PlaceFile("b.dll", source, destination, "sub\\b.dll"))
-                << c.what;
+            EXPECT_TRUE(installation.PlaceFile("b.dll", source, destination, "sub\\b.dll"));
         }
-        EXPECT_EQ(ReadFile(a), "new a") << c.what;
-        EXPECT_EQ(ReadFile(b), "new b") << c.what;
-        EXPECT_EQ(ListFolder(destination), c.after) << c.what;
-        EXPECT_EQ(ListFolder(destination + "\\sub"), std::vector<std::string>{"b.dll"}) << c.what;
-        EXPECT_EQ(ListFolder(victim), std::vector<std::string>{"copy.tmp"}) << c.what;
-        EXPECT_EQ(ReadFile(victim + "\\copy.tmp"), "someone else's") << c.what;
+        EXPECT_EQ(ReadFile(a), "new a");
+        EXPECT_EQ(ReadFile(b), "new b");
+        EXPECT_EQ(ListFolder(destination), c.after);
+        EXPECT_EQ(ListFolder(destination + "\\sub"), std::vector<std::string>{"b.dll"});
+        EXPECT_EQ(ListFolder(victim), std::vector<std::string>{"copy.tmp"});
+        EXPECT_EQ(ReadFile(victim + "\\copy.tmp"), "someone else's");
         link.reset();
         (void)DeleteFileA(staging.c_str());
     }
@@ -151,21 +151,22 @@ TEST_F(PlacementTest, AFailedCopyLeavesTheOldFileOrNoneAndNothingOfTheNewOne) {
     ChildProcess holder = StartHelper({"--hold", source + "\\a.dll"});
     ASSERT_TRUE(holder.Started());
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string folder = c.sameFolder ? source : destination;
         const std::string target = folder + "\\b.dll";
         if (c.oldContent) WriteFile(target, c.oldContent);
         const std::vector<std::string> before = ListFolder(folder);
 
         failures = FailureRecord{};
-        EXPECT_FALSE(placer.PlaceFile("a.dll", source, folder, "b.dll")) << c.what;
+        EXPECT_FALSE(placer.PlaceFile("a.dll", source, folder, "b.dll"));
         if (c.oldContent)
-            EXPECT_EQ(ReadFile(target), c.oldContent) << c.what;
+            EXPECT_EQ(ReadFile(target), c.oldContent);
         else
-            EXPECT_FALSE(FileExists(target)) << c.what;
-        EXPECT_EQ(ListFolder(folder), before) << c.what;
-        EXPECT_EQ(failures.Count(), 1) << c.what;
-        EXPECT_EQ(failures.FirstPath(), source + "\\a.dll") << c.what;
-        EXPECT_EQ(failures.FirstError(), static_cast<uint32_t>(ERROR_SHARING_VIOLATION)) << c.what;
+            EXPECT_FALSE(FileExists(target));
+        EXPECT_EQ(ListFolder(folder), before);
+        EXPECT_EQ(failures.Count(), 1);
+        EXPECT_EQ(failures.FirstPath(), source + "\\a.dll");
+        EXPECT_EQ(failures.FirstError(), static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
         DeleteFileA(target.c_str());
     }
 }
@@ -196,11 +197,12 @@ TEST_F(PlacementTest, AFailureIsNotedWithTheFileAndTheSystemsReason) {
          [&] { (void)placer.CopyMatchingFiles("*.exe", destination, source); }, "", 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         failures = FailureRecord{};
         c.place();
-        EXPECT_EQ(failures.Count(), c.path.empty() ? 0 : 1) << c.what;
-        EXPECT_EQ(failures.FirstPath(), c.path) << c.what;
-        EXPECT_EQ(failures.FirstError(), c.error) << c.what;
+        EXPECT_EQ(failures.Count(), c.path.empty() ? 0 : 1);
+        EXPECT_EQ(failures.FirstPath(), c.path);
+        EXPECT_EQ(failures.FirstError(), c.error);
     }
 }
 

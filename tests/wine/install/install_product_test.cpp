@@ -213,29 +213,28 @@ TEST_F(InstallProductTest, WithoutUninstallerOrWholeLogNoUninstallEntryUntilANex
          Installed("QshUnInst.log"), ERROR_ALREADY_EXISTS},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         RemoveTree(g_setup.installFolder);
         DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstall);
         g_setup.freshInstall = true;
         {
             ChildProcess obstacle = c.obstruct();
-            EXPECT_GE(InstallProduct(), 1) << c.what;
+            EXPECT_GE(InstallProduct(), 1);
         }
-        EXPECT_EQ(g_setup.failures.FirstPath(), c.firstFailure) << c.what;
-        EXPECT_EQ(g_setup.failures.FirstError(), c.error) << c.what;
-        EXPECT_TRUE(FileExists(Installed("Qshot6.exe"))) << c.what << ": the rest is placed";
-        EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path"), g_setup.installFolder)
-            << c.what;
+        EXPECT_EQ(g_setup.failures.FirstPath(), c.firstFailure);
+        EXPECT_EQ(g_setup.failures.FirstError(), c.error);
+        EXPECT_TRUE(FileExists(Installed("Qshot6.exe"))) << "the rest is placed";
+        EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path"), g_setup.installFolder);
         EXPECT_TRUE(GetRegString(HKEY_LOCAL_MACHINE, kAppPaths, ""));
-        EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstall)) << c.what;
+        EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstall));
 
         RemoveDirectoryA(Installed("QshUnInst.log").c_str());
         g_setup.freshInstall = false;  // found by its product key
-        EXPECT_EQ(InstallProduct(), 0) << c.what;
-        EXPECT_TRUE(g_setup.failures.Empty()) << c.what;
-        EXPECT_EQ(ReadFile(Installed("QshUnInst.exe")), "setup.exe") << c.what;
+        EXPECT_EQ(InstallProduct(), 0);
+        EXPECT_TRUE(g_setup.failures.Empty());
+        EXPECT_EQ(ReadFile(Installed("QshUnInst.exe")), "setup.exe");
         EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kUninstall, "UninstallString"),
-                  "\"" + Installed("QshUnInst.exe") + "\"")
-            << c.what;
+                  "\"" + Installed("QshUnInst.exe") + "\"");
     }
 }
 

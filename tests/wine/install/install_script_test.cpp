@@ -146,5 +146,21 @@ TEST_F(InstallScriptTest, NamesOutsideTheFoldersAreRefused) {
                                   "package\\a.txt", "victim.txt"}));
 }
 
+// On a Windows without the UTF-8 code page, a line whose name that code page
+// cannot spell places nothing, and the installation is incomplete; a line of
+// no kind that setup acts on is passed over as before.
+TEST_F(InstallScriptTest, ALineTheCodePageCannotSpellMakesTheInstallationIncomplete) {
+    if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252, not " << GetACP();
+    WriteFile(source + "\\a.txt", "a");
+    g_setup.failures = FailureRecord{};
+    Run("File Copy: a.txt\r\n\xEF\xBB\xBF# \xD0\x94\r\n"
+        "\xEF\xBB\xBF"
+        "File Copy: \xD0\x94.txt\r\n");
+    EXPECT_EQ(ListFolder(install), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(g_setup.failures.Count(), 1);
+    EXPECT_EQ(g_setup.failures.FirstPath(), source + "\\QshUnInst.log");
+    EXPECT_EQ(g_setup.failures.FirstError(), static_cast<uint32_t>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
 }  // namespace
 }  // namespace qs::test

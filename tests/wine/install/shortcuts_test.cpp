@@ -55,6 +55,80 @@ LinkInfo ReadLink(const std::string& path) {
     return info;
 }
 
+// The shell's link object as a damaged shell may give it: it refuses the
+// target and the description, and saves whatever it holds. For its lifetime it
+// is what this process gets for CLSID_ShellLink. One object serves as its own
+// class factory; its references are not counted, since it outlives every use.
+class BrokenShellLink : public IShellLinkA, public IPersistFile, public IClassFactory {
+  public:
+    BrokenShellLink() {
+        registered_ =
+            SUCCEEDED(CoRegisterClassObject(CLSID_ShellLink, static_cast<IClassFactory*>(this),
+                                            CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_));
+    }
+    ~BrokenShellLink() {
+        if (registered_) CoRevokeClassObject(cookie_);
+    }
+    bool Registered() const { return registered_; }
+    const std::wstring& SavedTo() const { return savedTo_; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IShellLinkA)
+            *object = static_cast<IShellLinkA*>(this);
+        else if (iid == IID_IPersistFile)
+            *object = static_cast<IPersistFile*>(this);
+        else if (iid == IID_IClassFactory)
+            *object = static_cast<IClassFactory*>(this);
+        else
+            return (*object = nullptr), E_NOINTERFACE;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID iid, void** object) override {
+        return QueryInterface(iid, object);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+    HRESULT STDMETHODCALLTYPE SetPath(LPCSTR) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetWorkingDirectory(LPCSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR path, BOOL) override {
+        savedTo_ = path;
+        return S_OK;
+    }
+
+    // Not asked for by the program.
+    HRESULT STDMETHODCALLTYPE GetPath(LPSTR, int, WIN32_FIND_DATAA*, DWORD) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDList(PIDLIST_ABSOLUTE*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetIDList(PCIDLIST_ABSOLUTE) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDescription(LPSTR, int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR, int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetArguments(LPSTR, int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetHotkey(WORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetHotkey(WORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetShowCmd(int*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetShowCmd(int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIconLocation(LPSTR, int, int*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetIconLocation(LPCSTR, int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetRelativePath(LPCSTR, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Resolve(HWND, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Load(LPCOLESTR, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
+
+  private:
+    bool registered_ = false;
+    DWORD cookie_ = 0;
+    std::wstring savedTo_;
+};
+
 std::vector<std::string> LogLines(const std::string& path) {
     std::vector<std::string> lines;
     std::string content = ReadFile(path), line;
@@ -231,6 +305,18 @@ TEST_F(ShortcutsTest, CreateShellLinkDropsQuotesAndRefusesWhatDoesNotFit) {
     std::string longPath = scratch / (std::string(300, 'b') + ".lnk");
     EXPECT_EQ(CreateShellLink("C:\\a.exe", longPath, {}, log), E_INVALIDARG);
     EXPECT_FALSE(FileExists(scratch / "long-target.lnk"));
+    EXPECT_EQ(LogLines(Log()), std::vector<std::string>{"Shell Link: " + link});
+}
+
+// Each refusal is shown to the user, and the shortcut is saved and logged all
+// the same.
+TEST_F(ShortcutsTest, ALinkObjectThatRefusesTheTargetOrDescriptionIsReported) {
+    BrokenShellLink broken;
+    ASSERT_TRUE(broken.Registered());
+    const std::string link = scratch / "a.lnk";
+    EXPECT_EQ(CreateShellLink("C:\\a.exe", link, {}, log), S_OK);
+    EXPECT_EQ(answered, (std::vector<std::string>{"SetPath failed!", "SetDescription failed!"}));
+    EXPECT_EQ(broken.SavedTo(), std::wstring(link.begin(), link.end()));
     EXPECT_EQ(LogLines(Log()), std::vector<std::string>{"Shell Link: " + link});
 }
 

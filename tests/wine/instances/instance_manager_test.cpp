@@ -8,7 +8,6 @@
 #include <aclapi.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "instances/win32/list_security.h"
 #include "support/shared_list.h"
@@ -25,13 +24,10 @@ uint32_t Word(const std::vector<uint8_t>& bytes, size_t offset) {
 // Waits until the stand-in's record holds the message: the stand-in handles
 // posted messages in its own time.
 bool WaitForRecorded(const std::string& record, const RecordedMessage& expected) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
+    return WaitUntil([&] {
         auto messages = ReadRecord(record);
-        if (std::find(messages.begin(), messages.end(), expected) != messages.end()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
+        return std::find(messages.begin(), messages.end(), expected) != messages.end();
+    });
 }
 
 class InstanceListTest : public ::testing::Test {

@@ -1,16 +1,12 @@
-// FindMainWindows answers for every listed process in one pass over the
-// windows. These tests hold it against the search it replaced, one pass per
-// process, over real windows of several processes: the same window must be
-// chosen for every listed ID, and registration must post the same messages to
-// the same windows.
+// FindMainWindows over real windows of several processes: for each listed ID
+// the window that a close request or a list change is posted to, and
+// registration posting to those windows.
 #include "instances/win32/main_window_finder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
-#include "instances/core/product_family.h"
 #include "instances/win32/instance_manager.h"
 #include "support/shared_list.h"
 #include "support/wine_test.h"
@@ -18,29 +14,15 @@
 namespace qs::test {
 namespace {
 
-// The main window of one process as the original design found it: the windows
-// enumerated once for this process alone, the first that passes every test.
-HWND ReferenceMainWindow(uint32_t id) {
-    struct Search {
-        DWORD id;
-        HWND found;
-    } search{id, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != s.id) return TRUE;
-            if (GetWindow(window, GW_OWNER) != nullptr) return TRUE;
-            if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return TRUE;
-            char title[kWindowTitleBuffer] = {};
-            int length = GetWindowTextA(window, title, sizeof title);
-            if (length <= 0 || !IsMainWindowTitle(std::string_view(title, length))) return TRUE;
-            s.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+// A found window as a person tells it apart: its title, and whether it belongs
+// to the process it was found for.
+std::string Described(HWND window, uint32_t id) {
+    if (window == nullptr) return "none";
+    char title[256] = {};
+    GetWindowTextA(window, title, sizeof title);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return std::string(title) + (owner == id ? "" : " (of another process)");
 }
 
 // Windows of this process that the search must look at and pass over, and two
@@ -55,7 +37,7 @@ class OwnWindows {
         RegisterClassA(&windowClass);
         // A new window goes to the top: the search meets them in the reverse order.
         HWND older = Make("Quillshot 6 - older", 0, nullptr);
-        Make("Quillshot 6 - newer", 0, nullptr);
+        newer_ = Make("Quillshot 6 - newer", 0, nullptr);
         Make("Quillshot palette", WS_EX_TOOLWINDOW, older);  // owned tool window
         Make("Quillshot 6 - owned", 0, older);
         Make("Quillshot tip", WS_EX_TOOLWINDOW, nullptr);
@@ -69,6 +51,8 @@ class OwnWindows {
     bool Made() const {
         return std::find(windows_.begin(), windows_.end(), nullptr) == windows_.end();
     }
+    // The window that the search meets first of the two it may choose.
+    HWND Newer() const { return newer_; }
 
   private:
     HWND Make(const char* title, DWORD exStyle, HWND owner) {
@@ -78,13 +62,14 @@ class OwnWindows {
         return windows_.back();
     }
     std::vector<HWND> windows_;
+    HWND newer_ = nullptr;
 };
 
 // IDs that no process has (Wine and Windows hand out multiples of four).
 constexpr uint32_t kStaleId = 4000001;
 constexpr uint32_t kNewcomer = 4000005;
 
-TEST(FindMainWindows, ChoosesForEveryIdWhatASearchPerProcessChooses) {
+TEST(FindMainWindows, FindsTheFirstUnownedWindowTitledQuillshotOfEveryListedProcess) {
     ChildProcess named = StartStandIn({.title = "Quillshot 6 - holiday.png"});
     ChildProcess bare = StartStandIn({.title = "Quillshot"});
     ChildProcess prefixed = StartStandIn({.title = "My Quillshot 6"});
@@ -99,16 +84,13 @@ TEST(FindMainWindows, ChoosesForEveryIdWhatASearchPerProcessChooses) {
                                  self,       kStaleId, named.Id(),    0};
     std::vector<HWND> found = FindMainWindows(ids);
     ASSERT_EQ(found.size(), ids.size());
+    std::vector<std::string> described;
     for (size_t slot = 0; slot < ids.size(); ++slot)
-        EXPECT_EQ(found[slot], ReferenceMainWindow(ids[slot])) << "slot " << slot;
-
-    // The comparison means something: both kinds of answer occur.
-    EXPECT_NE(found[0], nullptr);
-    EXPECT_NE(found[1], nullptr);
-    EXPECT_NE(found[4], nullptr);
-    EXPECT_EQ(found[2], nullptr);
-    EXPECT_EQ(found[3], nullptr);
-    EXPECT_EQ(found[6], nullptr);
+        described.push_back(Described(found[slot], ids[slot]));
+    EXPECT_EQ(described,
+              (std::vector<std::string>{"Quillshot 6 - holiday.png", "Quillshot 6 - newer", "none",
+                                        "none", "Quillshot", "Quillshot 6 - newer", "none",
+                                        "Quillshot 6 - holiday.png", "none"}));
 
     EXPECT_TRUE(FindMainWindows({}).empty());
 }
@@ -130,18 +112,16 @@ std::vector<std::pair<HWND, RecordedMessage>> TakePosted(UINT message) {
 // least `expected` times or time has run out.
 size_t WaitForRecordedCount(const std::string& record, const RecordedMessage& message,
                             size_t expected) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
     size_t count = 0;
-    do {
+    (void)WaitUntil([&] {
         auto messages = ReadRecord(record);
         count = std::count(messages.begin(), messages.end(), message);
-        if (count >= expected) break;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < deadline);
+        return count >= expected;
+    });
     return count;
 }
 
-TEST(FindMainWindows, RegistrationPostsWhereASearchPerProcessWould) {
+TEST(FindMainWindows, RegistrationPostsToTheMainWindowOfEveryListedProcess) {
     ASSERT_FALSE(SharedListExists()) << "a process of an earlier test still holds the list";
     ScratchFolder scratch;
     const std::string record = scratch / "product.txt";
@@ -159,21 +139,12 @@ TEST(FindMainWindows, RegistrationPostsWhereASearchPerProcessWould) {
         table.Append(kStaleId);
         table.Append(product.Id());
     });
-    std::vector<uint32_t> ids;
-    ASSERT_TRUE(manager.CopyInstanceList(ids));
     (void)TakePosted(WM_INSTANCE_ADDED);  // this process's own joining
 
-    // Where the search per process says each listed process's messages go.
-    const HWND ownMain = ReferenceMainWindow(GetCurrentProcessId());
-    ASSERT_NE(ownMain, nullptr);
-    ASSERT_NE(ReferenceMainWindow(product.Id()), nullptr);
-    ASSERT_EQ(ReferenceMainWindow(other.Id()), nullptr);
-    std::vector<std::pair<HWND, RecordedMessage>> expected;
-    for (uint32_t id : ids) {
-        if (id == GetCurrentProcessId())
-            expected.push_back({ownMain, {WM_INSTANCE_ADDED, 0, kNewcomer}});
-    }
-    ASSERT_EQ(expected.size(), 2u);
+    // This process is listed twice: its main window gets the message twice.
+    std::vector<std::pair<HWND, RecordedMessage>> expected = {
+        {own.Newer(), {WM_INSTANCE_ADDED, 0, kNewcomer}},
+        {own.Newer(), {WM_INSTANCE_ADDED, 0, kNewcomer}}};
 
     ASSERT_TRUE(manager.RegisterProcess(kNewcomer));
     EXPECT_EQ(TakePosted(WM_INSTANCE_ADDED), expected);
@@ -186,7 +157,7 @@ TEST(FindMainWindows, RegistrationPostsWhereASearchPerProcessWould) {
     EXPECT_EQ(WaitForRecordedCount(record, {WM_INSTANCE_REMOVED, 0, kNewcomer}, 2), 2u);
 
     // Nothing more arrives later: a message posted now comes after any other.
-    PostMessageA(ReferenceMainWindow(product.Id()), WM_INSTANCE_ADDED, 0, kStaleId);
+    PostMessageA(FindWindowA(nullptr, "Quillshot 6 - a.png"), WM_INSTANCE_ADDED, 0, kStaleId);
     ASSERT_EQ(WaitForRecordedCount(record, {WM_INSTANCE_ADDED, 0, kStaleId}, 1), 1u);
     auto messages = ReadRecord(record);
     EXPECT_EQ(std::count(messages.begin(), messages.end(),

@@ -67,15 +67,61 @@ TEST(AppendLogLine, DropsCtrlZAtTheEndSoTheLinesAreRead) {
         {"nothing else", "\x1A", "\r\n" + appended},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ScratchFolder scratch;
         const std::string path = scratch / "QshUnInst.log";
         WriteFile(path, c.script);
         AppendLogLine(path, "");
         AppendLogLine(path, "Made Dir: C:\\P\\Q");
-        EXPECT_EQ(ReadFile(path), c.log) << c.what;
+        EXPECT_EQ(ReadFile(path), c.log);
         LogFileReader reader(path);
         std::vector<std::string> lines = AllLines(reader);
-        EXPECT_EQ(lines.empty() ? "" : lines.back(), "Made Dir: C:\\P\\Q") << c.what;
+        EXPECT_EQ(lines.empty() ? "" : lines.back(), "Made Dir: C:\\P\\Q");
+    }
+}
+
+// Files that exist today are read in the code page they were written in, and a
+// line marked as UTF-8 in UTF-8; a line this process's code page cannot spell
+// arrives empty and says so. (This test program runs in the ANSI code page, as
+// setup does on a Windows without the UTF-8 one.)
+TEST(LogFileReader, ReadsEachLineInItsEncodingIntoTheProcesssCodePage) {
+    if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252, not " << GetACP();
+    ScratchFolder scratch;
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> lines;
+        std::vector<bool> unreadable;
+    };
+    const Case cases[] = {
+        {"a script of the code page",
+         "File Copy: caf\xE9.htm\r\n",
+         {"File Copy: caf\xE9.htm"},
+         {false}},
+        {"a marked line, and one the code page lacks",
+         "File Copy: a.txt\r\n\xEF\xBB\xBF"
+         "File Copy: caf\xC3\xA9.htm\r\n"
+         "\xEF\xBB\xBFShell Link: C:\\users\\\xD0\x94\\a.lnk\r\n",
+         {"File Copy: a.txt", "File Copy: caf\xE9.htm", ""},
+         {false, false, true}},
+        {"a UTF-8 script",
+         "\xEF\xBB\xBF# UTF-8\r\nFile Copy: caf\xC3\xA9.htm\r\n",
+         {"# UTF-8", "File Copy: caf\xE9.htm"},
+         {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = scratch / "QshUnInst.log";
+        WriteFile(path, c.file);
+        LogFileReader reader(path);
+        std::vector<std::string> lines;
+        std::vector<bool> unreadable;
+        while (auto line = reader.Next()) {
+            lines.push_back(*line);
+            unreadable.push_back(reader.LastLineUnreadable());
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(unreadable, c.unreadable);
     }
 }
 

@@ -17,6 +17,7 @@ TEST(RemoveFolderTree, RemovesAtOnceWhatIsNotInUseAndTheRestAtTheRestart) {
     };
     const Case cases[] = {{"nothing in use", false}, {"a file in use", true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string folder = scratch / (c.held ? "held" : "free");
         CreateDirectoryA(folder.c_str(), nullptr);
         CreateDirectoryA((folder + "\\help").c_str(), nullptr);
@@ -28,14 +29,14 @@ TEST(RemoveFolderTree, RemovesAtOnceWhatIsNotInUseAndTheRestAtTheRestart) {
         ChildProcess helper;
         if (c.held) {
             helper = StartHelper({"--hold", folder + "\\help\\en\\index.htm"});
-            ASSERT_TRUE(helper.Started()) << c.what;
+            ASSERT_TRUE(helper.Started());
         }
 
         RemoveFolderTree(folder);
-        EXPECT_FALSE(FileExists(folder + "\\setup.exe")) << c.what;
-        EXPECT_FALSE(FileExists(folder + "\\readonly.txt")) << c.what;
-        EXPECT_EQ(FileExists(folder), c.held) << c.what;
-        EXPECT_EQ(FileExists(folder + "\\help\\en\\index.htm"), c.held) << c.what;
+        EXPECT_FALSE(FileExists(folder + "\\setup.exe"));
+        EXPECT_FALSE(FileExists(folder + "\\readonly.txt"));
+        EXPECT_EQ(FileExists(folder), c.held);
+        EXPECT_EQ(FileExists(folder + "\\help\\en\\index.htm"), c.held);
         helper.Kill();
     }
 

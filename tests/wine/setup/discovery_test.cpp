@@ -33,10 +33,11 @@ TEST(FindInstalledFolder, ReadsPathThenAppPaths) {
         {"Path too long to read", std::string(260, 'p'), "C:\\Tools\\Qshot6.exe", "C:\\Tools"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         RegistrySandbox sandbox;
         if (c.path) SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path", *c.path);
         if (c.appPath) SetRegString(HKEY_LOCAL_MACHINE, kProductAppPathKey, nullptr, *c.appPath);
-        EXPECT_EQ(FindInstalledFolder(), c.expected) << c.what;
+        EXPECT_EQ(FindInstalledFolder(), c.expected);
     }
 }
 
@@ -76,8 +77,9 @@ TEST(ReadFileVersion, ReadsTheFixedFileVersionOfRealExecutables) {
         {"", {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         ProductVersion version = ReadFileVersion(c.path);
-        EXPECT_EQ(FormatVersion(version), FormatVersion(c.expected)) << c.path;
+        EXPECT_EQ(FormatVersion(version), FormatVersion(c.expected));
     }
 }
 

@@ -114,6 +114,7 @@ class RunSetupTest : public ::testing::Test {
         started.clear();
         installs = wizards = 0;
         installFails = false;
+        installWaitsForRestart = false;
         answer = IDYES;
         wizardFinishes = true;
     }
@@ -151,6 +152,7 @@ class RunSetupTest : public ::testing::Test {
         if (homePage) WriteFile(g_setup.installFolder + "\\HomePage.url", *homePage);
         if (installFails)
             g_setup.failures.Note(g_setup.installFolder + "\\QshUnInst.exe", ERROR_DISK_FULL);
+        if (installWaitsForRestart) g_setup.restartNeeded = true;
     }
 
     // The exit status.
@@ -169,7 +171,8 @@ class RunSetupTest : public ::testing::Test {
     const std::string commonPrograms = scratch / "All Programs";
 
     std::optional<std::string> homePage;
-    bool installFails = false;  // the install procedure notes a failure
+    bool installFails = false;            // the install procedure notes a failure
+    bool installWaitsForRestart = false;  // a new file waits for the restart
     int answer = IDYES;
     bool wizardFinishes = true;
 
@@ -220,18 +223,19 @@ TEST_F(RunSetupTest, FreshInstallationOpensTheInstallPageWithTheShortcutsQuery) 
          kScriptPage + "?id=1%22%20--new-window%20%22file:///C:/x%23frag"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.homePage.value_or("no file"));
         Reset();
         homePage = c.homePage;
         RemoveTree(freshFolder);
         Run();
-        EXPECT_EQ(opened, std::vector<std::string>{c.page}) << c.homePage.value_or("no file");
+        EXPECT_EQ(opened, std::vector<std::string>{c.page});
     }
 }
 
 TEST_F(RunSetupTest, CancelledWizardEndsSetupWithoutPageOrProduct) {
     wizardFinishes = false;
     const std::string before = CurrentFolder();
-    EXPECT_EQ(Run({"-runafter"}), 0);
+    EXPECT_EQ(Run({"-runafter"}), 1602) << "cancelled by the user, nothing changed";
     EXPECT_EQ(wizards, 1);
     EXPECT_TRUE(g_setup.runAfter);
     EXPECT_TRUE(opened.empty());
@@ -252,29 +256,55 @@ TEST_F(RunSetupTest, SilentFreshInstallationIsForAllUsersAndStartsTheProduct) {
     EXPECT_EQ(started[0].program, freshFolder + "\\Qshot6.exe");
     EXPECT_EQ(started[0].commandLine, "\"" + freshFolder + "\\Qshot6.exe\"");
     EXPECT_EQ(started[0].folder, freshFolder);
+
+    // Nobody is there to use a product that a quiet run would start.
+    Reset(/*silent=*/true);
+    g_setup.quiet = true;
+    EXPECT_EQ(Run({"-runafter"}), 0);
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(started.empty());
 }
 
 // The exit status says whether everything was placed, silent or through the
-// wizard. An incomplete installation opens no page and starts no product.
-TEST_F(RunSetupTest, AnIncompleteInstallationEndsWith1603WithoutPageOrProduct) {
+// wizard, and whether a restart completes the installation. An incomplete
+// installation opens no page and starts no product; one whose new file waits
+// for the restart starts no product, a mix of old and new files until then.
+TEST_F(RunSetupTest, TheExitStatusSaysWhetherTheInstallationIsCompleteNowOrAtTheRestart) {
     struct Case {
+        const char* what;
         bool silent;
         bool fails;
+        bool restart;
         int status;
+        size_t productsStarted;
+        size_t pagesOpened;
     };
     const Case cases[] = {
-        {true, false, 0}, {true, true, 1603}, {false, false, 0}, {false, true, 1603}};
+        {"silent", true, false, false, 0, 1, 0},
+        {"silent, fails", true, true, false, 1603, 0, 0},
+        {"wizard", false, false, false, 0, 1, 1},
+        {"wizard, fails", false, true, false, 1603, 0, 0},
+        // A new file waits for the restart: the product is not started, a mix
+        // of old and new files until then.
+        {"silent, restart", true, false, true, 3010, 0, 0},
+        {"wizard, restart", false, false, true, 3010, 0, 1},
+        {"wizard, fails, restart", false, true, true, 1603, 0, 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.silent ? "silent" : "wizard") + (c.fails ? ", fails" : ""));
+        SCOPED_TRACE(c.what);
         Reset(c.silent);
         installFails = c.fails;
+        installWaitsForRestart = c.restart;
         EXPECT_EQ(Run({"-runafter"}), c.status);
-        EXPECT_EQ(started.size(), c.fails ? 0u : 1u);
-        EXPECT_EQ(opened.size(), c.fails || c.silent ? 0u : 1u);
+        EXPECT_EQ(started.size(), c.productsStarted);
+        EXPECT_EQ(opened.size(), c.pagesOpened);
     }
 }
 
 TEST_F(RunSetupTest, EarlierInstallationByVersion) {
+    // What setup goes on to do: the wizard, the silent installation, or nothing
+    // (it ends where it started, and keeps the package's scope).
+    enum class Then { kWizard, kInstall, kNothing };
     struct Case {
         const char* what;
         std::string installed;
@@ -282,50 +312,77 @@ TEST_F(RunSetupTest, EarlierInstallationByVersion) {
         bool silent;
         int answer;
         std::string question;  // empty: none
-        bool goesOn;
+        Then then;
         bool upgrade;
         std::vector<std::string> pages;
     };
     const Case cases[] = {
-        {"newer", "6.1.0.0", "6.30.2.0", false, IDYES, "", true, true, {kInstalledPage}},
-        {"same, Yes", "6.30.2.0", "6.30.2.0", false, IDYES, kSameVersion, true, false, {}},
-        {"same, No", "6.30.2.0", "6.30.2.0", false, IDNO, kSameVersion, false, false, {}},
-        {"older, Yes", "6.1.0.0", "6.0.9.0", false, IDYES, kOlderVersion, true, false, {}},
-        {"older, No", "6.1.0.0", "6.0.9.0", false, IDNO, kOlderVersion, false, false, {}},
-        {"older, closed", "6.1.0.0", "6.0.9.0", false, IDCANCEL, kOlderVersion, false, false, {}},
-        {"silent over older", "6.1.0.0", "6.0.9.0", true, IDYES, "", true, true, {}},
-        {"silent over the same", "6.30.2.0", "6.30.2.0", true, IDYES, "", true, true, {}},
-        {"no installed executable", "", "6.0.9.0", false, IDYES, "", true, true, {kInstalledPage}},
+        {"newer", "6.1.0.0", "6.30.2.0", false, IDYES, "", Then::kWizard, true, {kInstalledPage}},
+        {"same, Yes", "6.30.2.0", "6.30.2.0", false, IDYES, kSameVersion, Then::kWizard, false, {}},
+        {"same, No", "6.30.2.0", "6.30.2.0", false, IDNO, kSameVersion, Then::kNothing, false, {}},
+        {"older, Yes", "6.1.0.0", "6.0.9.0", false, IDYES, kOlderVersion, Then::kWizard, false, {}},
+        {"older, No", "6.1.0.0", "6.0.9.0", false, IDNO, kOlderVersion, Then::kNothing, false, {}},
+        {"older, closed",
+         "6.1.0.0",
+         "6.0.9.0",
+         false,
+         IDCANCEL,
+         kOlderVersion,
+         Then::kNothing,
+         false,
+         {}},
+        {"silent over older", "6.1.0.0", "6.0.9.0", true, IDYES, "", Then::kInstall, true, {}},
+        {"silent over the same", "6.30.2.0", "6.30.2.0", true, IDYES, "", Then::kInstall, true, {}},
+        {"no installed executable",
+         "",
+         "6.0.9.0",
+         false,
+         IDYES,
+         "",
+         Then::kWizard,
+         true,
+         {kInstalledPage}},
     };
     // The shortcut's query is not used after an upgrade.
     homePage = "URL=http://www.brackenfold.com/?src=cd\r\n";
     SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers", "B");
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Reset(c.silent);
         answer = c.answer;
         InstallEarlier(earlier, c.installed);
         MakePackage(c.product);
         const std::string before = CurrentFolder();
-        Run({"-runafter"});
+        EXPECT_EQ(Run({"-runafter"}), c.then == Then::kNothing ? 1602 : 0);
 
-        EXPECT_EQ(g_setup.installFolder, earlier) << c.what;
-        EXPECT_FALSE(g_setup.freshInstall) << c.what;
-        EXPECT_EQ(g_setup.upgradeFromOlder, c.upgrade) << c.what;
+        EXPECT_EQ(g_setup.installFolder, earlier);
+        EXPECT_FALSE(g_setup.freshInstall);
+        EXPECT_EQ(g_setup.upgradeFromOlder, c.upgrade);
         if (c.question.empty()) {
-            EXPECT_TRUE(boxes.empty()) << c.what;
+            EXPECT_TRUE(boxes.empty());
         } else {
-            ASSERT_EQ(boxes.size(), 1u) << c.what;
-            EXPECT_EQ(boxes[0].text, c.question) << c.what;
-            EXPECT_EQ(boxes[0].caption, "Quillshot Setup") << c.what;
-            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION)) << c.what;
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.question);
+            EXPECT_EQ(boxes[0].caption, "Quillshot Setup");
+            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
         }
-        EXPECT_EQ(wizards, !c.silent && c.goesOn ? 1 : 0) << c.what;
-        EXPECT_EQ(installs, c.silent && c.goesOn ? 1 : 0) << c.what;
-        EXPECT_EQ(opened, c.pages) << c.what;
-        // Silent or not, an earlier installation keeps its own scope.
-        EXPECT_EQ(g_setup.allUsers, c.goesOn) << c.what;
-        EXPECT_EQ(started.size(), c.goesOn ? 1u : 0u) << c.what;
-        EXPECT_EQ(CurrentFolder(), c.goesOn ? earlier : before) << c.what;
+        EXPECT_EQ(wizards, c.then == Then::kWizard ? 1 : 0);
+        EXPECT_EQ(installs, c.then == Then::kInstall ? 1 : 0);
+        EXPECT_EQ(opened, c.pages);
+        if (c.then == Then::kNothing) {
+            // The package's scope (not for all users), nothing started, the
+            // folder it started in.
+            EXPECT_FALSE(g_setup.allUsers);
+            EXPECT_TRUE(started.empty());
+            EXPECT_EQ(CurrentFolder(), before);
+        } else {
+            // Silent or not, an earlier installation keeps its own scope, and
+            // the product is started from it.
+            EXPECT_TRUE(g_setup.allUsers);
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_EQ(started[0].program, earlier + "\\Qshot6.exe");
+            EXPECT_EQ(CurrentFolder(), earlier);
+        }
     }
 }
 
@@ -342,13 +399,13 @@ TEST_F(RunSetupTest, ScopeOfAnEarlierInstallationReplacesTheSwitch) {
     };
     InstallEarlier(earlier, "6.1.0.0");
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or("(none)") + (c.allUsersSwitch ? " -allusers" : ""));
         Reset();
         UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_SET_VALUE);
         RegDeleteValueA(key.Get(), "AllUsers");
         if (c.value) SetRegString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers", *c.value);
         Run(c.allUsersSwitch ? std::vector<std::string>{"-allusers"} : std::vector<std::string>{});
-        EXPECT_EQ(g_setup.allUsers, c.allUsers)
-            << c.value.value_or("(none)") << (c.allUsersSwitch ? " -allusers" : "");
+        EXPECT_EQ(g_setup.allUsers, c.allUsers);
     }
     // Without an earlier installation the switch counts.
     RemoveTree(earlier);
@@ -370,10 +427,9 @@ TEST_F(RunSetupTest, SwitchesSetTheirFlags) {
 
 TEST_F(RunSetupTest, InstallFolderSwitch) {
     const std::string target = scratch / "Target";
-    const std::string missing = scratch / "Missing";
-    const std::string file = scratch / "Target.txt";
+    const std::string missing = scratch / "Apps\\Quillshot";
     CreateDirectoryA(target.c_str(), nullptr);
-    WriteFile(file, "not a folder");
+    const std::string relative = CurrentFolder() + "\\Relative";
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -382,20 +438,22 @@ TEST_F(RunSetupTest, InstallFolderSwitch) {
     const Case cases[] = {
         {"an existing folder", {"-instdir", target}, target},
         {"one trailing backslash goes", {"-instdir", target + "\\"}, target},
-        {"a missing folder is ignored", {"-instdir", missing}, freshFolder},
-        {"a file is no folder", {"-instdir", file}, freshFolder},
+        // Rather than an installation elsewhere that reports success.
+        {"a missing folder is taken: the installation makes it", {"-instdir", missing}, missing},
+        {"a relative folder is taken from the current folder", {"-instdir", "Relative"}, relative},
         {"capitals are not the switch", {"-INSTDIR", target}, freshFolder},
-        {"a later unusable one cancels", {"-instdir", target, "-instdir", missing}, freshFolder},
+        {"a later one wins", {"-instdir", target, "-instdir", missing}, missing},
         {"last argument", {"-runafter", "-instdir"}, freshFolder},
-        {"the folder is a switch in its own turn", {"-instdir", "-runafter"}, freshFolder},
         {"a drive root becomes the drive", {"-instdir", "C:\\"}, "C:"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Reset();
         Run(c.args);
-        EXPECT_EQ(g_setup.installFolder, c.folder) << c.what;
-        EXPECT_TRUE(g_setup.freshInstall) << c.what;
-        EXPECT_EQ(opened, std::vector<std::string>{kInstalledPage}) << c.what;
+        EXPECT_EQ(g_setup.installFolder, c.folder);
+        EXPECT_TRUE(g_setup.freshInstall);
+        EXPECT_EQ(opened, std::vector<std::string>{kInstalledPage});
+        RemoveTree(relative);
     }
 }
 
@@ -482,6 +540,7 @@ TEST_F(RunSetupTest, ProgramGroupOfTheEarlierInstallation) {
         {"Startup unreadable", user + "Tools\\Q.lnk\n", {}, false, false, "Quillshot 6"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Reset();
         InstallEarlier(earlier, "6.1.0.0");
         DeleteFileA((earlier + "\\QshUnInst.log").c_str());
@@ -499,7 +558,7 @@ TEST_F(RunSetupTest, ProgramGroupOfTheEarlierInstallation) {
             RegDeleteValueA(key.Get(), startup);
         }
         Run();
-        EXPECT_EQ(g_setup.programGroup, c.group) << c.what;
+        EXPECT_EQ(g_setup.programGroup, c.group);
     }
 }
 
@@ -507,32 +566,29 @@ TEST_F(RunSetupTest, ProgramGroupOfTheEarlierInstallation) {
 // this test program, which reports what it showed and opened on its error
 // output. The child reads this prefix's registry, which holds no installation,
 // and its package folder does not exist: no product, no script.
-TEST(RunSetupDeathTest, DamagedPackageShowsItsMessageOpensTheHomePageAndEndsWithOne) {
+// A damaged package is said and the maker's home page opened, silent or not;
+// a quiet run, where nobody would see either, only ends, at once.
+TEST_F(RunSetupTest, DamagedPackageEndsWithOneAndIsToldUnlessTheRunIsQuiet) {
     const std::string damaged =
         "This setup files are damaged, installation aborted.\n\nPlease "
         "download the product again from " QS_MAKER_SITE " and re-try the setup.";
-    auto run = [&] {
-        g_setup = SetupContext{};
-        const EffectsForTesting effects({
-            .messageBox =
-                [&](const MessageBoxRequest& box) {
-                    std::fprintf(stderr, "box %u %s %s\n", box.type,
-                                 box.text == damaged ? "damaged" : box.text.c_str(),
-                                 box.caption.c_str());
-                    return IDOK;
-                },
-            .sourceFolder = [] { return std::string("C:\\no-such-package"); },
-            .openAddress =
-                [](const std::string& address, LaunchRoute) {
-                    std::fprintf(stderr, "open %s\n", address.c_str());
-                    return true;
-                },
-        });
-        RunSetup({"setup.exe", "-runafter"});
-    };
-    const std::string expected = "box " + std::to_string(MB_OK | MB_ICONSTOP) +
-                                 " damaged Quillshot Setup\nopen " QS_MAKER_SITE "\n";
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), expected);
+    MakePackage("");
+    for (const bool quiet : {false, true}) {
+        Reset(/*silent=*/quiet);
+        g_setup.quiet = quiet;
+        EXPECT_EQ(Run({"-runafter"}), 1) << quiet;
+        EXPECT_EQ(installs + wizards, 0) << quiet;
+        EXPECT_TRUE(started.empty()) << quiet;
+        if (quiet) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(opened.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, damaged);
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(opened, std::vector<std::string>{kSite});
+    }
 }
 
 }  // namespace

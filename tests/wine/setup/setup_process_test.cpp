@@ -93,16 +93,17 @@ TEST_F(SetupProcessTest, DamagedPackageIsRefusedWithTheHomePageAndExitStatusOne)
     // This process holds the instance list, so that it shows whether setup left it.
     SharedList list = SharedList::Create();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         MakePackage(c.exe, c.script);
         ChildProcess setup =
             StartSetup(c.silent ? std::vector<std::string>{"-s"} : std::vector<std::string>{});
         std::optional<ShownMessageBox> box = WaitForMessageBox(setup);
-        ASSERT_TRUE(box) << c.what;
-        EXPECT_EQ(box->caption, "Quillshot Setup") << c.what;
-        EXPECT_EQ(box->text, kDamaged) << c.what;
-        EXPECT_EQ(box->buttons, std::vector<std::string>{"OK"}) << c.what;
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->caption, "Quillshot Setup");
+        EXPECT_EQ(box->text, kDamaged);
+        EXPECT_EQ(box->buttons, std::vector<std::string>{"OK"});
         Answer(*box, IDOK);
-        EXPECT_EQ(setup.Wait(), 1u) << c.what;
+        EXPECT_EQ(setup.Wait(), 1u);
 
         std::vector<RecordedStart> starts = WaitForStarts(record, 1);
         ASSERT_EQ(starts.size(), 1u) << c.what;
@@ -150,14 +151,14 @@ TEST_F(SetupProcessTest, SilentSetupThatCannotPlaceEverythingEndsWith1603) {
 TEST_F(SetupProcessTest, SetupFromASoundPackageGoesOnToTheWizard) {
     MakePackage(StandInPath());
     ChildProcess setup = StartSetup({});
-    // The wizard is a dialog of its own; until it exists, setup ends as if it
-    // had been cancelled. Either way the package is not refused.
-    if (std::optional<ShownMessageBox> window = WaitForMessageBox(setup)) {
-        EXPECT_NE(window->text, kDamaged);
-        setup.Kill();
-    } else {
-        EXPECT_EQ(setup.Wait(), 0u);
-    }
+    // The first window that setup shows is the wizard's welcome page, not a
+    // refusal.
+    std::optional<ShownMessageBox> wizard = WaitForMessageBox(setup);
+    ASSERT_TRUE(wizard) << "setup showed no window";
+    EXPECT_EQ(wizard->caption, "Quillshot Setup");
+    EXPECT_EQ(wizard->buttons, (std::vector<std::string>{"&Next >", "Cancel"}));
+    EXPECT_TRUE(setup.Running()) << "the wizard waits for the user";
+    setup.Kill();
     EXPECT_TRUE(ReadStarts(record).empty()) << "nothing is opened before the installation";
 }
 

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -53,12 +52,11 @@ inline std::vector<RecordedStart> ReadStarts(const std::string& record) {
 // Waits until the record holds `count` starts (polling: the recorder is no
 // child of this process) and returns them.
 inline std::vector<RecordedStart> WaitForStarts(const std::string& record, size_t count) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    std::vector<RecordedStart> starts = ReadStarts(record);
-    while (starts.size() < count && std::chrono::steady_clock::now() < deadline) {
-        Sleep(20);
+    std::vector<RecordedStart> starts;
+    (void)WaitUntil([&] {
         starts = ReadStarts(record);
-    }
+        return starts.size() >= count;
+    });
     return starts;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "base/core/startup_args.h"
 #include "base/win32/ansi_code_page.h"
 
 namespace qs::test {
@@ -29,24 +30,6 @@ std::string UniqueName(const char* kind) {
     return name;
 }
 
-// Quoting by the rules that the C runtime uses to split a command line.
-std::string QuoteArgument(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    return quoted + "\"";
-}
-
 std::string WindowText(HWND window) {
     char text[1024] = {};
     int length = GetWindowTextA(window, text, sizeof text);
@@ -54,6 +37,15 @@ std::string WindowText(HWND window) {
 }
 
 }  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        Sleep(10);
+    }
+    return true;
+}
 
 std::string BuildPath(const std::string& relative) {
     std::string path = ModuleFolder() + "..\\" + relative;
@@ -81,11 +73,13 @@ ChildProcess::~ChildProcess() {
 }
 
 ChildProcess ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& folder) {
-    std::string commandLine = QuoteArgument(program);
-    for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
+                                 const std::string& folder, const std::string& desktop) {
+    std::string commandLine = QuoteForCommandLine(program);
+    for (const std::string& arg : args) commandLine += " " + QuoteForCommandLine(arg);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    std::string desktopName = desktop;
+    if (!desktopName.empty()) startup.lpDesktop = desktopName.data();
     PROCESS_INFORMATION info = {};
     ChildProcess child;
     if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -95,6 +89,23 @@ ChildProcess ChildProcess::Start(const std::string& program, const std::vector<s
         child.id_ = info.dwProcessId;
     }
     return child;
+}
+
+HiddenWindowStation::HiddenWindowStation() {
+    desktopName_ = "QsHidden" + std::to_string(GetCurrentProcessId());
+    station_ = CreateWindowStationA(desktopName_.c_str(), 0, WINSTA_ALL_ACCESS, nullptr);
+    if (station_ == nullptr) return;
+    // A desktop is made on the station of the process that makes it.
+    HWINSTA own = GetProcessWindowStation();
+    if (!SetProcessWindowStation(station_)) return;
+    desktop_ = CreateDesktopA("Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    SetProcessWindowStation(own);
+    desktopName_ += "\\Default";
+}
+
+HiddenWindowStation::~HiddenWindowStation() {
+    if (desktop_ != nullptr) CloseDesktop(desktop_);
+    if (station_ != nullptr) CloseWindowStation(station_);
 }
 
 ChildProcess ChildProcess::Adopt(DWORD id) {
@@ -127,19 +138,21 @@ void ChildProcess::Kill() {
 }
 
 ChildProcess WaitForChildOf(const ChildProcess& parent, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-        PROCESSENTRY32 entry = {};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = snapshot && Process32First(snapshot.Get(), &entry); more;
-             more = Process32Next(snapshot.Get(), &entry)) {
-            if (entry.th32ParentProcessID == parent.Id() && entry.th32ProcessID != parent.Id())
-                return ChildProcess::Adopt(entry.th32ProcessID);
-        }
-        Sleep(10);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return {};
+    DWORD child = 0;
+    WaitUntil(
+        [&] {
+            UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+            PROCESSENTRY32 entry = {};
+            entry.dwSize = sizeof entry;
+            for (BOOL more = snapshot && Process32First(snapshot.Get(), &entry); more;
+                 more = Process32Next(snapshot.Get(), &entry)) {
+                if (entry.th32ParentProcessID == parent.Id() && entry.th32ProcessID != parent.Id())
+                    child = entry.th32ProcessID;
+            }
+            return child != 0;
+        },
+        timeout);
+    return child != 0 ? ChildProcess::Adopt(child) : ChildProcess{};
 }
 
 namespace {
@@ -180,12 +193,12 @@ std::optional<std::string> ReadCommandLine(HANDLE process) {
 }  // namespace
 
 std::string CommandLineOf(const ChildProcess& process) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (std::optional<std::string> line = ReadCommandLine(process.Handle())) return *line;
-        if (WaitForSingleObject(process.Handle(), 10) == WAIT_OBJECT_0) break;
-    }
-    return {};
+    std::optional<std::string> line;
+    WaitUntil([&] {
+        line = ReadCommandLine(process.Handle());
+        return line || !process.Running();
+    });
+    return line.value_or("");
 }
 
 ChildProcess StartHelper(const std::vector<std::string>& options) {
@@ -233,10 +246,9 @@ std::optional<ShownMessageBox> WaitForMessageBox(const ChildProcess& process) {
     struct Search {
         DWORD id;
         HWND found;
-    };
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        Search search{process.Id(), nullptr};
+    } search{process.Id(), nullptr};
+    // A process that ends shows nothing more.
+    WaitUntil([&] {
         EnumWindows(
             [](HWND window, LPARAM param) -> BOOL {
                 auto& s = *reinterpret_cast<Search*>(param);
@@ -253,33 +265,27 @@ std::optional<ShownMessageBox> WaitForMessageBox(const ChildProcess& process) {
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
-            ShownMessageBox box;
-            box.window = search.found;
-            box.caption = WindowText(search.found);
-            box.text = WindowText(GetDlgItem(search.found, 0xFFFF));
-            for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
-                HWND button = GetDlgItem(search.found, id);
-                if (button == nullptr || !IsWindowVisible(button)) continue;
-                box.buttons.push_back(WindowText(button));
-                if ((GetWindowLongA(button, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON) {
-                    box.defaultButton = id;
-                }
-            }
-            return box;
-        }
-        // Waiting on the process itself: a process that ends shows nothing more.
-        if (WaitForSingleObject(process.Handle(), 20) == WAIT_OBJECT_0) return std::nullopt;
+        return search.found != nullptr || !process.Running();
+    });
+    if (search.found == nullptr) return std::nullopt;
+    ShownMessageBox box;
+    box.window = search.found;
+    box.caption = WindowText(search.found);
+    box.text = WindowText(GetDlgItem(search.found, 0xFFFF));
+    for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+        HWND button = GetDlgItem(search.found, id);
+        if (button == nullptr || !IsWindowVisible(button)) continue;
+        box.buttons.push_back(WindowText(button));
+        if ((GetWindowLongA(button, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON) box.defaultButton = id;
     }
-    return std::nullopt;
+    return box;
 }
 
 void Answer(const ShownMessageBox& box, int button) {
     PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box.window, button)));
     // Gone before the caller looks for the next one.
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (IsWindow(box.window) && std::chrono::steady_clock::now() < deadline) Sleep(10);
+    (void)WaitUntil([&] { return !IsWindow(box.window); });
 }
 
 bool CarryOutRestartOperations() {
@@ -325,8 +331,8 @@ std::string UnixPath(const std::string& path) {
 // process to wait on.
 bool RunUnix(const std::string& program, const std::vector<std::string>& args,
              const std::function<bool()>& done) {
-    std::string commandLine = QuoteArgument(program);
-    for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
+    std::string commandLine = QuoteForCommandLine(program);
+    for (const std::string& arg : args) commandLine += " " + QuoteForCommandLine(arg);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
@@ -336,12 +342,7 @@ bool RunUnix(const std::string& program, const std::vector<std::string>& args,
     }
     if (info.hThread != nullptr) CloseHandle(info.hThread);
     if (info.hProcess != nullptr) CloseHandle(info.hProcess);
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Sleep(10);
-    }
-    return true;
+    return WaitUntil(done);
 }
 
 }  // namespace
@@ -439,6 +440,19 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
+}
+
+std::string FromLatin1(std::string_view latin1) {
+    std::wstring wide;
+    for (const char c : latin1) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    BOOL lossy = FALSE;
+    const bool utf8 = GetACP() == CP_UTF8;
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), size,
+                        nullptr, utf8 ? nullptr : &lossy);
+    return lossy ? std::string() : narrow;
 }
 
 }  // namespace qs::test

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ namespace qs::test {
 
 using namespace std::chrono_literals;
 constexpr auto kPatience = 15s;  // how long a test waits for another process
+
+// Asks the condition again and again, a few milliseconds apart, until it holds
+// or the time runs out: for what another process does in its own time. True when
+// it held; asked at least once, even with no time given.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = kPatience);
 
 // A file of the build folder, by its path relative to it ("setup.exe",
 // "fixtures/helper.exe").
@@ -45,9 +52,10 @@ class ChildProcess {
     ~ChildProcess();
 
     // Starts program with the arguments (quoted as needed) in the given folder
-    // (the current one when empty). Check Started().
+    // (the current one when empty), on the given desktop ("Station\\Desktop";
+    // this process's when empty). Check Started().
     static ChildProcess Start(const std::string& program, const std::vector<std::string>& args,
-                              const std::string& folder = {});
+                              const std::string& folder = {}, const std::string& desktop = {});
     // Takes charge of a running process that the test did not start itself.
     // Check Started().
     static ChildProcess Adopt(DWORD id);
@@ -63,6 +71,27 @@ class ChildProcess {
   private:
     UniqueHandle process_;
     uint32_t id_ = 0;
+};
+
+// A window station of the test's own with a desktop in it, as a service or a
+// deployment agent running as SYSTEM has one: a program started there
+// (ChildProcess::Start with Desktop()) shows its windows where no person sees
+// them, and its station is not visible. Closed with the object.
+class HiddenWindowStation {
+  public:
+    HiddenWindowStation();
+    ~HiddenWindowStation();
+    HiddenWindowStation(const HiddenWindowStation&) = delete;
+    HiddenWindowStation& operator=(const HiddenWindowStation&) = delete;
+
+    bool Made() const { return station_ != nullptr && desktop_ != nullptr; }
+    // "Station\\Default", for STARTUPINFO's lpDesktop.
+    const std::string& Desktop() const { return desktopName_; }
+
+  private:
+    HWINSTA station_ = nullptr;
+    HDESK desktop_ = nullptr;
+    std::string desktopName_;
 };
 
 // The first process that the parent started, as soon as it shows up; not
@@ -131,7 +160,7 @@ void Answer(const ShownMessageBox& box, int button);
 // Carries out the prefix's pending restart-time file operations (delayed moves
 // and the [rename] section of WININIT.INI) as a restart of Windows would, with
 // `wineboot -r`; true when it ran through. It runs every pending operation of
-// the prefix: tests that call it hold the restart_queue lock.
+// the prefix: tests that call it are RESTART tests (tests/wine/CMakeLists.txt).
 bool CarryOutRestartOperations();
 
 // A folder of its own for one test, removed with everything in it afterwards.
@@ -176,6 +205,10 @@ std::vector<std::string> ListFolder(const std::string& folder, bool recursive = 
 // (which is the order a pattern's files are placed in).
 std::vector<std::string> SearchOrder(const std::string& pattern);
 bool FileExists(const std::string& path);
+// Text whose bytes are Latin-1 characters ("Caf\xE9"), in this process's code
+// page: the same bytes in code page 1252, UTF-8 in a test program that runs in
+// UTF-8 as setup does. Empty when the code page cannot spell it.
+std::string FromLatin1(std::string_view latin1);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 

@@ -231,10 +231,9 @@ TEST_F(RegistryCleanup, RestoreFileAssociationsGivesUsersTypesBack) {
     RestoreFileAssociations();
 
     for (const Case& c : cases) {
-        EXPECT_EQ(GetRegString(fileExts.Get(), c.type.extension, "Application"), c.program)
-            << c.type.extension;
-        EXPECT_EQ(GetRegString(fileExts.Get(), c.type.extension, "QshotOld"), c.previous)
-            << c.type.extension;
+        SCOPED_TRACE(c.type.extension);
+        EXPECT_EQ(GetRegString(fileExts.Get(), c.type.extension, "Application"), c.program);
+        EXPECT_EQ(GetRegString(fileExts.Get(), c.type.extension, "QshotOld"), c.previous);
     }
     UniqueKey png = OpenRegKey(fileExts.Get(), ".png", KEY_READ);
     DWORD type = 0, size = 0;

@@ -239,7 +239,7 @@ class RealBrowserTest : public FolderPageTest {
     HWND OpenBrowser() {
         PostMessageA(PageItem(IDC_BROWSE), BM_CLICK, 0, 0);
         HWND browser = nullptr;
-        Eventually([&] {
+        WaitUntil([&] {
             browser = FindWindowA("#32770", "Browse for Folder");
             return browser != nullptr && IsWindowVisible(browser);
         });
@@ -280,7 +280,7 @@ TEST_F(RealBrowserTest, PreselectsTheDestinationAndReturnsTheChosenFolder) {
     EXPECT_EQ(Text(entry), chosen.substr(3)) << "the destination is pre-selected";
 
     PostMessageA(browser, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(Eventually([&] { return !IsWindow(browser); }));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(browser); }));
     EXPECT_EQ(Step(), CSetupDlg::kFolderStep);
     EXPECT_EQ(g_setup.installFolder, chosen + "\\Quillshot 6");
     EXPECT_EQ(Text(PageItem(IDC_FOLDER)), chosen + "\\Quillshot 6");
@@ -295,7 +295,7 @@ TEST_F(RealBrowserTest, CancelChangesNothingAndRemovesTheFolderMadeForIt) {
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(FileExists(before)) << "made so that the browser can select it";
     PostMessageA(browser, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(Eventually([&] { return !IsWindow(browser); }));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(browser); }));
     EXPECT_EQ(Step(), CSetupDlg::kFolderStep);
     EXPECT_EQ(g_setup.installFolder, before);
     EXPECT_FALSE(FileExists(before));

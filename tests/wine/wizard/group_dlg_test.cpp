@@ -35,10 +35,11 @@ TEST_F(GroupPageTest, RefusesShortNamesAndStartupFoldersInAnyCase) {
     SetRegString(
         HKEY_CURRENT_USER, kShellFolders, "Startup",
         "C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup");
-    SetRegString(HKEY_LOCAL_MACHINE, kShellFolders, "Common Startup",
-                 "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\D\xE9marrage");
+    SetRegString(
+        HKEY_LOCAL_MACHINE, kShellFolders, "Common Startup",
+        FromLatin1("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\D\xE9marrage"));
     struct Case {
-        const char* typed;
+        std::string typed;
         const char* message;  // null: accepted
         const char* stored;
     };
@@ -48,7 +49,8 @@ TEST_F(GroupPageTest, RefusesShortNamesAndStartupFoldersInAnyCase) {
         {"Startup", kStartupName, nullptr},
         {"STARTUP", kStartupName, nullptr},
         {"  startup\t", kStartupName, nullptr},
-        {"D\xC9MARRAGE", kStartupName, nullptr},  // lower case by the code page, not by ASCII
+        {FromLatin1("D\xC9MARRAGE"), kStartupName,
+         nullptr},  // lower case by the code page, not by ASCII
         {"abc", nullptr, "abc"},
         {"Startup Tools", nullptr, "Startup Tools"},
         {"Programs\\Startup", nullptr, "Programs\\Startup"},

@@ -179,6 +179,28 @@ TEST_F(SetupDlgTest, AnIncompleteInstallationIsReportedAndTheFinishPageClaimsNoS
     EXPECT_EQ(WaitForEnd(), IDOK);
 }
 
+// A new file that waits for the restart: the installation is done, and the one
+// thing left to do, restart, is said in one message; the product, a mix of old
+// and new files until then, is not offered to start.
+TEST_F(SetupDlgTest, AnInstallationCompleteAtTheRestartSaysSoOnceAndOffersNoStart) {
+    Start();
+    GoToReady();
+    g_setup.restartNeeded = true;  // as the procedure notes it
+    Click(IDOK);
+
+    auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "Quillshot 6 has been installed, but some of its files are in use. They will be "
+              "replaced when Windows restarts.\n\nPlease restart your computer before you use "
+              "Quillshot.");
+    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(Text(PageItem(IDC_READY)), "Quillshot 6 has been successfully installed.");
+    EXPECT_FALSE(Visible(PageItem(IDC_RUN_AFTER)));
+    Click(IDOK);
+    EXPECT_EQ(WaitForEnd(), IDOK);
+}
+
 class FinishTest : public SetupDlgTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(FinishTest, StoresRunQuillshotWhateverTheCommandLineSet) {
@@ -284,7 +306,7 @@ TEST_P(QueuedInputTest, GivenDuringTheInstallationIsThrownAway) {
     // the input did has been done.
     HWND runAfter = PageItem(IDC_RUN_AFTER);
     PostMessageA(runAfter, BM_SETCHECK, BST_CHECKED, 0);
-    ASSERT_TRUE(Eventually(
+    ASSERT_TRUE(WaitUntil(
         [&] { return Ended() || SendMessageA(runAfter, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
     EXPECT_FALSE(Ended()) << input.what << " finished the run";
     EXPECT_TRUE(Shown().empty()) << input.what << " asked something";
@@ -303,7 +325,7 @@ TEST_F(SetupDlgTest, CloseBoxAndAltF4AfterTheInstallationAskToCancel) {
     GoToReady();
     Click(IDOK);
     PostMessageA(Frame(), WM_SYSCOMMAND, SC_CLOSE, 0);  // what the close box sends
-    ASSERT_TRUE(Eventually([&] { return Shown().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; }));
     EXPECT_EQ(Step(), CSetupDlg::kInstallStep) << "No keeps the finished page";
     Answer(IDYES);
     PostMessageA(Focus() ? Focus() : Frame(), WM_SYSKEYDOWN, VK_F4, 0x20000001);
@@ -384,7 +406,7 @@ TEST_F(SetupDlgTest, APageButtonWorksByItsMnemonicAndByEnter) {
     Click(IDOK);
     ASSERT_EQ(PageName(), "folder");
     PostMessageA(Focus(), WM_SYSCHAR, 'r', 0x20000001);  // Alt+R, "B&rowse..."
-    EXPECT_TRUE(Eventually([&] { return browsed == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return browsed == 1; }));
     SendMessageA(Page(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(PageItem(IDC_BROWSE)), TRUE);
     Press(VK_RETURN, [&] { return browsed == 2; });
     EXPECT_EQ(Step(), CSetupDlg::kFolderStep);

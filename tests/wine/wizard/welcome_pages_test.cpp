@@ -62,7 +62,7 @@ TEST_F(AgreementTest, ShowsTheFileByteForByteFromItsFirstLineWithNothingSelected
     for (int i = 0; i < 200; ++i) content += "Line " + std::to_string(i) + " of the terms.\r\n";
     WriteFile(Agreement(), content);
     Start();
-    EXPECT_EQ(OpenAgreement(), content);
+    EXPECT_EQ(OpenAgreement(), FromLatin1(content)) << "the file is in code page 1252";
     HWND text = PageItem(IDC_AGREEMENT);
     DWORD start = 0, end = 0;
     SendMessageA(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));

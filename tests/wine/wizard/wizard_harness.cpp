@@ -1,7 +1,5 @@
 #include "wizard/wizard_harness.h"
 
-#include <chrono>
-
 #include "base/win32/setup_globals.h"
 #include "wizard/core/wizard_ids.h"
 
@@ -29,15 +27,6 @@ POINT PlaceInParent(HWND window) {
     POINT corner = {r.left, r.top};
     ScreenToClient(GetParent(window), &corner);
     return corner;
-}
-
-bool WizardTest::Eventually(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Sleep(5);
-    }
-    return true;
 }
 
 void WizardTest::SetUp() {
@@ -123,7 +112,7 @@ void WizardTest::Start() {
         result_ = frame_->DoModal();
         ended_ = true;
     });
-    ASSERT_TRUE(Eventually([this] {
+    ASSERT_TRUE(WaitUntil([this] {
         if (threadId_ == 0) return false;
         EnumThreadWindows(
             threadId_,
@@ -143,7 +132,7 @@ void WizardTest::Start() {
 }
 
 std::optional<INT_PTR> WizardTest::WaitForEnd() {
-    if (!Eventually([this] { return ended_.load(); })) return std::nullopt;
+    if (!WaitUntil([this] { return ended_.load(); })) return std::nullopt;
     thread_.join();
     return result_;
 }
@@ -195,7 +184,7 @@ HWND WizardTest::Focus() const {
 void WizardTest::Press(UINT key, const std::function<bool()>& done) {
     HWND target = Focus();
     PostMessageA(target != nullptr ? target : frameWindow_, WM_KEYDOWN, key, 1);
-    ASSERT_TRUE(Eventually(done)) << "key " << key << " had no effect";
+    ASSERT_TRUE(WaitUntil(done)) << "key " << key << " had no effect";
 }
 
 void WizardTest::SetPageText(int id, const std::string& text) {

@@ -70,9 +70,6 @@ class WizardTest : public testing::Test {
     std::vector<MessageBoxRequest> Shown();
     void Answer(int answer);
 
-    // Waits, with a deadline, until `condition` holds.
-    static bool Eventually(const std::function<bool()>& condition);
-
     // What the install procedure does instead of installing, on the wizard's
     // thread: by default it notes how the frame looked (duringInstall_).
     std::function<void()> installProcedure_;

@@ -1,0 +1,45 @@
+#include "diagnostics/win32/diagnostic_log.h"
+
+#include <windows.h>
+
+#include "base/win32/code_pages.h"
+
+namespace qs {
+
+bool DiagnosticLog::Open(const std::string& path, Opening opening) {
+    Close();
+    // Appending goes to the end of the file whatever else writes there.
+    const DWORD access = opening == Opening::kAppend ? FILE_APPEND_DATA : GENERIC_WRITE;
+    const DWORD disposition = opening == Opening::kAppend ? OPEN_EXISTING : CREATE_ALWAYS;
+    file_.Reset(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) return false;
+    path_ = path;
+    return true;
+}
+
+void DiagnosticLog::Write(std::string_view line) {
+    if (!file_) return;
+    // The log is UTF-8 whatever the process's code page: a text that is not
+    // valid in it goes as it is rather than not at all.
+    std::string text = Recode(line, CP_ACP, CP_UTF8).value_or(std::string(line));
+    text += "\r\n";
+    DWORD written = 0;
+    (void)WriteFile(file_.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void DiagnosticLog::Write(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) Write(line);
+}
+
+void DiagnosticLog::Close() {
+    file_.Reset();
+    path_.clear();
+}
+
+DiagnosticLog& TheDiagnosticLog() {
+    static DiagnosticLog log;
+    return log;
+}
+
+}  // namespace qs

@@ -1,0 +1,19 @@
+// Starting the diagnostic log of a run: the file that "-log" names, opened
+// before anything changes, with what is known of the run at its start.
+#pragma once
+
+#include <string>
+
+#include "diagnostics/core/run_report.h"
+#include "diagnostics/win32/diagnostic_log.h"
+
+namespace qs {
+
+// Opens the process's diagnostic log (TheDiagnosticLog) and writes the run's
+// header: the role, the time, the program and its version, the command line,
+// Windows and how the run asks. False when the file cannot be opened; the run
+// then ends with 1622 before it changes anything (GetLastError says why).
+bool StartRunLog(const std::string& path, DiagnosticLog::Opening opening, const std::string& role,
+                 Attendance attendance);
+
+}  // namespace qs
