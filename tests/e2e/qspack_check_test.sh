@@ -22,10 +22,10 @@ expect_refused() {
     expect_eq "$*: standard output" "$out" ""
 }
 expect_refused 'usage: qspack check PACKAGE_DIR' qspack
-expect_refused 'qspack: no folder given' qspack check
+expect_refused 'qspack: no PACKAGE_DIR given' qspack check
 expect_refused 'qspack: unknown command lint' qspack lint "$package"
 expect_refused 'qspack: unknown option --bogus' qspack check "$package" --bogus
-expect_refused 'qspack: --code-page needs a value' qspack plan "$package" --code-page
+expect_refused 'qspack: --code-page needs N' qspack plan "$package" --code-page
 expect_refused 'qspack: sfx needs --out FILE.exe' qspack sfx "$package"
 expect_refused "qspack: cannot read $build/e2e/no-such-folder" qspack check "$build/e2e/no-such-folder"
 
@@ -141,9 +141,12 @@ case_utf16() {
     mv "$broken/utf16.log" "$broken/QshUnInst.log"
 }
 finding_utf16='QshUnInst.log:1: error: the script is UTF-16 text: setup reads ANSI text and finds no line it knows in it'
+# No line it knows installs the product or the uninstaller: setup refuses it.
+expected_status_utf16=1
+answers_box_utf16=1
 after_utf16() {
-    expect_eq "UTF-16: setup installs no file of the package, only its uninstall log" \
-        "$(list_files "$folder")" "QshUnInst.log"
+    expect "UTF-16: setup says the package is damaged" grep -q 'This setup files are damaged' "$box"
+    expect "UTF-16: nothing is installed" test ! -e "$folder"
 }
 
 case_folder_stays() {

@@ -88,10 +88,12 @@ help|0
 help build|0
 check --help|0
 sfx -h|0
+winget --help|0
 --version|0
 |2
 frob|2
 check|2
 build product|2
 check package --bogus|2
+winget Quillshot630.exe --out manifests|2
 EOF

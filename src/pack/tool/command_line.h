@@ -12,6 +12,13 @@
 
 namespace qs {
 
+// The tool's exit statuses, every command's: all is well (or help asked for),
+// errors in the package (or in the file a command reads it from), and wrong
+// usage or something that cannot be read or written.
+constexpr int kOk = 0;
+constexpr int kPackageErrors = 1;
+constexpr int kUsage = 2;
+
 struct Option {
     const char* name;   // "--out"
     const char* value;  // what follows it ("PACKAGE_DIR"), or null for a flag

@@ -45,10 +45,6 @@ namespace fs = std::filesystem;
 namespace qs {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kPackageErrors = 1;
-constexpr int kUsage = 2;
-
 constexpr char kTool[] = "qspack";
 constexpr char kStubFile[] = "qssfx.exe";
 // A cabinet's offsets are 32-bit.

@@ -22,10 +22,6 @@ namespace fs = std::filesystem;
 namespace qs {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kPackageErrors = 1;
-constexpr int kUsage = 2;
-
 // Where a fresh installation goes: the 32-bit Program Files folder, as setup
 // finds it on 64-bit Windows.
 constexpr char kProgramFilesVariable[] = "%ProgramFiles(x86)%";
