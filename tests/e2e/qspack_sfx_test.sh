@@ -168,7 +168,10 @@ qspack sfx "$long" --out "$downloads/long.exe" --stub "$build/qssfx.exe" --force
 run "$(winpath "$downloads/long.exe")" -s &
 stub=$!
 answer_box none >"$box"
-kill -9 "$stub" 2>/dev/null || true
+# The stub itself is killed, not the shell that started it: its box must not
+# stay for a later answer.
+# shellcheck disable=SC2046
+kill -9 $(prefix_processes 'long\.exe') 2>/dev/null || true
 wait "$stub" 2>/dev/null || true
 expect "the message names the path that is too long" grep -q 'longer there than Windows allows' "$box"
 expect_same_tree "killed at its message, it leaves nothing in the temporary folder" "$(temp_entries)" "$temp_before"
