@@ -94,16 +94,19 @@ after_outside() {
     expect "outside: nor inside it" missing readme.txt
 }
 
+# Setup refuses the package as damaged: its message, and nothing installed.
+refused_as_damaged() {
+    expect "$name: setup says the package is damaged" grep -q 'This setup files are damaged' "$box"
+    expect "$name: nothing is installed" test ! -e "$folder"
+}
+
 # Users could not remove such an installation: setup refuses it before it
 # changes anything.
 case_no_uninstaller() { set_script_line "$broken" 2; }
 finding_no_uninstaller='QshUnInst.log:1: error: no line installs the uninstaller QshUnInst.exe: setup refuses the package as damaged and installs nothing (exit status 1)'
 expected_status_no_uninstaller=1
 answers_box_no_uninstaller=1
-after_no_uninstaller() {
-    expect "no uninstaller line: setup says the package is damaged" grep -q 'This setup files are damaged' "$box"
-    expect "no uninstaller line: nothing is installed" test ! -e "$folder"
-}
+after_no_uninstaller() { refused_as_damaged; }
 
 # A path longer than setup's buffers below the installation folder: setup
 # cannot place the file, and says so with 1603.
@@ -130,10 +133,7 @@ case_no_version() { cp "$build/fixtures/Qshot6-0.9.0.0/Qshot6.exe" "$broken/Qsho
 finding_no_version='Qshot6.exe:1: error: the file version of Qshot6.exe is 0.09.00.00: setup takes a major version of 0 for a damaged package and refuses it'
 expected_status_no_version=1
 answers_box_no_version=1
-after_no_version() {
-    expect "version 0: setup says the package is damaged" grep -q 'This setup files are damaged' "$box"
-    expect "version 0: nothing is installed" test ! -e "$folder"
-}
+after_no_version() { refused_as_damaged; }
 
 # A script saved as UTF-16 (with its byte-order mark), as some editors do.
 case_utf16() {
@@ -144,10 +144,7 @@ finding_utf16='QshUnInst.log:1: error: the script is UTF-16 text: setup reads AN
 # No line it knows installs the product or the uninstaller: setup refuses it.
 expected_status_utf16=1
 answers_box_utf16=1
-after_utf16() {
-    expect "UTF-16: setup says the package is damaged" grep -q 'This setup files are damaged' "$box"
-    expect "UTF-16: nothing is installed" test ! -e "$folder"
-}
+after_utf16() { refused_as_damaged; }
 
 case_folder_stays() {
     mkdir -p "$broken/plugins/filters"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Setup over an installation of the same version, or of a newer one, asks
-# whether to go on (strings 17 and 16). Answered No, it ends with exit status 0,
-# as the user chose, and the whole machine, every file of the C: drive and
+# whether to go on (strings 17 and 16). Answered No, it ends with exit status
+# 1602 (the user cancelled), and the whole machine, every file of the C: drive and
 # every registry key and value, is as it was.
 source "$(dirname "$0")/lib.sh"
 new_prefix
@@ -28,11 +28,12 @@ Do you still want to continue?"
 for name in same older; do
     package_var=${name}_package question_var=${name}_question
     before=$(machine_state)
-    run "${!package_var}/setup.exe" &
+    status_file=$build/e2e/${test_name}_status
+    remove_at_exit "$status_file"
+    exit_status "$(winpath "${!package_var}/setup.exe")" >"$status_file" &
     setup=$!
     expect_eq "$name: the question" "$(answer_box no)" "${!question_var}"
-    status=0
-    wait "$setup" || status=$?
-    expect_eq "$name: exit status after No" "$status" 0
+    wait "$setup"
+    expect_eq "$name: exit status after No" "$(cat "$status_file")" 1602
     expect_same_tree "$name: the whole machine after No" "$(machine_state)" "$before"
 done
