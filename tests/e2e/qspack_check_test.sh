@@ -22,10 +22,10 @@ expect_refused() {
     expect_eq "$*: standard output" "$out" ""
 }
 expect_refused 'usage: qspack check PACKAGE_DIR' qspack
-expect_refused 'qspack: no folder given' qspack check
+expect_refused 'qspack: no PACKAGE_DIR given' qspack check
 expect_refused 'qspack: unknown command lint' qspack lint "$package"
 expect_refused 'qspack: unknown option --bogus' qspack check "$package" --bogus
-expect_refused 'qspack: --code-page needs a value' qspack plan "$package" --code-page
+expect_refused 'qspack: --code-page needs N' qspack plan "$package" --code-page
 expect_refused 'qspack: sfx needs --out FILE.exe' qspack sfx "$package"
 expect_refused "qspack: cannot read $build/e2e/no-such-folder" qspack check "$build/e2e/no-such-folder"
 
@@ -94,9 +94,31 @@ after_outside() {
     expect "outside: nor inside it" missing readme.txt
 }
 
+# Setup refuses the package as damaged: its message, and nothing installed.
+refused_as_damaged() {
+    expect "$name: setup says the package is damaged" grep -q 'This setup files are damaged' "$box"
+    expect "$name: nothing is installed" test ! -e "$folder"
+}
+
+# Users could not remove such an installation: setup refuses it before it
+# changes anything.
 case_no_uninstaller() { set_script_line "$broken" 2; }
-finding_no_uninstaller='QshUnInst.log:1: error: no line installs the uninstaller on a fresh installation'
-after_no_uninstaller() { expect "no uninstaller line: QshUnInst.exe is missing" missing QshUnInst.exe; }
+finding_no_uninstaller='QshUnInst.log:1: error: no line installs the uninstaller QshUnInst.exe: setup refuses the package as damaged and installs nothing (exit status 1)'
+expected_status_no_uninstaller=1
+answers_box_no_uninstaller=1
+after_no_uninstaller() { refused_as_damaged; }
+
+# A path longer than setup's buffers below the installation folder: setup
+# cannot place the file, and says so with 1603.
+long_name=$(printf 'n%.0s' $(seq 230)).htm
+case_long_path() { echo long >"$broken/help/$long_name"; }
+finding_long_path='QshUnInst.log:7: error: below the default installation folder the path of "help\nnnn'
+expected_status_long_path=$((1603 % 256))
+after_long_path() {
+    expect "long path: the other help pages are placed" installed help/index.htm
+    expect "long path: the finding tells the incomplete installation" \
+        grep -q '^QshUnInst.log:7: error: below .*(exit status 1603)\.$' <<<"$report"
+}
 
 # The x86 build on the line for 64-bit Windows (the fuzz corpus holds a small
 # x86 program).
@@ -111,10 +133,7 @@ case_no_version() { cp "$build/fixtures/Qshot6-0.9.0.0/Qshot6.exe" "$broken/Qsho
 finding_no_version='Qshot6.exe:1: error: the file version of Qshot6.exe is 0.09.00.00: setup takes a major version of 0 for a damaged package and refuses it'
 expected_status_no_version=1
 answers_box_no_version=1
-after_no_version() {
-    expect "version 0: setup says the package is damaged" grep -q 'This setup files are damaged' "$box"
-    expect "version 0: nothing is installed" test ! -e "$folder"
-}
+after_no_version() { refused_as_damaged; }
 
 # A script saved as UTF-16 (with its byte-order mark), as some editors do.
 case_utf16() {
@@ -122,10 +141,10 @@ case_utf16() {
     mv "$broken/utf16.log" "$broken/QshUnInst.log"
 }
 finding_utf16='QshUnInst.log:1: error: the script is UTF-16 text: setup reads ANSI text and finds no line it knows in it'
-after_utf16() {
-    expect_eq "UTF-16: setup installs no file of the package, only its uninstall log" \
-        "$(list_files "$folder")" "QshUnInst.log"
-}
+# No line it knows installs the product or the uninstaller: setup refuses it.
+expected_status_utf16=1
+answers_box_utf16=1
+after_utf16() { refused_as_damaged; }
 
 case_folder_stays() {
     mkdir -p "$broken/plugins/filters"
@@ -146,7 +165,7 @@ new_prefix
 expect_refused 'qspack: cannot read C:\nothere' run "$build/qspack.exe" check 'C:\nothere'
 first=1
 for name in wrong_case long_line nul_byte ctrl_z no_make_dir renaming_first outside \
-    no_uninstaller x86_on_x64 no_version utf16 folder_stays; do
+    no_uninstaller long_path x86_on_x64 no_version utf16 folder_stays; do
     rm -rf "$broken" && cp -r "$package" "$broken"
     "case_$name"
     finding_var=finding_$name

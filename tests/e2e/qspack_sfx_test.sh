@@ -2,7 +2,9 @@
 # The single file: made by qspack on Linux (libgcab) and by qspack.exe under
 # Wine (the system's cabinet API), and signed afterwards, it installs silently,
 # returns setup's exit status, carries Qshot6.ini from beside it into the installation and leaves
-# nothing in the temporary folder after the next restart. A damaged package
+# nothing in the temporary folder, nor anything for the next restart to delete.
+# Its version information is the product's, as an independent reader
+# (exiftool) reads it. A damaged package
 # inside returns setup's 1; a file cut short or changed, or a cabinet whose
 # names climb out of the folder, name one file twice, clash or name no file, is
 # refused with the damaged-package message and exit status 1, and nothing is
@@ -25,6 +27,25 @@ folder=$(install_folder)
 make_single_file
 sfx=$downloads/qs630.exe
 cp "$made/qs630.exe" "$sfx"
+
+# Copies of the package whose files carry other times give the same bytes under
+# one SOURCE_DATE_EPOCH, which caps the times the cabinet stores.
+for copy in a b; do
+    cp -r "$package" "$made/$copy" && mkdir "$made/$copy.out"
+done
+touch -d '2031-01-01' "$made/b/readme.txt" "$made/b/help/index.htm"
+for copy in a b; do
+    SOURCE_DATE_EPOCH=1700000000 qspack sfx "$made/$copy" --out "$made/$copy.out/q.exe" \
+        --stub "$build/qssfx.exe" >/dev/null || fail "qspack sfx ended with $?"
+done
+expect "under one SOURCE_DATE_EPOCH two single files are the same" cmp -s "$made/a.out/q.exe" "$made/b.out/q.exe"
+
+# Explorer, SmartScreen and winget read the product's version, name and maker
+# from the download, not the stub's 6.0.0.0.
+version_info() { exiftool -s3 -FileVersion -ProductVersion -ProductName -CompanyName "$1"; }
+expect_eq "the single file's version information is the product's" "$(version_info "$sfx")" \
+    "$(version_info "$package/Qshot6.exe")"
+expect_eq "its original name is its own" "$(exiftool -s3 -OriginalFileName "$sfx")" qs630.exe
 echo "[Settings]" >"$downloads/Qshot6.ini"
 
 # Runs the single file silently; its exit status in $status. Message boxes it
@@ -50,6 +71,9 @@ expect "the product is installed" cmp -s "$folder/Qshot6.exe" "$package/Qshot6.e
 expect "setup installed itself as the uninstaller" cmp -s "$folder/QshUnInst.exe" "$package/setup.exe"
 expect "Qshot6.ini beside the single file is carried into the installation" \
     grep -q '^\[Settings\]' "$folder/Qshot6.ini"
+# Its folder is gone, and so is its deletion at the next restart.
+pending=$(run reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' || true)
+expect_eq "nothing of the single file waits for the next restart" "$(grep -o 'sfx[0-9a-fA-F]*\.tmp' <<<"$pending" || true)" ""
 run wineboot -r </dev/null >/dev/null 2>&1 || fail "wineboot -r ended with $?"
 expect_same_tree "nothing is left in the temporary folder after the restart" "$(temp_entries)" "$temp_before"
 
@@ -93,9 +117,10 @@ damaged=$build/e2e/qspack_damaged_package
 remove_at_exit "$damaged"
 rm -rf "$damaged" && cp -r "$package" "$damaged"
 cp "$build/fixtures/Qshot6-0.9.0.0/Qshot6.exe" "$damaged/Qshot6.exe"
+echo "an earlier build" >"$downloads/no.exe"
 expect "qspack refuses to ship a package with errors" \
     not qspack sfx "$damaged" --out "$downloads/no.exe" --stub "$build/qssfx.exe" >/dev/null 2>&1
-expect "and makes no file of it" test ! -e "$downloads/no.exe"
+expect "and leaves no file at its output, not even an earlier one" test ! -e "$downloads/no.exe"
 qspack sfx "$damaged" --out "$downloads/damaged.exe" --stub "$build/qssfx.exe" --force >/dev/null || true
 run_sfx "$downloads/damaged.exe" answer
 expect_eq "a damaged package inside returns setup's 1" "$status" 1
@@ -134,6 +159,26 @@ wait 2>/dev/null || true
 expect_eq "cut, -quiet: exit status" "$status" 1
 expect "cut, -quiet: no message box" test ! -s "$box"
 expect "no setup was started" test ! -e "$folder"
+
+# A path longer than Windows takes in the temporary folder: the message names
+# that cause, and what was unpacked is gone before it shows, so that a single
+# file killed while it waits leaves nothing.
+long=$build/e2e/qspack_long_package
+remove_at_exit "$long"
+rm -rf "$long" && cp -r "$package" "$long"
+echo long >"$long/help/$(printf 'n%.0s' $(seq 230)).htm"
+qspack sfx "$long" --out "$downloads/long.exe" --stub "$build/qssfx.exe" --force >/dev/null 2>&1 ||
+    fail "qspack sfx --force ended with $?"
+run "$(winpath "$downloads/long.exe")" -s &
+stub=$!
+answer_box none >"$box"
+# The stub itself is killed, not the shell that started it: its box must not
+# stay for a later answer.
+# shellcheck disable=SC2046
+kill -9 $(prefix_processes 'long\.exe') 2>/dev/null || true
+wait "$stub" 2>/dev/null || true
+expect "the message names the path that is too long" grep -q 'longer there than Windows allows' "$box"
+expect_same_tree "killed at its message, it leaves nothing in the temporary folder" "$(temp_entries)" "$temp_before"
 expect "nothing climbed out of the temporary folder" test ! -e "$temp/../planted.txt" -a ! -e "$temp/planted.txt"
 
 # Files it cannot unpack: exit status 2, its message, and nothing started. A

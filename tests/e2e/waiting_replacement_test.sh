@@ -15,7 +15,8 @@ for version in 3 4 5; do
     echo "readme of version $version" >"$made/readme.txt"
     packages[$version]=$made
 done
-setup() { run "${packages[$1]}/setup.exe" -s; }
+# Runs setup of a version silently, and prints its exit status.
+setup() { exit_status "$(winpath "${packages[$1]}/setup.exe")" -s; }
 readme() { cat "$folder/readme.txt" 2>/dev/null || echo "(none)"; }
 readme_readable() { run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null 2>&1; }
 
@@ -23,11 +24,11 @@ readme_readable() { run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null
 # version 4's readme waits.
 held_upgrade() {
     fresh_prefix
-    setup 3 || fail "version 3 ended with $?"
+    expect_eq "version 3 installs" "$(setup 3)" 0
     run "$fixtures/helper.exe" "" --hold "$(winpath "$folder/readme.txt")" &
     holder=$!
     wait_until 60 "a helper to hold readme.txt" not readme_readable
-    setup 4 || fail "version 4 ended with $?"
+    expect_eq "version 4 ends with a restart to come" "$(setup 4)" 3010
     expect_eq "version 4's readme waits for the restart" "$(cat "$folder/readme.txt.new")" \
         "readme of version 4"
 }
@@ -40,7 +41,7 @@ restart() { run wineboot -r </dev/null >/dev/null 2>&1 || fail "wineboot -r ende
 # 1. Version 5 placed at once: the restart leaves it.
 held_upgrade
 let_go
-setup 5 || fail "version 5 ended with $?"
+expect_eq "version 5 placed at once" "$(setup 5)" 0
 expect_eq "version 5's readme is in place" "$(readme)" "readme of version 5"
 expect "nothing waits as .new" test ! -e "$folder/readme.txt.new"
 restart
@@ -49,7 +50,7 @@ expect_eq "after the restart, the readme is still version 5's" "$(readme)" "read
 # 2. Version 5 while the readme is still held: version 5's waits instead of
 #    version 4's, and the restart places it.
 held_upgrade
-setup 5 || fail "version 5 ended with $?"
+expect_eq "version 5 held: a restart to come" "$(setup 5)" 3010
 expect_eq "version 5's readme waits" "$(cat "$folder/readme.txt.new")" "readme of version 5"
 let_go
 restart

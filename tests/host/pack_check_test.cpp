@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 
 #include "pack_fixture.h"
 
@@ -82,14 +82,19 @@ TEST(CheckPackage, FindsWhatSetupWouldSkipCutOrRefuse) {
          7, E, "The package has \"help\\index.htm\"."},
         {"note on a copy line", [](auto& p) { p.script[3] = "File Copy: readme.txt | note"; },
          "QshUnInst.log", 4, E, "does not cut notes off the lines it copies from"},
+        // Setup goes on without a pattern's files; a file it is told to place is
+        // another matter.
         {"no match", [](auto& p) { p.script[6] = "File Copy: help\\*.html"; }, "QshUnInst.log", 7,
-         E, "the pattern \"help\\*.html\" matches no file"},
+         W, "the pattern \"help\\*.html\" matches no file"},
         {"pattern with target", [](auto& p) { p.script[6] = "File Copy: help\\*.htm > help"; },
          "QshUnInst.log", 7, E, "a pattern on a line with \">\""},
         {"folder as source", [](auto& p) { p.script[6] = "File Copy: help"; }, "QshUnInst.log", 7,
          E, "\"help\" is a folder of the package"},
         {"short name only", [](auto& p) { p.files["help\\old.html"] = "old"; }, "QshUnInst.log", 7,
-         W, "only through the short name"},
+         E, "only through the short name"},
+        {"path too long",
+         [](auto& p) { p.files["help\\" + std::string(230, 'n') + ".htm"] = "long"; },
+         "QshUnInst.log", 7, E, "setup refuses paths over 259"},
         // Order on a fresh installation.
         {"no Make Dir", [](auto& p) { p.script.erase(p.script.begin() + 5); }, "QshUnInst.log", 6,
          E, "the folder \"help\" has not been made"},
@@ -113,7 +118,12 @@ TEST(CheckPackage, FindsWhatSetupWouldSkipCutOrRefuse) {
          "QshUnInst.log", 10, E, "\"readme.txt\" is not a library"},
         // The whole script.
         {"no uninstaller", [](auto& p) { p.script.erase(p.script.begin() + 1); }, "QshUnInst.log",
-         1, E, "no line installs the uninstaller"},
+         1, E, "setup refuses the package as damaged and installs nothing (exit status 1)"},
+        {"no product line", [](auto& p) { p.script[0] = "File Copy: Qshot6Man.chm"; },
+         "QshUnInst.log", 1, E, "no line installs Qshot6.exe: setup refuses the package"},
+        {"product on 64-bit Windows only",
+         [](auto& p) { p.script[0] = "File Copy x64: Qshot6.exe"; }, "QshUnInst.log", 1, E,
+         "no line installs Qshot6.exe on 32-bit Windows: setup refuses the package"},
         {"one target twice",
          [](auto& p) { p.script.push_back("File Copy: readme.txt > Qshot6Man.chm"); },
          "QshUnInst.log", 10, W, "\"Qshot6Man.chm\" is placed by line 3 too"},
@@ -178,8 +188,12 @@ TEST(CheckPackage, FindsWhatSetupWouldSkipCutOrRefuse) {
     }
 }
 
-TEST(CheckPackage, KeepsCommentsAndThe64BitReplacementQuiet) {
+// A folder of an earlier layout above the line that makes the installation
+// folder is made on an upgrade only, for the uninstaller: nothing goes into it.
+TEST(CheckPackage, KeepsCommentsUpgradeOnlyFoldersAndThe64BitReplacementQuiet) {
     MemoryPackage package = DemoPackage();
+    package.script.insert(package.script.begin(),
+                          {"Make Dir: old", "Make Dir: old\\deep", "Make Dir: old"});
     package.files["QsThumb64.dll"] = MakePe({kMachineI386, true, std::nullopt});
     package.script.insert(package.script.begin() + 5, "File Copy: QsThumb64.dll");
     package.script.insert(package.script.begin(),

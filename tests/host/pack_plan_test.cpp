@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "pack/core/package_check.h"
 #include "pack/core/plan_report.h"
 #include "pack/core/script_writer.h"
@@ -99,7 +103,8 @@ TEST(PlanReport, WritesThePlanAsTextAndJson) {
               "  line 1    make the installation folder\n"
               "  line 1    place Qshot6.exe\n"
               "  line 2    place QshUnInst.exe from setup.exe\n"
-              "  line 3    nothing more: sourceMissing gone.txt (qspack check tells why)\n"
+              "  line 3    nothing more for gone.txt: the package has no such file (qspack check "
+              "tells why)\n"
               "  setup     place QshUnInst.log, the uninstall log (then setup adds its shortcuts, "
               "registers the product)\n"
               "The installation holds 3 file(s) in 0 sub-folder(s).\n"
@@ -115,6 +120,11 @@ TEST(PlanReport, WritesThePlanAsTextAndJson) {
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"left\": {\"files\": [], \"folders\": []}"), std::string::npos) << json;
+    // 32-bit Windows has one Program Files.
+    Planned planned32(package, false);
+    const std::string text32 = PlanText(planned32.plan);
+    EXPECT_EQ(text32.substr(0, text32.find('\n')),
+              "A fresh installation on 32-bit Windows into C:\\Program Files\\Quillshot 6:");
 }
 
 TEST(WriteInstallScript, WritesAScriptThatInstallsAndRemovesEveryFile) {
@@ -184,6 +194,130 @@ TEST(WriteInstallScript, RefusesNamesThatNoLineCanCarry) {
     ASSERT_EQ(script.refused.size(), 2u);
     EXPECT_EQ(script.text.find("bad"), std::string::npos);
     EXPECT_EQ(script.text.find("nnnn"), std::string::npos);
+}
+
+// A package as qspack build makes it of a folder of the product's files: setup
+// and the agreement beside them, and the script, with the lines for an upgrade
+// from the earlier package when one is given.
+MemoryPackage Built(const std::map<std::string, std::string>& product,
+                    const MemoryPackage* earlier = nullptr) {
+    MemoryPackage built;
+    built.files = product;
+    built.hasScript = false;
+    const Package entries = built.Make();
+    auto take = [&built](const std::string& text) {
+        built.script.clear();
+        for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+             start = end + 2)
+            built.script.push_back(text.substr(start, end - start));
+    };
+    take(WriteInstallScript(entries.entries, LeadBytes::SingleByte()).text);
+    built.hasScript = true;
+    built.files["setup.exe"] = test::MakePe({kMachineI386, false, ProductVersion{6, 0, 0, 0}});
+    built.files["agreement.txt"] = "Licence\r\n";
+    if (earlier) {
+        const Package was = earlier->Make(), now = built.Make();
+        const PackageIndex wasIndex(was, LeadBytes::SingleByte());
+        const PackageIndex nowIndex(now, LeadBytes::SingleByte());
+        const UpgradeLines lines = LinesForUpgrade(wasIndex, nowIndex, "dropped");
+        take(WriteInstallScript(entries.entries, LeadBytes::SingleByte(), &lines).text);
+    }
+    return built;
+}
+
+std::vector<Finding> CheckUpgrade(const MemoryPackage& from, const MemoryPackage& to) {
+    const Package was = from.Make(), now = to.Make();
+    const PackageIndex wasIndex(was, LeadBytes::SingleByte());
+    const PackageIndex nowIndex(now, LeadBytes::SingleByte());
+    const EarlierPackage earlier{wasIndex, "old"};
+    return CheckPackage(nowIndex, &earlier);
+}
+
+// Three versions: 6.31 drops readme.txt and moves plugins\old\a.flt to
+// plugins\new, 6.32 drops plugins\new again. Each installation's log replaces
+// the last, so 6.32's script must still delete what 6.31 dropped: an upgrade
+// from either leaves nothing of it, and the uninstaller then nothing at all.
+TEST(Upgrade, LinesOfEachReleaseClearAwayWhatEveryEarlierOneLeft) {
+    std::map<std::string, std::string> product = {
+        {"Qshot6.exe", test::MakePe({kMachineI386, false, ProductVersion{6, 30, 0, 0}})},
+        {"Qshot6Man.chm", "help"},
+        {"readme.txt", "read me"},
+        {"plugins\\b.flt", "b"},
+        {"plugins\\old\\a.flt", "a"}};
+    MemoryPackage v1 = Built(product);
+    v1.script.push_back("File Del: QsOld.dll | replaced in 6.30");
+
+    product.erase("readme.txt");
+    product.erase("plugins\\old\\a.flt");
+    product["plugins\\new\\a.flt"] = "a";
+    const MemoryPackage v2 = Built(product, &v1);
+    const MemoryPackage* const first = &v1;
+    const std::vector<std::string> v2Lines = {
+        "# Folders of earlier versions: made again on an upgrade only, emptied, so that the "
+        "uninstaller removes them.",
+        "Make Dir: plugins\\old",
+        "File Copy: Qshot6.exe",
+    };
+    EXPECT_TRUE(std::equal(v2Lines.begin(), v2Lines.end(), v2.script.begin()));
+    const std::vector<std::string> v2Removals = {
+        "File Del: QsOld.dll | replaced in 6.30",
+        "File Del: readme.txt | dropped",
+        "File Del: plugins\\old\\a.flt | dropped",
+    };
+    auto removals =
+        std::search(v2.script.begin(), v2.script.end(), v2Removals.begin(), v2Removals.end());
+    EXPECT_NE(removals, v2.script.end());
+
+    product.erase("plugins\\new\\a.flt");
+    const MemoryPackage v3 = Built(product, &v2);
+    // The folders of both earlier layouts, a parent after its sub-folders.
+    EXPECT_TRUE(std::search(v3.script.begin(), v3.script.end(), v2Lines.begin(),
+                            v2Lines.begin() + 1) != v3.script.end());
+    const std::vector<std::string> v3Folders = {"Make Dir: plugins\\new", "Make Dir: plugins\\old",
+                                                "File Copy: Qshot6.exe"};
+    EXPECT_NE(std::search(v3.script.begin(), v3.script.end(), v3Folders.begin(), v3Folders.end()),
+              v3.script.end());
+
+    for (const auto& [from, to, what] :
+         {std::tuple{first, &v2, "6.30 to 6.31"}, std::tuple{&v2, &v3, "6.31 to 6.32"},
+          std::tuple{first, &v3, "6.30 to 6.32"}}) {
+        const std::vector<Finding> findings = CheckUpgrade(*from, *to);
+        EXPECT_FALSE(HasErrors(findings)) << what << "\n"
+                                          << (findings.empty() ? "" : FormatFinding(findings[0]));
+        for (const bool windows64 : {true, false}) {
+            const Package was = from->Make(), now = to->Make();
+            const PackageIndex wasIndex(was, LeadBytes::SingleByte());
+            const PackageIndex nowIndex(now, LeadBytes::SingleByte());
+            const EarlierInstallation installed = InstallationOf(wasIndex, {windows64});
+            std::string text;
+            for (const std::string& line : to->script) text += line + "\r\n";
+            const std::vector<ScriptLine> lines = ReadScriptLines(text);
+            const InstallationPlan plan =
+                PlanInstallation(nowIndex, lines, {windows64}, &installed);
+            EXPECT_TRUE(plan.upgrade);
+            EXPECT_TRUE(plan.keptFiles.empty()) << what << ": " << plan.keptFiles.front();
+            EXPECT_TRUE(plan.keptFolders.empty()) << what;
+            EXPECT_TRUE(plan.leftFiles.empty() && plan.leftFolders.empty()) << what;
+            EXPECT_NE(std::find(plan.replaced.begin(), plan.replaced.end(), "Qshot6.exe"),
+                      plan.replaced.end())
+                << what;
+        }
+    }
+
+    // Without its lines, 6.32 leaves 6.30's files and folder behind.
+    MemoryPackage bare = Built(product);
+    const std::string all = [&] {
+        std::string text;
+        for (const Finding& f : CheckUpgrade(v1, bare)) text += FormatFinding(f) + "\n";
+        return text;
+    }();
+    EXPECT_NE(all.find("error: \"readme.txt\" of the earlier installation (old) stays after an "
+                       "upgrade from it"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("error: the folder \"plugins\\old\" of the earlier installation"),
+              std::string::npos)
+        << all;
 }
 
 }  // namespace

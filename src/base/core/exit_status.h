@@ -12,8 +12,9 @@ namespace qs {
 
 // Done: installed, or removed.
 constexpr int kExitSuccess = 0;
-// The package is damaged: no install script, a product without version, or a
-// single file cut short or changed.
+// The package is damaged: no install script, a product without version, a
+// single file cut short or changed, or a script that installs no product or no
+// uninstaller.
 constexpr int kExitDamagedPackage = 1;
 // The single file's own: it could not unpack its package or start setup.
 constexpr int kExitNotUnpacked = 2;

@@ -124,6 +124,16 @@ bool DeleteAtRestart(const std::string& path) {
     return AddWininitEntry(kWininitFile, DeletionEntry(path));
 }
 
+void CancelDeletionAtRestart(const std::string& path) {
+    const std::wstring key = NameKey(Widen(path));
+    if (key.empty()) return;
+    const std::wstring below = key.back() == L'\\' ? key : key + L'\\';
+    Cancel([&key, &below](std::wstring_view name) {
+        const std::wstring queued = NameKey(name);
+        return queued == key || queued.rfind(below, 0) == 0;
+    });
+}
+
 void RenameAtRestart(const std::string& existing, const std::string& newName) {
     // Without MOVEFILE_REPLACE_EXISTING: the file at the new name is deleted by an
     // earlier request, never replaced by this one.

@@ -14,6 +14,12 @@ namespace qs {
 // recorded.
 bool DeleteAtRestart(const std::string& path);
 
+// Takes back what waits for the next restart to delete the path, or what lies
+// below it, or to put another file there (in the system's list and in
+// WININIT.INI): for a folder scheduled as a guard, once it is gone. Needs
+// administrator rights.
+void CancelDeletionAtRestart(const std::string& path);
+
 // Moves an existing file to a new name at the next restart of Windows. The new
 // name must be free by then: a caller that replaces a file schedules its
 // deletion first. Requests are carried out in the order they were made.

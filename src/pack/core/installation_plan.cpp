@@ -6,7 +6,7 @@
 #include "base/core/paths.h"
 #include "base/core/product_files.h"
 #include "base/core/text.h"
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 #include "uninstall/core/removal_paths.h"
 
 namespace qs {
@@ -15,7 +15,8 @@ namespace {
 // Names of the installation, read in the installing system's code page.
 class Names {
   public:
-    explicit Names(const LeadBytes& leadBytes) : lead(leadBytes) {}
+    Names(const LeadBytes& leadBytes, std::string_view installFolder)
+        : lead(leadBytes), installFolder_(installFolder) {}
 
     // What stands before the last separator, or nothing.
     std::string Parent(std::string_view name) const {
@@ -32,10 +33,20 @@ class Names {
     // A path that setup builds below the default installation folder fits its
     // buffers.
     bool FitsBelowInstallFolder(std::string_view relative) const {
-        return FitsPathBuffer(JoinPath(kDefaultInstallFolder, relative, lead), lead);
+        return FitsPathBuffer(JoinPath(installFolder_, relative, lead), lead);
+    }
+
+    // Whether the name lies in the folder or below it (both canonical).
+    bool IsInside(std::string_view name, std::string_view folder) const {
+        const std::string key = Key(name), folderKey = Key(folder);
+        return key.size() > folderKey.size() && key.compare(0, folderKey.size(), folderKey) == 0 &&
+               key[folderKey.size()] == '\\';
     }
 
     const LeadBytes& lead;
+
+  private:
+    std::string_view installFolder_;
 };
 
 // The installation folder as the plan goes: what exists in it, by NameKey.
@@ -62,14 +73,19 @@ class InstalledTree {
         children_[names_.Parent(key)].erase(key);
     }
 
-    // The names of a folder's files (by the folder's key).
-    std::vector<std::string> FilesIn(const std::string& folderKey) const {
+    // The names of a folder's files (by the folder's key), and with `below`
+    // those of its sub-folders, all the way down.
+    std::vector<std::string> FilesIn(const std::string& folderKey, bool below = false) const {
         std::vector<std::string> names;
         auto found = children_.find(folderKey);
         if (found == children_.end()) return names;
         for (const std::string& key : found->second) {
             const Node& node = entries_.at(key);
-            if (!node.folder) names.push_back(node.name);
+            if (!node.folder) {
+                names.push_back(node.name);
+            } else if (below) {
+                for (std::string& name : FilesIn(key, true)) names.push_back(std::move(name));
+            }
         }
         return names;
     }
@@ -106,7 +122,39 @@ class InstalledTree {
 class Planner {
   public:
     Planner(const PackageIndex& package, InstallationPlan& plan)
-        : package_(package), plan_(plan), names_(package.leadBytes()), tree_(names_) {}
+        : package_(package),
+          plan_(plan),
+          names_(package.leadBytes(), DefaultInstallFolder(plan.system)),
+          tree_(names_) {}
+
+    // The upgrade begins with the earlier installation in place, and setup
+    // clears away what the new script's "File Del: " and "Make Dir: " lines
+    // name before it runs the script.
+    void TakeOver(const EarlierInstallation& earlier, const std::vector<ScriptLine>& script) {
+        plan_.upgrade = true;
+        tree_.exists = true;
+        for (const std::string& folder : earlier.folders) {
+            tree_.AddFolder(folder);
+            earlier_.insert(names_.Key(folder));
+        }
+        for (const std::string& file : earlier.files) {
+            tree_.AddFile(file);
+            earlier_.insert(names_.Key(file));
+        }
+        for (const ScriptLine& line : script) {
+            if (ClassifyLine(line.text) != LineKind::FileDel) continue;
+            std::optional<std::string_view> name =
+                SafeRemovalName(line.text, LineKind::FileDel, names_.lead);
+            if (!name) continue;
+            for (std::string& file : DeleteMatching(*name))
+                plan_.cleanUp.push_back({&line, std::move(file), false});
+        }
+        for (const ScriptLine& line : script) {
+            if (ClassifyLine(line.text) != LineKind::MakeDir) continue;
+            std::optional<std::string> folder = RemoveIfEmpty(line);
+            if (folder) plan_.cleanUp.push_back({&line, std::move(*folder), true});
+        }
+    }
 
     void MakeFolder(LineOutcome& outcome, std::string_view name) {
         const std::string folder = names_.Canonical(name);
@@ -117,10 +165,13 @@ class Planner {
             return Fail(outcome, LineFailure::NoParentFolder, names_.Parent(folder));
         if (!names_.FitsBelowInstallFolder(folder))
             return Fail(outcome, LineFailure::PathTooLong, folder);
-        if (tree_.HasFolder(key) || tree_.HasFile(key)) return;  // made before: passed over
-        tree_.AddFolder(folder);
-        outcome.madeFolder = folder;
-        plan_.folders.push_back(folder);
+        if (tree_.HasFile(key)) return;  // passed over
+        if (!tree_.HasFolder(key)) {
+            tree_.AddFolder(folder);
+            outcome.madeFolder = folder;
+        }
+        // A folder that an upgrade finds is the new installation's as well.
+        if (made_.insert(key).second) plan_.folders.push_back(folder);
     }
 
     // A line with ">": one file under its target name.
@@ -191,10 +242,20 @@ class Planner {
             tree_.exists = true;
             plan_.logMadeInstallFolder = true;
         }
-        const std::string key = names_.Key(kUninstallLogName);
-        if (!tree_.HasFile(key)) {
-            tree_.AddFile(kUninstallLogName);
-            plan_.files.push_back({kUninstallLogName, kUninstallLogName});
+        if (!tree_.HasFolder(names_.Key(kUninstallLogName)))
+            Record({kUninstallLogName, kUninstallLogName});
+    }
+
+    // What the installation leaves as it was of the earlier one, and what it
+    // leaves empty.
+    void TakeStock() {
+        for (const std::string& file : tree_.All(false)) {
+            if (placed_.count(names_.Key(file)) == 0) plan_.keptFiles.push_back(file);
+        }
+        for (const std::string& folder : tree_.All(true)) {
+            const std::string key = names_.Key(folder);
+            if (made_.count(key) == 0) plan_.keptFolders.push_back(folder);
+            if (tree_.FilesIn(key, true).empty()) plan_.emptyFolders.push_back(folder);
         }
     }
 
@@ -202,7 +263,7 @@ class Planner {
         // The uninstaller's copy deletes the installed uninstaller first.
         RemovalStep uninstaller{RemovalStep::Kind::DeleteUninstaller};
         uninstaller.name = kUninstallerName;
-        DeleteMatching(uninstaller);
+        uninstaller.removed = DeleteMatching(uninstaller.name);
         plan_.removal.push_back(std::move(uninstaller));
 
         // Every file line first, then the "Make Dir: " folders in their order.
@@ -216,7 +277,7 @@ class Planner {
             std::optional<std::string_view> name = SafeRemovalName(line.text, kind, names_.lead);
             if (!name) continue;
             RemovalStep step{RemovalStep::Kind::DeleteFiles, &line, std::string(*name)};
-            DeleteMatching(step);
+            step.removed = DeleteMatching(step.name);
             plan_.removal.push_back(std::move(step));
         }
         for (const ScriptLine& line : script) {
@@ -226,8 +287,7 @@ class Planner {
             RemovalStep step{RemovalStep::Kind::RemoveFolder, &line, names_.Canonical(payload)};
             const std::string key = names_.Key(step.name);
             if (!key.empty() && tree_.HasFolder(key)) {
-                if (tree_.IsEmpty(key)) {
-                    tree_.Remove(key);
+                if (RemoveIfEmpty(line)) {
                     step.removed.push_back(step.name);
                 } else {
                     step.folderStays = true;
@@ -238,7 +298,7 @@ class Planner {
 
         RemovalStep log{RemovalStep::Kind::DeleteLog};
         log.name = kUninstallLogName;
-        DeleteMatching(log);
+        log.removed = DeleteMatching(log.name);
         plan_.removal.push_back(std::move(log));
 
         RemovalStep folder{RemovalStep::Kind::RemoveInstallFolder};
@@ -252,6 +312,24 @@ class Planner {
     void Fail(LineOutcome& outcome, LineFailure failure, std::string name) {
         outcome.failure = failure;
         outcome.failedName = std::move(name);
+    }
+
+    // A file that this installation places: new, or in place of the earlier
+    // installation's, or once more after an earlier line of its own.
+    void Record(const Placement& placement) {
+        const std::string key = names_.Key(placement.target);
+        if (!placed_.insert(key).second) {
+            for (Placement& placed : plan_.files) {
+                if (names_.Key(placed.target) == key) placed.source = placement.source;
+            }
+            return;
+        }
+        if (tree_.HasFile(key)) {
+            if (earlier_.count(key) != 0) plan_.replaced.push_back(placement.target);
+        } else {
+            tree_.AddFile(placement.target);
+        }
+        plan_.files.push_back(placement);
     }
 
     bool Place(LineOutcome& outcome, const PackageEntry& source, const std::string& target) {
@@ -273,49 +351,84 @@ class Planner {
             return false;
         }
         outcome.placed.push_back({source.name, target});
-        if (!tree_.HasFile(key)) {
-            tree_.AddFile(target);
-            plan_.files.push_back({source.name, target});
-        } else {
-            for (Placement& placed : plan_.files) {
-                if (names_.Key(placed.target) == key) placed.source = source.name;
-            }
-        }
+        Record({source.name, target});
         return true;
     }
 
+    // The folder of a "Make Dir: " line, removed when it is there and empty, as
+    // the uninstaller and setup's clean-up before an upgrade remove it.
+    std::optional<std::string> RemoveIfEmpty(const ScriptLine& line) {
+        std::string_view payload = LinePayload(line.text, LineKind::MakeDir);
+        if (!StaysInsideFolder(payload, names_.lead)) return std::nullopt;
+        std::string folder = names_.Canonical(payload);
+        const std::string key = names_.Key(folder);
+        if (key.empty() || !tree_.HasFolder(key) || !tree_.IsEmpty(key)) return std::nullopt;
+        tree_.Remove(key);
+        return folder;
+    }
+
     // The uninstaller's search for a name or pattern in the installation: the
-    // files it matches go, folders stay.
-    void DeleteMatching(RemovalStep& step) {
-        const std::string& pattern = step.name;
+    // files it matches go, folders stay. What it deleted.
+    std::vector<std::string> DeleteMatching(std::string_view pattern) {
+        std::vector<std::string> deleted;
         size_t last = LastSeparator(pattern, names_.lead);
-        std::string folderPart = last == std::string::npos ? "" : pattern.substr(0, last);
-        std::string namePart = last == std::string::npos ? pattern : pattern.substr(last + 1);
-        if (folderPart.find_first_of("*?") != std::string::npos) return;
+        std::string folderPart(last == std::string::npos ? "" : pattern.substr(0, last));
+        std::string namePart(last == std::string::npos ? pattern : pattern.substr(last + 1));
+        if (folderPart.find_first_of("*?") != std::string::npos) return deleted;
         const std::string folderKey = names_.Key(folderPart);
-        if (!tree_.HasFolder(folderKey)) return;
+        if (!tree_.HasFolder(folderKey)) return deleted;
         if (NamesOneEntry(pattern, names_.lead))
             namePart = std::string(names_.Last(names_.Canonical(pattern)));
         for (const std::string& file : tree_.FilesIn(folderKey)) {
             if (!MatchesFileName(namePart, names_.Last(file), names_.lead)) continue;
             tree_.Remove(names_.Key(file));
-            step.removed.push_back(file);
+            deleted.push_back(file);
         }
+        return deleted;
     }
 
     const PackageIndex& package_;
     InstallationPlan& plan_;
     Names names_;
     InstalledTree tree_;
+    std::set<std::string> earlier_;  // keys of the earlier installation's entries
+    std::set<std::string> placed_;   // keys of the files this installation places
+    std::set<std::string> made_;     // keys of the folders of this installation
 };
+
+// A "Make Dir: " line that a fresh installation cannot carry out is wanted for
+// an upgrade only when no line puts anything in its folder.
+void MarkUpgradeOnlyFolders(InstallationPlan& plan, const Names& names) {
+    for (LineOutcome& folder : plan.lines) {
+        if (folder.action != ScriptAction::MakeDir ||
+            folder.failure != LineFailure::NoInstallFolder)
+            continue;
+        bool used = false;
+        for (const LineOutcome& o : plan.lines) {
+            if (o.action == ScriptAction::MakeDir) continue;
+            for (const Placement& p : o.placed) used |= names.IsInside(p.target, folder.failedName);
+            used |= o.failure == LineFailure::NoTargetFolder &&
+                    (names.Key(o.failedName) == names.Key(folder.failedName) ||
+                     names.IsInside(o.failedName, folder.failedName));
+        }
+        folder.upgradeOnly = !used;
+    }
+}
 
 }  // namespace
 
+std::string_view DefaultInstallFolder(TargetSystem system) {
+    return system.windows64 ? "C:\\Program Files (x86)\\Quillshot 6"
+                            : "C:\\Program Files\\Quillshot 6";
+}
+
 InstallationPlan PlanInstallation(const PackageIndex& package,
-                                  const std::vector<ScriptLine>& script, TargetSystem system) {
+                                  const std::vector<ScriptLine>& script, TargetSystem system,
+                                  const EarlierInstallation* earlier) {
     InstallationPlan plan;
     plan.system = system;
     Planner planner(package, plan);
+    if (earlier) planner.TakeOver(*earlier, script);
     for (const ScriptLine& line : script) {
         ScriptStep step = PlanScriptLine(line.text, system.windows64, package.leadBytes());
         if (step.action == ScriptAction::Skip) continue;
@@ -346,8 +459,23 @@ InstallationPlan PlanInstallation(const PackageIndex& package,
         plan.lines.push_back(std::move(outcome));
     }
     planner.PlaceLog();
+    planner.TakeStock();
+    MarkUpgradeOnlyFolders(plan, Names(package.leadBytes(), DefaultInstallFolder(system)));
     planner.PlanRemoval(script);
     return plan;
+}
+
+EarlierInstallation InstalledBy(const InstallationPlan& plan) {
+    EarlierInstallation installed{plan.folders, {}};
+    for (const std::string& folder : plan.keptFolders) installed.folders.push_back(folder);
+    for (const Placement& file : plan.files) installed.files.push_back(file.target);
+    for (const std::string& file : plan.keptFiles) installed.files.push_back(file);
+    return installed;
+}
+
+EarlierInstallation InstallationOf(const PackageIndex& package, TargetSystem system) {
+    const std::vector<ScriptLine> script = ReadScriptLines(ReadScript(package));
+    return InstalledBy(PlanInstallation(package, script, system));
 }
 
 }  // namespace qs

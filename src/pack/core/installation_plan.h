@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "install/core/script_steps.h"
@@ -15,16 +16,17 @@
 
 namespace qs {
 
-// The folder a fresh installation goes to on 64-bit Windows: the longest
-// default, so the one against which path lengths are judged.
-constexpr char kDefaultInstallFolder[] = "C:\\Program Files (x86)\\Quillshot 6";
-
 // The system the installation is planned for. "File Copy x64: " lines run only
 // on 64-bit Windows; "File Copy ind: " libraries are taken to be missing from
 // the system, so that their lines copy.
 struct TargetSystem {
     bool windows64 = true;
 };
+
+// The folder a fresh installation goes to: Program Files of the 32-bit view on
+// 64-bit Windows, Program Files on 32-bit Windows. Path lengths are judged
+// against it.
+std::string_view DefaultInstallFolder(TargetSystem system);
 
 // Why a line placed nothing, or stopped short.
 enum class LineFailure {
@@ -58,6 +60,11 @@ struct LineOutcome {
     std::vector<Placement> placed;
     LineFailure failure = LineFailure::None;
     std::string failedName;  // the name or folder that the failure is about
+    // "Make Dir: " that a fresh installation cannot carry out (no installation
+    // folder yet) for a folder that no line puts anything in: a folder of an
+    // earlier version's layout, made again only on an upgrade so that the
+    // uninstaller finds it and removes it.
+    bool upgradeOnly = false;
     // Files of the package that the pattern returns only on volumes that give
     // files short names (8.3): not placed here.
     std::vector<std::string> shortNameOnly;
@@ -79,20 +86,54 @@ struct RemovalStep {
     bool folderStays = false;          // RemoveFolder and RemoveInstallFolder: not empty then
 };
 
+// What an earlier installation holds, relative to its folder, when the
+// upgrade begins.
+struct EarlierInstallation {
+    std::vector<std::string> folders;
+    std::vector<std::string> files;  // the uninstaller and the uninstall log among them
+};
+
+// Before an upgrade's script runs, setup deletes what the new script's
+// "File Del: " lines name, then removes the folders of its "Make Dir: " lines
+// that are empty, each in line order.
+struct CleanUpStep {
+    const ScriptLine* line = nullptr;
+    std::string name;  // relative to the installation folder
+    bool folder = false;
+};
+
 struct InstallationPlan {
     TargetSystem system;
+    bool upgrade = false;               // over an earlier installation, not a fresh one
+    std::vector<CleanUpStep> cleanUp;   // an upgrade: what goes before the script runs
     std::vector<LineOutcome> lines;     // the lines that setup acts on, in order
     bool logMadeInstallFolder = false;  // no line made it: setup's copy of the log does
-    // What the installation holds at the end, relative to its folder, in the
-    // order made; the uninstall log is placed last, by setup itself.
+    // What this installation places, relative to its folder, in the order
+    // placed; the uninstall log is placed last, by setup itself.
     std::vector<std::string> folders;
     std::vector<Placement> files;
+    // An upgrade: the earlier installation's files that this one places anew,
+    // and what it leaves of it as it was (files not placed again nor deleted,
+    // folders that no line makes).
+    std::vector<std::string> replaced;
+    std::vector<std::string> keptFiles;
+    std::vector<std::string> keptFolders;
+    std::vector<std::string> emptyFolders;  // folders the installation leaves empty
     std::vector<RemovalStep> removal;
     std::vector<std::string> leftFiles;    // still there when the uninstaller is done
     std::vector<std::string> leftFolders;  // the same, folders
 };
 
+// A fresh installation from the package, or with `earlier` an upgrade over it.
 InstallationPlan PlanInstallation(const PackageIndex& package,
-                                  const std::vector<ScriptLine>& script, TargetSystem system);
+                                  const std::vector<ScriptLine>& script, TargetSystem system,
+                                  const EarlierInstallation* earlier = nullptr);
+
+// What the plan's installation holds when it is done (before any removal).
+EarlierInstallation InstalledBy(const InstallationPlan& plan);
+
+// What a fresh installation from the package holds on the system, as its own
+// script makes it.
+EarlierInstallation InstallationOf(const PackageIndex& package, TargetSystem system);
 
 }  // namespace qs

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/core/product_files.h"
 #include "base/core/text.h"
 #include "base/core/text_reader.h"
 #include "log/core/line_encoding.h"
 #include "log/core/log_lines.h"
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 
 namespace qs {
 namespace {
@@ -89,6 +90,12 @@ std::optional<PeImage> PackageIndex::Image(const PackageEntry& entry) const {
     const std::string name = entry.name;
     return ReadPeImage(
         [this, name](uint64_t offset, size_t count) { return package_.read(name, offset, count); });
+}
+
+std::string ReadScript(const PackageIndex& package) {
+    const PackageEntry* script = package.Find(kUninstallLogName);
+    if (script == nullptr || script->folder) return {};
+    return package.Read(*script, kMaxScriptBytes);
 }
 
 std::vector<ScriptLine> ReadScriptLines(std::string_view script) {

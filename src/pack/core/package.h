@@ -85,6 +85,12 @@ struct ScriptLine {
 // The script's lines, piece by piece, exactly as setup's reader delivers them.
 std::vector<ScriptLine> ReadScriptLines(std::string_view script);
 
+// A script is read up to this size; a larger one is no script.
+constexpr size_t kMaxScriptBytes = size_t{64} << 20;
+
+// The bytes of the package's install script (QshUnInst.log), empty without one.
+std::string ReadScript(const PackageIndex& package);
+
 // Bytes of the script that setup's reader treats as no text editor shows them.
 struct ScriptByte {
     enum class Kind { Nul, CtrlZ, LoneCr };

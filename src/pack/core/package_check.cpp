@@ -10,9 +10,10 @@
 #include "base/core/text.h"
 #include "log/core/line_encoding.h"
 #include "log/core/log_lines.h"
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 #include "pack/core/installation_plan.h"
 #include "base/core/exit_status.h"
+#include "install/core/script_essentials.h"
 #include "setup/core/web_pages.h"
 #include "uninstall/core/removal_paths.h"
 #include "wizard/core/wizard_rules.h"
@@ -20,8 +21,6 @@
 namespace qs {
 namespace {
 
-// A script is read to this size; a larger one is no script.
-constexpr size_t kMaxScriptBytes = 64u << 20;
 // Of HomePage.url, setup reads the first address line; its start is enough.
 constexpr size_t kMaxHomePageBytes = 1u << 20;
 // Names that "File Copy: " ... ">" shows in messages are cut to this length.
@@ -210,6 +209,7 @@ bool SetupNotesFailure(const LineOutcome& o) {
         case LineFailure::NoTargetFolder:
             return true;
         case LineFailure::NoInstallFolder:
+        case LineFailure::PathTooLong:
             return o.action != ScriptAction::MakeDir;
         default:
             return false;
@@ -269,10 +269,12 @@ std::string FailureText(const LineOutcome& o, const PackageIndex& package,
             return name + " is a folder of the package; setup copies files, not folders, and " +
                    nothing + ". Make it with \"Make Dir: \" and copy its files with a pattern.";
         case LineFailure::NothingMatches:
-            return "the pattern " + name + " matches no file of the package: " + nothing + ".";
+            return "the pattern " + name + " matches no file of the package: " + nothing +
+                   " (setup goes on, as a pattern may match nothing).";
         case LineFailure::OnlyFoldersMatch:
             return "the pattern " + name +
-                   " matches only folders, which setup never copies: " + nothing + ".";
+                   " matches only folders, which setup never copies: " + nothing +
+                   " (setup goes on, as a pattern may match nothing).";
         case LineFailure::WildcardInFolder:
             return "a wildcard before the last \"\\\" of " + name +
                    ": setup's search finds nothing, and " + nothing +
@@ -315,8 +317,9 @@ std::string FailureText(const LineOutcome& o, const PackageIndex& package,
                    Escaped(o.failedName) + "\" above the line.";
         case LineFailure::PathTooLong:
             return "below the default installation folder the path of " + name + " has " +
-                   std::to_string(
-                       JoinPath(kDefaultInstallFolder, o.failedName, package.leadBytes()).size()) +
+                   std::to_string(JoinPath(DefaultInstallFolder(plan.system), o.failedName,
+                                           package.leadBytes())
+                                      .size()) +
                    " characters; setup refuses paths over " + std::to_string(kMaxPathLength) +
                    ", and " + (pattern ? nothing : "the folder is not made") +
                    ". Shorten the name.";
@@ -324,15 +327,21 @@ std::string FailureText(const LineOutcome& o, const PackageIndex& package,
     return {};
 }
 
+// A line that places nothing because the package has nothing for its pattern
+// leaves setup's installation whole: setup goes on and reports success. Every
+// other failure leaves out a file that the line names, or a folder.
 Severity FailureSeverity(LineFailure failure) {
-    return failure == LineFailure::PathTooLong ? Severity::Warning : Severity::Error;
+    return failure == LineFailure::NothingMatches || failure == LineFailure::OnlyFoldersMatch
+               ? Severity::Warning
+               : Severity::Error;
 }
 
 // --- The checker --------------------------------------------------------------
 
 class Checker {
   public:
-    explicit Checker(const PackageIndex& package) : package_(package) {}
+    Checker(const PackageIndex& package, const EarlierPackage* earlier)
+        : package_(package), earlier_(earlier) {}
 
     std::vector<Finding> Run() {
         CheckNames();
@@ -345,12 +354,14 @@ class Checker {
         CheckProduct();
         CheckSetup();
         CheckAgreement();
-        if (script != nullptr && !script->folder)
-            CheckScript(package_.Read(*script, kMaxScriptBytes));
+        if (script != nullptr && !script->folder) CheckScript(ReadScript(package_));
         return findings_.Sorted();
     }
 
   private:
+    // What the script as a whole lacks is told at its first line.
+    static constexpr int kWholeScript = 1;
+
     const LeadBytes& Lead() const { return package_.leadBytes(); }
 
     void CheckNames() {
@@ -493,7 +504,7 @@ class Checker {
         const InstallationPlan plan32 = PlanInstallation(package_, lines, {false});
         for (const LineOutcome& o : plan64.lines) CheckOutcome(o, plan64, "");
         for (const LineOutcome& o : plan32.lines) {
-            if (o.failure == LineFailure::None) continue;
+            if (o.failure == LineFailure::None || o.upgradeOnly) continue;
             auto same = std::find_if(
                 plan64.lines.begin(), plan64.lines.end(),
                 [&](const auto& o64) { return o64.line == o.line && o64.failure == o.failure; });
@@ -501,10 +512,56 @@ class Checker {
         }
         CheckLibraries(plan64);
         CheckTargets(plan64);
-        CheckRequiredFiles(plan64, plan32);
+        CheckRequiredFiles(plan64, plan32, CheckEssentials(lines));
         CheckUnused(plan64, plan32, lines);
         CheckRemoval(plan64);
         CheckHomePage(plan64);
+        if (earlier_) CheckUpgrade(lines);
+    }
+
+    // What an upgrade from the earlier package's installation leaves of it:
+    // files that this version neither places again nor deletes, and folders
+    // that no line names, stay in the installation folder for good.
+    void CheckUpgrade(const std::vector<ScriptLine>& lines) {
+        std::set<std::string> told;
+        for (const bool windows64 : {true, false}) {
+            const TargetSystem system{windows64};
+            const EarlierInstallation installed = InstallationOf(earlier_->package, system);
+            const InstallationPlan plan = PlanInstallation(package_, lines, system, &installed);
+            const std::string on = windows64 ? "" : "on 32-bit Windows, ";
+            const std::string from = " of the earlier installation (" + earlier_->name + ")";
+            auto leftAfterRemoval = [&](const std::vector<std::string>& left,
+                                        const std::string& name) {
+                return std::any_of(left.begin(), left.end(), [&](const std::string& l) {
+                    return NameKey(l, Lead()) == NameKey(name, Lead());
+                });
+            };
+            for (const std::string& file : plan.keptFiles) {
+                if (!told.insert(NameKey(file, Lead())).second) continue;
+                findings_.Script(
+                    kWholeScript, Severity::Error,
+                    on + Quoted(file) + from +
+                        " stays after an upgrade from it: no line of this script places it "
+                        "again or deletes it" +
+                        (leftAfterRemoval(plan.leftFiles, file)
+                             ? ", and the uninstaller leaves it too."
+                             : "; the uninstaller removes it only at the end.") +
+                        " Add \"File Del: " + Escaped(file) +
+                        "\" (qspack build --previous writes these lines).");
+            }
+            for (const std::string& folder : plan.keptFolders) {
+                if (!told.insert(NameKey(folder, Lead()) + "\\").second) continue;
+                findings_.Script(kWholeScript, Severity::Error,
+                                 on + "the folder " + Quoted(folder) + from +
+                                     " stays after an upgrade from it, and after the removal "
+                                     "(with the installation folder): no \"Make Dir: \" line "
+                                     "of this script names it. Add \"Make Dir: " +
+                                     Escaped(folder) +
+                                     "\" above \"File Copy: Qshot6.exe\", where a fresh "
+                                     "installation passes over it (qspack build --previous "
+                                     "writes these lines).");
+            }
+        }
     }
 
     void CheckScriptBytes(const std::string& bytes) {
@@ -608,12 +665,12 @@ class Checker {
     }
 
     void CheckOutcome(const LineOutcome& o, const InstallationPlan& plan, const std::string& on) {
-        if (o.failure != LineFailure::None) {
+        if (o.failure != LineFailure::None && !o.upgradeOnly) {
             findings_.Script(o.line->number, FailureSeverity(o.failure),
                              on + LineFailureText(o, package_, plan));
         }
         for (const std::string& file : o.shortNameOnly) {
-            findings_.Script(o.line->number, Severity::Warning,
+            findings_.Script(o.line->number, Severity::Error,
                              "the pattern returns " + Quoted(file) +
                                  " only through the short name that some volumes give it (its "
                                  "extension cut to three letters): it is copied on such systems "
@@ -694,9 +751,39 @@ class Checker {
         }
     }
 
-    void CheckRequiredFiles(const InstallationPlan& plan64, const InstallationPlan& plan32) {
-        // What the script as a whole lacks is told at its first line.
-        constexpr int kWholeScript = 1;
+    // Setup's own rule first: a script that installs no product or no
+    // uninstaller on a Windows is refused there before anything is changed.
+    ScriptEssentials CheckEssentials(const std::vector<ScriptLine>& lines) {
+        ScriptEssentials everywhere{true, true};
+        for (const bool windows64 : {true, false}) {
+            EssentialsScan scan(windows64, Lead());
+            for (const ScriptLine& line : lines) scan.Take(line.text);
+            everywhere.product = everywhere.product && scan.Found().product;
+            everywhere.uninstaller = everywhere.uninstaller && scan.Found().uninstaller;
+            const std::string on = windows64 ? "" : " on 32-bit Windows";
+            const std::string refused = ": setup refuses the package" + on +
+                                        " as damaged and installs nothing (exit status " +
+                                        std::to_string(kExitDamagedPackage) + "), since users ";
+            if (!scan.Found().product) {
+                findings_.Script(kWholeScript, Severity::Error,
+                                 "no line installs Qshot6.exe" + on + refused +
+                                     "could not start the product. Begin the script with "
+                                     "\"File Copy: Qshot6.exe\".");
+            }
+            if (!scan.Found().uninstaller) {
+                findings_.Script(kWholeScript, Severity::Error,
+                                 "no line installs the uninstaller QshUnInst.exe" + on + refused +
+                                     "could not remove the installation. Add \"File Copy: "
+                                     "setup.exe > QshUnInst.exe\".");
+            }
+            // One finding for both systems when neither has the line.
+            if (!scan.Found().Whole()) break;
+        }
+        return everywhere;
+    }
+
+    void CheckRequiredFiles(const InstallationPlan& plan64, const InstallationPlan& plan32,
+                            const ScriptEssentials& lines) {
         auto placedEverywhere = [&](std::string_view target, std::string_view source) {
             for (const InstallationPlan* plan : {&plan64, &plan32}) {
                 bool placed = false;
@@ -712,7 +799,7 @@ class Checker {
             }
             return true;
         };
-        if (!placedEverywhere(kUninstallerName, kSetupExeName)) {
+        if (lines.uninstaller && !placedEverywhere(kUninstallerName, kSetupExeName)) {
             findings_.Script(kWholeScript, Severity::Error,
                              "no line installs the uninstaller on a fresh installation: the "
                              "Add/Remove Programs entry and "
@@ -723,10 +810,10 @@ class Checker {
         // The uninstaller's own shortcut is told of above. Without the product's
         // executable, App Paths points at nothing too.
         for (const GroupShortcut& shortcut : kGroupShortcuts) {
-            if (std::string_view(shortcut.target) == kUninstallerName ||
-                placedEverywhere(shortcut.target, ""))
-                continue;
             const bool product = std::string_view(shortcut.target) == kProductExeName;
+            if (std::string_view(shortcut.target) == kUninstallerName ||
+                (product && !lines.product) || placedEverywhere(shortcut.target, ""))
+                continue;
             findings_.Script(kWholeScript, product ? Severity::Error : Severity::Warning,
                              std::string("no \"File Copy: \" line installs ") + shortcut.target +
                                  ": the shortcut \"" + shortcut.name + "\"" +
@@ -816,13 +903,14 @@ class Checker {
     }
 
     const PackageIndex& package_;
+    const EarlierPackage* earlier_;
     Findings findings_;
 };
 
 }  // namespace
 
-std::vector<Finding> CheckPackage(const PackageIndex& package) {
-    return Checker(package).Run();
+std::vector<Finding> CheckPackage(const PackageIndex& package, const EarlierPackage* earlier) {
+    return Checker(package, earlier).Run();
 }
 
 bool HasErrors(const std::vector<Finding>& findings) {

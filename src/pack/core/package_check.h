@@ -21,8 +21,16 @@ struct Finding {
     std::string text;
 };
 
-// The findings, by file and line.
-std::vector<Finding> CheckPackage(const PackageIndex& package);
+// An earlier version's package, for the check of an upgrade from it.
+struct EarlierPackage {
+    const PackageIndex& package;
+    std::string name;  // how the findings call it: its path as given
+};
+
+// The findings, by file and line; with an earlier package, those of an upgrade
+// from its installation too.
+std::vector<Finding> CheckPackage(const PackageIndex& package,
+                                  const EarlierPackage* earlier = nullptr);
 
 // Whether any finding is an error.
 bool HasErrors(const std::vector<Finding>& findings);

@@ -1,6 +1,7 @@
 #include "pack/core/pe_image.h"
 
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 namespace qs {
@@ -11,8 +12,6 @@ constexpr uint16_t kMagicPe32 = 0x10B;
 constexpr uint16_t kMagicPe32Plus = 0x20B;
 constexpr uint32_t kResourceDirectory = 2;
 constexpr uint32_t kSecurityDirectory = 4;
-constexpr uint32_t kResourceTypeVersion = 16;  // RT_VERSION
-constexpr uint32_t kVersionResourceId = 1;     // VS_VERSION_INFO
 // The headers of a real image lie well inside this; a larger offset is no image.
 constexpr uint32_t kMaxHeaderOffset = 1u << 20;
 constexpr uint16_t kMaxSections = 96;
@@ -93,30 +92,39 @@ std::optional<uint32_t> DirectoryEntry(const Image& image, uint64_t resources, u
     return std::nullopt;
 }
 
-std::optional<ProductVersion> ReadVersion(const Image& image, uint32_t resourceAddress,
-                                          uint32_t resourceSize) {
+// The data entry of a resource (type, ID, first language) and where its data
+// lies in the file.
+std::optional<ResourceData> FindResourceIn(const Image& image, uint32_t resourceAddress,
+                                           uint32_t resourceSize, uint32_t type, uint32_t id) {
     if (resourceAddress == 0 || resourceSize == 0) return std::nullopt;
     std::optional<uint64_t> resources = image.FileOffset(resourceAddress, 16);
     if (!resources) return std::nullopt;
     constexpr uint32_t kSubdirectory = 0x80000000u;
-    std::optional<uint32_t> type = DirectoryEntry(image, *resources, 0, kResourceTypeVersion);
-    if (!type || !(*type & kSubdirectory)) return std::nullopt;
+    std::optional<uint32_t> typeEntry = DirectoryEntry(image, *resources, 0, type);
+    if (!typeEntry || !(*typeEntry & kSubdirectory)) return std::nullopt;
     std::optional<uint32_t> name =
-        DirectoryEntry(image, *resources, *type & ~kSubdirectory, kVersionResourceId);
+        DirectoryEntry(image, *resources, *typeEntry & ~kSubdirectory, id);
     if (!name || !(*name & kSubdirectory)) return std::nullopt;
-    // The system takes the language it prefers; a version resource comes in one.
+    // The system takes the language it prefers; these resources come in one.
     std::optional<uint32_t> language =
         DirectoryEntry(image, *resources, *name & ~kSubdirectory, std::nullopt);
     if (!language || (*language & kSubdirectory)) return std::nullopt;
     std::optional<std::string> data = image.Bytes(*resources + *language, 16);
     if (!data) return std::nullopt;
-    uint32_t dataAddress = Dword(*data, 0);
-    uint32_t dataSize = Dword(*data, 4);
-    if (dataSize < kFixedInfoOffset + kFixedInfoSize) return std::nullopt;
-    std::optional<uint64_t> block =
-        image.FileOffset(dataAddress, kFixedInfoOffset + kFixedInfoSize);
-    if (!block) return std::nullopt;
-    std::optional<std::string> info = image.Bytes(*block, kFixedInfoOffset + kFixedInfoSize);
+    ResourceData found{*resources + *language, Dword(*data, 0), Dword(*data, 4), 0};
+    std::optional<uint64_t> bytes = image.FileOffset(found.address, found.size);
+    if (!bytes) return std::nullopt;
+    found.fileOffset = *bytes;
+    return found;
+}
+
+std::optional<ProductVersion> ReadVersion(const Image& image, uint32_t resourceAddress,
+                                          uint32_t resourceSize) {
+    std::optional<ResourceData> resource = FindResourceIn(image, resourceAddress, resourceSize,
+                                                          kResourceTypeVersion, kVersionResourceId);
+    if (!resource || resource->size < kFixedInfoOffset + kFixedInfoSize) return std::nullopt;
+    std::optional<std::string> info =
+        image.Bytes(resource->fileOffset, kFixedInfoOffset + kFixedInfoSize);
     if (!info) return std::nullopt;
     // The root block's value is the fixed information; the system hands it out
     // only when the block says it holds one of full size.
@@ -131,10 +139,14 @@ std::optional<ProductVersion> ReadVersion(const Image& image, uint32_t resourceA
     return version;
 }
 
-}  // namespace
+// The headers of the image, with its sections, and where its resources lie.
+struct Headers {
+    PeImage pe;
+    uint32_t resourceAddress = 0;
+    uint32_t resourceSize = 0;
+};
 
-std::optional<PeImage> ReadPeImage(const ByteRange& read) {
-    Image image(read);
+std::optional<Headers> ReadHeaders(Image& image) {
     std::optional<std::string> dos = image.Bytes(0, 64);
     if (!dos || (*dos)[0] != 'M' || (*dos)[1] != 'Z') return std::nullopt;
     uint32_t peOffset = Dword(*dos, 0x3C);
@@ -142,7 +154,8 @@ std::optional<PeImage> ReadPeImage(const ByteRange& read) {
     std::optional<std::string> coff = image.Bytes(peOffset, 24);
     if (!coff || coff->compare(0, 4, std::string("PE\0\0", 4)) != 0) return std::nullopt;
 
-    PeImage pe;
+    Headers headers;
+    PeImage& pe = headers.pe;
     pe.machine = Word(*coff, 4);
     uint16_t sectionCount = Word(*coff, 6);
     uint16_t optionalSize = Word(*coff, 20);
@@ -157,6 +170,7 @@ std::optional<PeImage> ReadPeImage(const ByteRange& read) {
     const size_t directoryCountAt = pe.pe32Plus ? 108 : 92;
     if (optionalSize < directoryCountAt + 4) return std::nullopt;
     pe.subsystem = Word(*optional, 68);
+    pe.checksumOffset = peOffset + 24 + 64;
     uint32_t headersSize = Dword(*optional, 60);
     uint32_t directoryCount = Dword(*optional, directoryCountAt);
     auto directory = [&](uint32_t index) -> std::pair<uint32_t, uint32_t> {
@@ -176,13 +190,42 @@ std::optional<PeImage> ReadPeImage(const ByteRange& read) {
         if (s.rawSize != 0 && uint64_t{s.rawOffset} + s.rawSize > pe.imageEnd)
             pe.imageEnd = uint64_t{s.rawOffset} + s.rawSize;
     }
+    std::tie(headers.resourceAddress, headers.resourceSize) = directory(kResourceDirectory);
+    std::tie(pe.certificateOffset, pe.certificateSize) = directory(kSecurityDirectory);
+    return headers;
+}
 
-    auto [resourceAddress, resourceSize] = directory(kResourceDirectory);
-    pe.fileVersion = ReadVersion(image, resourceAddress, resourceSize);
-    auto [certificateOffset, certificateSize] = directory(kSecurityDirectory);
-    pe.certificateOffset = certificateOffset;
-    pe.certificateSize = certificateSize;
-    return pe;
+}  // namespace
+
+std::optional<PeImage> ReadPeImage(const ByteRange& read) {
+    Image image(read);
+    std::optional<Headers> headers = ReadHeaders(image);
+    if (!headers) return std::nullopt;
+    headers->pe.fileVersion = ReadVersion(image, headers->resourceAddress, headers->resourceSize);
+    return headers->pe;
+}
+
+std::optional<ResourceData> FindResource(const ByteRange& read, uint32_t type, uint32_t id) {
+    Image image(read);
+    std::optional<Headers> headers = ReadHeaders(image);
+    if (!headers) return std::nullopt;
+    return FindResourceIn(image, headers->resourceAddress, headers->resourceSize, type, id);
+}
+
+uint32_t PeChecksum(std::string_view image, uint64_t checksumOffset) {
+    // The sum of the file's 16-bit words with the carries folded back in,
+    // then the file's length added.
+    uint64_t sum = 0;
+    for (size_t at = 0; at < image.size(); at += 2) {
+        if (at >= checksumOffset && at < checksumOffset + 4) continue;
+        uint32_t word = static_cast<unsigned char>(image[at]);
+        if (at + 1 < image.size())
+            word |= static_cast<uint32_t>(static_cast<unsigned char>(image[at + 1])) << 8;
+        sum += word;
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<uint32_t>(sum + image.size());
 }
 
 bool Is64BitMachine(uint16_t machine) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/core/setup_context.h"
 
@@ -37,7 +38,31 @@ struct PeImage {
     // Where the headers and the last section's data end in the file: what
     // follows is data appended to the image.
     uint64_t imageEnd = 0;
+    // Where the optional header's checksum lies in the file.
+    uint64_t checksumOffset = 0;
 };
+
+// A resource of the image: where its data entry (IMAGE_RESOURCE_DATA_ENTRY)
+// lies in the file, and where its bytes lie in the image and in the file.
+struct ResourceData {
+    uint64_t entryOffset = 0;
+    uint32_t address = 0;
+    uint32_t size = 0;
+    uint64_t fileOffset = 0;
+};
+
+// The resource of that type and ID, in the first language it comes in; nothing
+// when the image has none whose bytes lie in the file.
+std::optional<ResourceData> FindResource(const ByteRange& read, uint32_t type, uint32_t id);
+
+// The resource types that matter here.
+constexpr uint32_t kResourceTypeRcData = 10;   // RT_RCDATA
+constexpr uint32_t kResourceTypeVersion = 16;  // RT_VERSION
+constexpr uint32_t kVersionResourceId = 1;     // VS_VERSION_INFO
+
+// The image's checksum as the system computes it, the checksum field itself
+// taken as zero.
+uint32_t PeChecksum(std::string_view image, uint64_t checksumOffset);
 
 // The image's headers, or nothing when the bytes are no PE image.
 std::optional<PeImage> ReadPeImage(const ByteRange& read);

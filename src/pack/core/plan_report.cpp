@@ -1,5 +1,6 @@
 #include "pack/core/plan_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/core/product_files.h"
@@ -40,6 +41,39 @@ const char* FailureName(LineFailure failure) {
     return "none";
 }
 
+// The same in words, for people.
+const char* FailureWords(LineFailure failure) {
+    switch (failure) {
+        case LineFailure::None:
+            return "";
+        case LineFailure::NameOutside:
+            return "the name reaches outside its folder";
+        case LineFailure::SourceMissing:
+            return "the package has no such file";
+        case LineFailure::SourceIsFolder:
+            return "it is a folder of the package, not a file";
+        case LineFailure::NothingMatches:
+            return "the pattern matches no file";
+        case LineFailure::OnlyFoldersMatch:
+            return "the pattern matches only folders";
+        case LineFailure::WildcardInFolder:
+            return "a wildcard stands before its last \"\\\"";
+        case LineFailure::WildcardWithTarget:
+            return "a pattern on a line with \">\"";
+        case LineFailure::NoInstallFolder:
+            return "the installation folder is not made yet";
+        case LineFailure::NoTargetFolder:
+            return "its folder is not made yet";
+        case LineFailure::TargetIsFolder:
+            return "a folder stands in its place";
+        case LineFailure::NoParentFolder:
+            return "the folder above it is not made yet";
+        case LineFailure::PathTooLong:
+            return "its path is too long for setup";
+    }
+    return "";
+}
+
 // A name as the text report shows it: control characters and bytes of 128 and
 // above as \xNN.
 std::string Shown(const std::string& name) {
@@ -78,22 +112,32 @@ struct Step {
     std::string name;
     std::string source;
     std::string condition;
-    std::string reason;
+    LineFailure failure = LineFailure::None;
 };
 
 std::vector<Step> InstallSteps(const InstallationPlan& plan) {
     std::vector<Step> steps;
+    auto place = [&plan](const std::string& target) {
+        return std::find(plan.replaced.begin(), plan.replaced.end(), target) == plan.replaced.end()
+                   ? "place"
+                   : "replace";
+    };
+    for (const CleanUpStep& c : plan.cleanUp)
+        steps.push_back({c.line->number, c.folder ? "removeFolder" : "delete", c.name, "", ""});
     for (const LineOutcome& o : plan.lines) {
         const int line = o.line->number;
-        if (o.madeInstallFolder) steps.push_back({line, "makeFolder", "", "", "", ""});
-        if (!o.madeFolder.empty()) steps.push_back({line, "makeFolder", o.madeFolder, "", "", ""});
+        if (o.madeInstallFolder) steps.push_back({line, "makeFolder", "", "", ""});
+        if (!o.madeFolder.empty()) steps.push_back({line, "makeFolder", o.madeFolder, "", ""});
         for (const Placement& p : o.placed)
-            steps.push_back({line, "place", p.target, p.source, Condition(o), ""});
-        if (o.failure != LineFailure::None)
-            steps.push_back({line, "fail", o.failedName, "", "", FailureName(o.failure)});
+            steps.push_back({line, place(p.target), p.target, p.source, Condition(o)});
+        if (o.upgradeOnly) {
+            steps.push_back({line, "upgradeOnly", o.failedName, "", ""});
+        } else if (o.failure != LineFailure::None) {
+            steps.push_back({line, "fail", o.failedName, "", "", o.failure});
+        }
     }
-    if (plan.logMadeInstallFolder) steps.push_back({0, "makeFolder", "", "", "", ""});
-    steps.push_back({0, "place", kUninstallLogName, kUninstallLogName, "", ""});
+    if (plan.logMadeInstallFolder) steps.push_back({0, "makeFolder", "", "", ""});
+    steps.push_back({0, place(kUninstallLogName), kUninstallLogName, kUninstallLogName, ""});
     return steps;
 }
 
@@ -123,17 +167,37 @@ std::string Where(int line) {
     return line == 0 ? "setup" : "line " + std::to_string(line);
 }
 
+std::string Listed(const std::vector<std::string>& folders, const std::vector<std::string>& files) {
+    std::string text;
+    for (const std::string& folder : folders) text += " " + Shown(folder) + "\\";
+    for (const std::string& file : files) text += " " + Shown(file);
+    return text;
+}
+
+std::string JsonList(const std::vector<std::string>& names) {
+    std::string json = "[";
+    const char* separator = "";
+    for (const std::string& name : names) {
+        json += separator + Json(name);
+        separator = ", ";
+    }
+    return json + "]";
+}
+
 }  // namespace
 
 std::string PlanText(const InstallationPlan& plan) {
+    const std::string folder(DefaultInstallFolder(plan.system));
     std::string text =
-        "A fresh installation on " + SystemName(plan) + " into " + kDefaultInstallFolder + ":\n";
+        plan.upgrade
+            ? "An upgrade on " + SystemName(plan) + " of the installation in " + folder + ":\n"
+            : "A fresh installation on " + SystemName(plan) + " into " + folder + ":\n";
     for (const Step& step : InstallSteps(plan)) {
         text += "  " + Column(Where(step.line), 9);
         if (step.action == "makeFolder") {
             text += step.name.empty() ? "make the installation folder" : "make " + Shown(step.name);
-        } else if (step.action == "place") {
-            text += "place " + Shown(step.name);
+        } else if (step.action == "place" || step.action == "replace") {
+            text += step.action + " " + Shown(step.name);
             if (step.line == 0) {
                 text +=
                     ", the uninstall log (then setup adds its shortcuts, registers the product)";
@@ -141,103 +205,96 @@ std::string PlanText(const InstallationPlan& plan) {
                 text += " from " + Shown(step.source);
             }
             if (!step.condition.empty()) text += " (" + step.condition + ")";
+        } else if (step.action == "delete" || step.action == "removeFolder") {
+            text += (step.action == "delete" ? "delete " : "remove ") + Shown(step.name) +
+                    ", before the script runs";
+        } else if (step.action == "upgradeOnly") {
+            text += "pass over " + Shown(step.name) +
+                    ": it is made on an upgrade only, for the uninstaller to remove";
         } else {
-            text += "nothing more: " + step.reason + " " + Shown(step.name) +
+            text += "nothing more for " + Shown(step.name) + ": " + FailureWords(step.failure) +
                     " (qspack check tells why)";
         }
         text += "\n";
     }
-    text += "The installation holds " + std::to_string(plan.files.size()) + " file(s) in " +
-            std::to_string(plan.folders.size()) + " sub-folder(s).\n";
+    text += "The installation holds " + std::to_string(plan.files.size() + plan.keptFiles.size()) +
+            " file(s) in " + std::to_string(plan.folders.size() + plan.keptFolders.size()) +
+            " sub-folder(s).\n";
+    if (plan.upgrade) {
+        text += plan.keptFiles.empty() && plan.keptFolders.empty()
+                    ? "Nothing of the earlier installation is left as it was.\n"
+                    : "Left of the earlier installation as it was:" +
+                          Listed(plan.keptFolders, plan.keptFiles) + "\n";
+    }
+    if (!plan.emptyFolders.empty())
+        text += "Empty after the installation:" + Listed(plan.emptyFolders, {}) + "\n";
 
     text += "Removal (the uninstaller, in its order):\n";
     for (const RemovalStep& step : plan.removal) {
         const std::string where = step.line ? Where(step.line->number) : "uninstaller";
         if (step.kind == RemovalStep::Kind::RemoveFolder ||
             step.kind == RemovalStep::Kind::RemoveInstallFolder) {
-            const std::string folder = step.kind == RemovalStep::Kind::RemoveInstallFolder
-                                           ? std::string("the installation folder")
-                                           : Shown(step.name);
-            text += "  " + Column(where, 11) + "remove " + folder +
+            const std::string removed = step.kind == RemovalStep::Kind::RemoveInstallFolder
+                                            ? std::string("the installation folder")
+                                            : Shown(step.name);
+            text += "  " + Column(where, 11) + "remove " + removed +
                     (step.folderStays ? " (not empty: it stays)" : "") + "\n";
             continue;
         }
-        if (step.removed.empty()) continue;
         for (const std::string& file : step.removed)
             text += "  " + Column(where, 11) + "delete " + Shown(file) + "\n";
     }
     if (plan.leftFiles.empty() && plan.leftFolders.empty()) {
         text += "Nothing of the installation is left.\n";
     } else {
-        text += "Left after the removal:";
-        for (const std::string& folder : plan.leftFolders) text += " " + Shown(folder) + "\\";
-        for (const std::string& file : plan.leftFiles) text += " " + Shown(file);
-        text += "\n";
+        text += "Left after the removal:" + Listed(plan.leftFolders, plan.leftFiles) + "\n";
     }
     return text;
 }
 
 std::string PlanJson(const InstallationPlan& plan) {
-    std::string json = "{\n  \"system\": " + Json(SystemName(plan)) +
-                       ",\n  \"installFolder\": " + Json(kDefaultInstallFolder) +
-                       ",\n  \"install\": [";
+    std::string json =
+        "{\n  \"system\": " + Json(SystemName(plan)) +
+        ",\n  \"installFolder\": " + Json(std::string(DefaultInstallFolder(plan.system))) +
+        ",\n  \"upgrade\": " + (plan.upgrade ? "true" : "false") + ",\n  \"install\": [";
     const char* separator = "\n    ";
     for (const Step& step : InstallSteps(plan)) {
         json += separator;
         separator = ",\n    ";
         json += "{\"line\": " + std::to_string(step.line) + ", \"action\": " + Json(step.action) +
                 ", \"path\": " + Json(step.name);
-        if (step.action == "place") json += ", \"source\": " + Json(step.source);
+        if (step.action == "place" || step.action == "replace")
+            json += ", \"source\": " + Json(step.source);
         if (!step.condition.empty()) json += ", \"when\": " + Json(step.condition);
-        if (!step.reason.empty()) json += ", \"reason\": " + Json(step.reason);
+        if (step.failure != LineFailure::None)
+            json += ", \"reason\": " + Json(FailureName(step.failure));
         json += "}";
     }
-    json += "\n  ],\n  \"folders\": [";
-    separator = "";
-    for (const std::string& folder : plan.folders) {
-        json += separator + Json(folder);
-        separator = ", ";
-    }
-    json += "],\n  \"files\": [";
+    json += "\n  ],\n  \"folders\": " + JsonList(plan.folders) + ",\n  \"files\": [";
     separator = "\n    ";
     for (const Placement& file : plan.files) {
         json += separator;
         separator = ",\n    ";
         json += "{\"path\": " + Json(file.target) + ", \"source\": " + Json(file.source) + "}";
     }
-    json += "\n  ],\n  \"removal\": [";
+    json += "\n  ],\n  \"kept\": {\"files\": " + JsonList(plan.keptFiles) +
+            ", \"folders\": " + JsonList(plan.keptFolders) +
+            "},\n  \"empty\": " + JsonList(plan.emptyFolders) + ",\n  \"removal\": [";
     separator = "\n    ";
     for (const RemovalStep& step : plan.removal) {
         json += separator;
         separator = ",\n    ";
         json += "{\"line\": " + std::to_string(step.line ? step.line->number : 0) +
                 ", \"action\": " + Json(RemovalAction(step.kind)) +
-                ", \"path\": " + Json(step.name) + ", \"removed\": [";
-        const char* inner = "";
-        for (const std::string& removed : step.removed) {
-            json += inner + Json(removed);
-            inner = ", ";
-        }
-        json += "]";
+                ", \"path\": " + Json(step.name) + ", \"removed\": " + JsonList(step.removed);
         if (step.kind == RemovalStep::Kind::RemoveFolder ||
             step.kind == RemovalStep::Kind::RemoveInstallFolder) {
             json += std::string(", \"stays\": ") + (step.folderStays ? "true" : "false");
         }
         json += "}";
     }
-    json += "\n  ],\n  \"left\": {\"files\": [";
-    separator = "";
-    for (const std::string& file : plan.leftFiles) {
-        json += separator + Json(file);
-        separator = ", ";
-    }
-    json += "], \"folders\": [";
-    separator = "";
-    for (const std::string& folder : plan.leftFolders) {
-        json += separator + Json(folder);
-        separator = ", ";
-    }
-    json += "]}\n}\n";
+    json += "\n  ],\n  \"left\": {\"files\": " + JsonList(plan.leftFiles) +
+            ", \"folders\": " + JsonList(plan.leftFolders) + "}\n}\n";
     return json;
 }
 

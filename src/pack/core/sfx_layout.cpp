@@ -3,9 +3,9 @@
 #include <array>
 
 #include "base/core/paths.h"
+#include "base/core/file_names.h"
 #include "base/core/startup_args.h"
 #include "base/core/text.h"
-#include "pack/core/file_names.h"
 
 namespace qs {
 namespace {

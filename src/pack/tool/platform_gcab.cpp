@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
+#include "pack/core/sfx_layout.h"
 #include "pack/tool/glib_objects.h"
 #include "pack/tool/tool_platform.h"
 
@@ -103,6 +105,13 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
         GObjectPtr<GFile> source(g_file_new_for_path(file.path.c_str()));
         GObjectPtr<GCabFile> entry(
             gcab_file_new_with_file(CabinetName(file).c_str(), source.get()));
+        // A time set before the file is added is kept; else libgcab takes the
+        // file's own.
+        if (file.time) {
+            std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> time(
+                g_date_time_new_from_unix_utc(*file.time), &g_date_time_unref);
+            if (time) gcab_file_set_date_time(entry.get(), time.get());
+        }
         if (!gcab_folder_add_file(folder.get(), entry.get(), FALSE, nullptr, &error))
             return file.name + ": " + Message(error);
     }
@@ -124,6 +133,54 @@ std::string ToolFolder() {
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return {};
     return self.parent_path().string();
+}
+
+std::string UnpackSingleFile(const std::filesystem::path& file,
+                             const std::filesystem::path& folder) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "cannot be read";
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(file, error);
+    if (error) return error.message();
+    auto read = [&in](uint64_t offset, size_t count) {
+        in.clear();
+        std::string bytes(count, '\0');
+        if (!in.seekg(static_cast<std::streamoff>(offset))) return std::string();
+        in.read(bytes.data(), static_cast<std::streamsize>(count));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        return bytes;
+    };
+    std::optional<SfxPayload> payload = FindSfxPayload(read, size);
+    if (!payload) return "is no single file of qspack's, or it was cut short";
+    const std::string cabinetBytes = read(payload->offset, payload->size);
+    if (cabinetBytes.size() != payload->size ||
+        Crc32(0, cabinetBytes.data(), cabinetBytes.size()) != payload->crc) {
+        return "is damaged: its cabinet does not add up to its CRC";
+    }
+    std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(
+        g_bytes_new(cabinetBytes.data(), cabinetBytes.size()), &g_bytes_unref);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
+    GError* problem = nullptr;
+    if (!gcab_cabinet_load(cabinet.get(), stream.get(), nullptr, &problem))
+        return "its cabinet cannot be read: " + Message(problem);
+    // Every name stays inside the folder; the first that would not stops all.
+    struct Names {
+        bool outside = false;
+    } names;
+    auto inside = [](GCabFile* entry, gpointer data) -> gboolean {
+        const std::string name = gcab_file_get_name(entry);
+        if (IsSafeCabinetName(name, LeadBytes::SingleByte())) return TRUE;
+        static_cast<Names*>(data)->outside = true;
+        return FALSE;
+    };
+    GObjectPtr<GFile> target(g_file_new_for_path(folder.c_str()));
+    if (!gcab_cabinet_extract_simple(cabinet.get(), target.get(), inside, &names, nullptr,
+                                     &problem)) {
+        return "its cabinet cannot be unpacked: " + Message(problem);
+    }
+    if (names.outside) return "is damaged: its cabinet names a file outside its folder";
+    return {};
 }
 
 }  // namespace qs

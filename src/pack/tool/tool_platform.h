@@ -3,6 +3,7 @@
 // there and with Windows' own cabinet API (FCI) here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@ namespace qs {
 
 struct CabinetFile {
     std::filesystem::path path;  // the file on this system
+    // Its time of last writing as the cabinet stores it (seconds since 1970,
+    // UTC); nothing for the file's own.
+    std::optional<int64_t> time;
     // Its name in the package, "\" between folders, in the Windows code page
     // that the package's script is written in.
     std::string name;
@@ -36,5 +40,12 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
 // The folder of the running tool, where the files that come with it lie
 // (setup.exe, the unpacking stub); empty when it cannot be told.
 std::string ToolFolder();
+
+// Unpacks the package of a single file that qspack made into the folder, which
+// exists and is empty: its trailer and CRC are checked first, and no name of
+// its cabinet may reach outside the folder. Empty on success, else what went
+// wrong.
+std::string UnpackSingleFile(const std::filesystem::path& file,
+                             const std::filesystem::path& folder);
 
 }  // namespace qs

@@ -22,68 +22,9 @@ namespace fs = std::filesystem;
 namespace qs {
 namespace {
 
-constexpr char kWingetUsage[] =
-    "qspack winget FILE.exe --url URL --out DIR --license TEXT --description TEXT [--id ID]";
-
-constexpr int kOk = 0;
-constexpr int kPackageErrors = 1;
-constexpr int kUsage = 2;
-
 // Where a fresh installation goes: the 32-bit Program Files folder, as setup
 // finds it on 64-bit Windows.
 constexpr char kProgramFilesVariable[] = "%ProgramFiles(x86)%";
-
-struct WingetOptions {
-    std::string file;
-    std::string url;
-    std::string out;
-    std::string license;
-    std::string description;
-    std::string id = std::string(kWingetDefaultIdentifier);
-};
-
-int Usage(const std::string& problem) {
-    std::cerr << "qspack: " << problem << "\nusage: " << kWingetUsage << "\n";
-    return kUsage;
-}
-
-std::optional<WingetOptions> Parse(int argc, char** argv, std::string& problem) {
-    WingetOptions options;
-    std::vector<std::pair<const char*, std::string*>> named = {
-        {"--url", &options.url},         {"--out", &options.out},
-        {"--license", &options.license}, {"--description", &options.description},
-        {"--id", &options.id},
-    };
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        std::string* into = nullptr;
-        for (auto& [name, value] : named) {
-            if (arg == name) into = value;
-        }
-        if (into == nullptr && arg.rfind("--", 0) != 0 && options.file.empty()) {
-            options.file = arg;
-            continue;
-        }
-        if (into == nullptr) {
-            problem = "unknown option " + arg;
-            return std::nullopt;
-        }
-        if (i + 1 >= argc) {
-            problem = arg + " needs a value";
-            return std::nullopt;
-        }
-        *into = argv[++i];
-    }
-    if (options.file.empty()) problem = "winget needs the single file";
-    for (const char* required : {"--url", "--out", "--license", "--description"}) {
-        for (auto& [name, value] : named) {
-            if (problem.empty() && std::string(name) == required && value->empty())
-                problem = std::string("winget needs ") + required;
-        }
-    }
-    if (!problem.empty()) return std::nullopt;
-    return options;
-}
 
 std::optional<std::string> DigestOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -99,41 +40,40 @@ std::optional<std::string> DigestOf(const std::string& path) {
 
 }  // namespace
 
-int RunWinget(int argc, char** argv) {
-    std::string problem;
-    const std::optional<WingetOptions> options = Parse(argc, argv, problem);
-    if (!options) return Usage(problem);
+int RunWinget(const Invocation& invocation) {
+    const std::string file = invocation.operand;
+    const std::string out = invocation.Value("--out");
 
     std::string error;
-    const std::optional<std::string> product =
-        ReadFromSingleFile(options->file, kProductExeName, error);
+    const std::optional<std::string> product = ReadFromSingleFile(file, kProductExeName, error);
     if (!product) {
-        std::cerr << "qspack: " << options->file << ": " << error << "\n";
+        std::cerr << "qspack: " << file << ": " << error << "\n";
         return kPackageErrors;
     }
     const std::optional<PeImage> image = ReadPeImage([&](uint64_t offset, size_t count) {
         return offset >= product->size() ? std::string() : product->substr(offset, count);
     });
     if (!image || !image->fileVersion || image->fileVersion->major == 0) {
-        std::cerr << "qspack: " << options->file << ": its " << kProductExeName
+        std::cerr << "qspack: " << file << ": its " << kProductExeName
                   << " carries no version that setup can read, so setup refuses the package\n";
         return kPackageErrors;
     }
-    const std::optional<std::string> digest = DigestOf(options->file);
+    const std::optional<std::string> digest = DigestOf(file);
     if (!digest) {
-        std::cerr << "qspack: " << options->file << ": cannot be read\n";
+        std::cerr << "qspack: " << file << ": cannot be read\n";
         return kUsage;
     }
 
     WingetPackage package;
-    package.identifier = options->id;
+    package.identifier =
+        invocation.Has("--id") ? invocation.Value("--id") : std::string(kWingetDefaultIdentifier);
     package.version = DisplayVersion(*image->fileVersion);
     package.name = QS_PRODUCT_NAME;
     package.publisher = kPublisherName;
     package.publisherUrl = QS_MAKER_SITE;
-    package.license = options->license;
-    package.shortDescription = options->description;
-    package.installerUrl = options->url;
+    package.license = invocation.Value("--license");
+    package.shortDescription = invocation.Value("--description");
+    package.installerUrl = invocation.Value("--url");
     package.installerSha256 = *digest;
     package.productCode = kUninstallEntry;
     package.defaultInstallLocation =
@@ -147,13 +87,16 @@ int RunWinget(int argc, char** argv) {
     }
 
     std::error_code failure;
-    fs::create_directories(options->out, failure);
-    if (failure) return Usage(options->out + ": " + failure.message());
+    fs::create_directories(out, failure);
+    if (failure) {
+        std::cerr << "qspack: " << out << ": " << failure.message() << "\n";
+        return kUsage;
+    }
     for (const ManifestFile& manifest : WingetManifests(package)) {
-        const fs::path path = fs::path(options->out) / manifest.name;
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << manifest.text;
-        if (!file.flush()) {
+        const fs::path path = fs::path(out) / manifest.name;
+        std::ofstream written(path, std::ios::binary | std::ios::trunc);
+        written << manifest.text;
+        if (!written.flush()) {
             std::cerr << "qspack: " << path.string() << ": cannot be written\n";
             return kUsage;
         }
@@ -162,6 +105,22 @@ int RunWinget(int argc, char** argv) {
     std::cout << "qspack: " << package.identifier << " " << package.version
               << ", the manifests of winget's schema " << kWingetManifestVersion << "\n";
     return kOk;
+}
+
+Command WingetCommand() {
+    return {
+        "winget",
+        "FILE.exe",
+        "the manifests that publish the single file in winget's repository (its version and "
+        "digest read from the file)",
+        {{"--url", "URL", "where winget downloads the single file from", true},
+         {"--out", "DIR", "the folder to write the three manifests into (made when missing)", true},
+         {"--license", "TEXT", "the licence, as the manifest's License", true},
+         {"--description", "TEXT", "a line about the product, as its ShortDescription", true},
+         {"--id", "ID",
+          "the package's identifier in winget's repository (Brackenfold.Quillshot6 unless "
+          "named)"}},
+        RunWinget};
 }
 
 }  // namespace qs

@@ -2,6 +2,8 @@
 // repository.
 #pragma once
 
+#include "pack/tool/command_line.h"
+
 namespace qs {
 
 // qspack winget FILE.exe --url URL --out DIR --license TEXT --description TEXT
@@ -12,6 +14,9 @@ namespace qs {
 // when they are written, 1 when the single file is damaged or its product has
 // no version, 2 on wrong usage, a rule broken or a file that cannot be read or
 // written.
-int RunWinget(int argc, char** argv);
+int RunWinget(const Invocation& invocation);
+
+// The command's entry in the tool's command table.
+Command WingetCommand();
 
 }  // namespace qs

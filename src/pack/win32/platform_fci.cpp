@@ -6,8 +6,11 @@
 #include <fci.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "base/core/paths.h"
 #include "base/win32/ansi_code_page.h"
@@ -16,6 +19,7 @@
 #include "base/win32/module_path.h"
 #include "base/win32/system_library.h"
 #include "pack/tool/tool_platform.h"
+#include "pack/win32/sfx_unpack.h"
 
 namespace qs {
 namespace {
@@ -124,9 +128,11 @@ FNFCIGETTEMPFILE(TempFile) {
     return TRUE;
 }
 
-// What the file being added is stored under: its name is UTF-8, beyond ASCII.
+// How the file being added is stored: its name is UTF-8, beyond ASCII, and the
+// time the tool was told to store, in place of the file's own.
 struct Adding {
     bool utf8Name = false;
+    std::optional<FILETIME> time;
 };
 
 FNFCIGETOPENINFO(OpenInfo) {
@@ -138,13 +144,15 @@ FNFCIGETOPENINFO(OpenInfo) {
     }
     BY_HANDLE_FILE_INFORMATION info;
     FILETIME local;
-    if (GetFileInformationByHandle(file, &info) &&
-        FileTimeToLocalFileTime(&info.ftLastWriteTime, &local)) {
-        (void)FileTimeToDosDateTime(&local, pdate, ptime);
+    if (GetFileInformationByHandle(file, &info)) {
+        const auto* adding = static_cast<const Adding*>(pv);
+        const FILETIME written = adding->time.value_or(info.ftLastWriteTime);
+        if (FileTimeToLocalFileTime(&written, &local))
+            (void)FileTimeToDosDateTime(&local, pdate, ptime);
         *pattribs = static_cast<USHORT>(info.dwFileAttributes &
                                         (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
-        if (static_cast<const Adding*>(pv)->utf8Name) *pattribs |= _A_NAME_IS_UTF;
+        if (adding->utf8Name) *pattribs |= _A_NAME_IS_UTF;
     }
     return reinterpret_cast<INT_PTR>(file);
 }
@@ -263,6 +271,12 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
         }
         adding.utf8Name = std::any_of(stored.begin(), stored.end(),
                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        adding.time.reset();
+        if (file.time) {
+            // Seconds since 1970 in the 100-nanosecond steps since 1601.
+            const auto ticks = static_cast<uint64_t>(*file.time + 11644473600LL) * 10000000ULL;
+            adding.time = FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        }
         if (!cabinet.add_(context, source->data(), stored.data(), FALSE, NextCabinet, Status,
                           OpenInfo, tcompTYPE_MSZIP)) {
             problem = file.name + ": " + ErrorText("FCIAddFile", error);
@@ -277,6 +291,25 @@ std::string WriteCabinet(const std::string& cabinetPath, const std::vector<Cabin
 
 std::string ToolFolder() {
     return GetParentFolder(GetModulePath());
+}
+
+std::string UnpackSingleFile(const std::filesystem::path& file,
+                             const std::filesystem::path& folder) {
+    UniqueFile single(CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!single) return "cannot be read";
+    std::optional<SfxPayload> payload = VerifiedPayload(single.Get());
+    if (!payload) return "is no single file of qspack's, or it is damaged or cut short";
+    std::optional<std::string> target = NameInCodePage(folder, CP_ACP);
+    if (!target) return "its folder has no name in the system's code page";
+    switch (UnpackCabinet(single.Get(), *payload, *target)) {
+        case UnpackResult::Unpacked:
+            return {};
+        case UnpackResult::Damaged:
+            return "is damaged: its cabinet cannot be unpacked whole inside its folder";
+        default:
+            return "its files cannot be unpacked into " + *target;
+    }
 }
 
 }  // namespace qs

@@ -27,6 +27,7 @@
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"
 #include "base/win32/private_folder.h"
+#include "base/win32/restart_operations.h"
 #include "base/win32/system_library.h"
 #include "base/win32/window_station.h"
 #include "pack/core/sfx_layout.h"
@@ -85,29 +86,41 @@ std::string FullPathInUtf8(const std::string& name) {
     return path && FitsPathBuffer(*path, LeadBytes::Utf8()) ? *path : std::string();
 }
 
-int Refuse(int status, UINT text, const std::string& folder = {}) {
-    std::string message = LoadResString(text);
+// Why the single file ends without setup's own status: its exit status and
+// the message that tells the user (none when setup ran).
+struct Refusal {
+    int status = 0;
+    UINT text = 0;
+    std::string folder;  // what the message names
+};
+
+int Refuse(const Refusal& refusal) {
+    std::string message = LoadResString(refusal.text);
     size_t at = message.find("%s");
-    if (at != std::string::npos) message.replace(at, 2, folder);
+    if (at != std::string::npos) message.replace(at, 2, refusal.folder);
     (void)ShowSystemMessageBox(message, LoadResString(IDS_SETUP_CAPTION), MB_OK | MB_ICONSTOP);
-    return status;
+    return refusal.status;
 }
 
-// Unpacks the package and runs setup; the folder is removed by the caller.
-int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string& selfPath,
-                      const std::string& folder) {
+// Unpacks the package and runs setup, whose exit status goes into `status`;
+// the folder is removed by the caller. What stopped it otherwise.
+std::optional<Refusal> UnpackAndRunSetup(HANDLE self, const SfxPayload& payload,
+                                         const std::string& selfPath, const std::string& folder,
+                                         int& status) {
     switch (UnpackCabinet(self, payload, folder)) {
         case UnpackResult::Unpacked:
             break;
         case UnpackResult::Damaged:
-            return Refuse(kDamaged, IDS_DAMAGED_SETUP);
+            return Refusal{kDamaged, IDS_DAMAGED_SETUP};
         case UnpackResult::CannotWrite:
-            return Refuse(kNotUnpacked, IDS_SFX_UNPACK_FAILED, folder);
+            return Refusal{kNotUnpacked, IDS_SFX_UNPACK_FAILED, folder};
+        case UnpackResult::PathTooLong:
+            return Refusal{kNotUnpacked, IDS_SFX_PATH_TOO_LONG, folder};
     }
     const std::string setup = JoinPath(folder, kSetupExeName);
     const DWORD attributes = GetFileAttributesA(setup.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return Refuse(kDamaged, IDS_DAMAGED_SETUP);
+        return Refusal{kDamaged, IDS_DAMAGED_SETUP};
 
     (void)SetEnvironmentVariableA(kPackageVariable, selfPath.c_str());
     // Setup gets this file's arguments as they were given, whatever their
@@ -118,7 +131,7 @@ int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string&
     const std::optional<std::wstring> current = WideExactly(folder, CP_ACP);
     std::optional<std::wstring> wideCommandLine = WideExactly(commandLine, CP_ACP);
     if (!given || !program || !current || !wideCommandLine)
-        return Refuse(kNotUnpacked, IDS_SFX_START_FAILED, folder);
+        return Refusal{kNotUnpacked, IDS_SFX_START_FAILED, folder};
     // Setup runs in the package's folder: a relative log or installation
     // folder is made full from this program's folder first.
     std::string arguments(ArgumentsOf(*given));
@@ -127,7 +140,7 @@ int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string&
         arguments = JoinArguments(*resolved);
     if (!arguments.empty()) {
         const std::optional<std::wstring> wideArguments = WideExactly(arguments, CP_UTF8);
-        if (!wideArguments) return Refuse(kNotUnpacked, IDS_SFX_START_FAILED, folder);
+        if (!wideArguments) return Refusal{kNotUnpacked, IDS_SFX_START_FAILED, folder};
         *wideCommandLine += L" " + *wideArguments;
     }
     STARTUPINFOW startup = {};
@@ -137,16 +150,33 @@ int UnpackAndRunSetup(HANDLE self, const SfxPayload& payload, const std::string&
     // wizard reads agreement.txt from its current folder.
     if (!CreateProcessW(program->c_str(), wideCommandLine->data(), nullptr, nullptr, FALSE, 0,
                         nullptr, current->c_str(), &startup, &created)) {
-        return Refuse(kNotUnpacked, IDS_SFX_START_FAILED, folder);
+        return Refusal{kNotUnpacked, IDS_SFX_START_FAILED, folder};
     }
     UniqueHandle thread(created.hThread);
     UniqueHandle process(created.hProcess);
-    DWORD status = kNotUnpacked;
+    DWORD exit = kNotUnpacked;
     if (WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(process.Get(), &status)) {
-        status = kNotUnpacked;
+        !GetExitCodeProcess(process.Get(), &exit)) {
+        exit = kNotUnpacked;
     }
-    return static_cast<int>(status);
+    status = static_cast<int>(exit);
+    return std::nullopt;
+}
+
+// Removes the unpacked folder. A program that setup started may keep it as its
+// current folder a moment after setup has ended: it goes now if it can within
+// a short wait, else at the next restart.
+void RemoveUnpacked(const std::string& folder) {
+    RemoveFolderTree(folder);
+    for (int wait = 0;
+         wait < kFolderWaits && GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+         ++wait) {
+        Sleep(kFolderWaitMs);
+        (void)RemoveDirectoryA(folder.c_str());
+    }
+    // Gone: the restart has nothing left to delete.
+    if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+        CancelDeletionAtRestart(folder);
 }
 
 int Run() {
@@ -158,24 +188,22 @@ int Run() {
     UniqueFile self(CreateFileA(selfPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!self || !FitsPathBuffer(selfPath))
-        return Refuse(kNotUnpacked, IDS_SFX_START_FAILED, selfPath);
+        return Refuse({kNotUnpacked, IDS_SFX_START_FAILED, selfPath});
     std::optional<SfxPayload> payload = VerifiedPayload(self.Get());
-    if (!payload) return Refuse(kDamaged, IDS_DAMAGED_SETUP);
+    if (!payload) return Refuse({kDamaged, IDS_DAMAGED_SETUP});
 
     const std::string folder = NewPrivateFolder(kUnpackPrefix);
-    if (folder.empty()) return Refuse(kNotUnpacked, IDS_SFX_UNPACK_FAILED, GetTemporaryFolder());
-    const int status = UnpackAndRunSetup(self.Get(), *payload, selfPath, folder);
-    RemoveFolderTree(folder);
-    // A program that setup started may keep the folder as its current folder a
-    // moment after setup has ended; the folder is scheduled for the restart
-    // already, and goes now if it can within a short wait.
-    for (int wait = 0;
-         wait < kFolderWaits && GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
-         ++wait) {
-        Sleep(kFolderWaitMs);
-        (void)RemoveDirectoryA(folder.c_str());
-    }
-    return status;
+    if (folder.empty()) return Refuse({kNotUnpacked, IDS_SFX_UNPACK_FAILED, GetTemporaryFolder()});
+    // Scheduled before anything is unpacked: a single file that is killed
+    // leaves a folder that the next restart takes away once it is empty.
+    (void)DeleteAtRestart(folder);
+    int status = kNotUnpacked;
+    const std::optional<Refusal> refusal =
+        UnpackAndRunSetup(self.Get(), *payload, selfPath, folder, status);
+    // What was unpacked goes before any message is shown, whatever stopped it:
+    // the message may wait for the user, or never be answered.
+    RemoveUnpacked(folder);
+    return refusal ? Refuse(*refusal) : status;
 }
 
 }  // namespace

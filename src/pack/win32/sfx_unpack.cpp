@@ -47,6 +47,7 @@ struct Unpacking {
     std::string folder;
     bool damaged = false;
     bool cannotWrite = false;
+    bool pathTooLong = false;
     int files = 0;
     std::set<std::string> madeFolders;  // sub-folders made so far, by their names
 };
@@ -164,7 +165,7 @@ INT_PTR NewFile(Unpacking& unpacking, std::string_view name) {
     }
     const std::string path = JoinPath(unpacking.folder, name);
     if (!FitsPathBuffer(path)) {
-        unpacking.cannotWrite = true;
+        unpacking.pathTooLong = true;
         return -1;
     }
     MakeFoldersFor(unpacking, name);
@@ -288,6 +289,7 @@ UnpackResult UnpackCabinet(HANDLE file, const SfxPayload& payload, const std::st
     }
     g_source = nullptr;
     if (copied && unpacking.files > 0 && !unpacking.damaged) return UnpackResult::Unpacked;
+    if (unpacking.pathTooLong) return UnpackResult::PathTooLong;
     if (unpacking.cannotWrite || context == nullptr || error.erfOper == FDIERROR_ALLOC_FAIL ||
         error.erfOper == FDIERROR_TARGET_FILE) {
         return UnpackResult::CannotWrite;

@@ -12,8 +12,9 @@ namespace qs {
 
 enum class UnpackResult {
     Unpacked,
-    Damaged,     // not a whole, sound package: its bytes, names or cabinet are wrong
-    CannotWrite  // the folder could not take the files: no room, no rights, no cabinet API
+    Damaged,      // not a whole, sound package: its bytes, names or cabinet are wrong
+    CannotWrite,  // the folder could not take the files: no room, no rights, no cabinet API
+    PathTooLong   // a file's path in the folder would be longer than a path buffer
 };
 
 // Where the file's cabinet lies, when its trailer is sound and the cabinet's

@@ -17,6 +17,8 @@
 #include "base/win32/module_path.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
+#include "base/win32/wow64.h"
+#include "install/core/script_essentials.h"
 #include "diagnostics/win32/diagnostic_log.h"
 #include "install/win32/install_product.h"
 #include "log/win32/log_file.h"
@@ -98,11 +100,20 @@ bool TakeOverEarlierInstallation(SetupContext& setup) {
     return true;
 }
 
-// A package whose product carries no version, or that has no install script, is
-// incomplete: installing from it would leave a broken product behind.
+// Whether the script installs the product and the uninstaller on this Windows.
+bool ScriptIsWhole(const SetupContext& setup) {
+    LogFileReader script(JoinPath(setup.sourceFolder, kUninstallLogName));
+    if (!script.IsOpen()) return false;
+    EssentialsScan scan(IsWow64(setup), AnsiLeadBytes());
+    while (std::optional<std::string> line = script.Next()) scan.Take(*line);
+    return scan.Found().Whole();
+}
+
+// A package whose product carries no version, that has no install script, or
+// whose script installs no product or no uninstaller is incomplete: installing
+// from it would leave a product behind that users cannot run or remove.
 bool IsDamagedSetup(const SetupContext& setup) {
-    return setup.sourceFolder.empty() || setup.productVersion.major == 0 ||
-           !LogFileReader(JoinPath(setup.sourceFolder, kUninstallLogName)).IsOpen();
+    return setup.sourceFolder.empty() || setup.productVersion.major == 0 || !ScriptIsWhole(setup);
 }
 
 // Says so and opens the maker's home page, where the package can be fetched

@@ -128,7 +128,8 @@ class RunSetupTest : public ::testing::Test {
             ASSERT_TRUE(CopyFileA(StandIn(version).c_str(), exe.c_str(), FALSE)) << version;
         }
         if (script)
-            WriteFile(package + "\\QshUnInst.log", "File Copy: Qshot6.exe\r\n");
+            WriteFile(package + "\\QshUnInst.log",
+                      "File Copy: Qshot6.exe\r\nFile Copy: setup.exe > QshUnInst.exe\r\n");
         else
             DeleteFileA((package + "\\QshUnInst.log").c_str());
     }

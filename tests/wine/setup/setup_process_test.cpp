@@ -1,7 +1,8 @@
-// The real program started from a package folder: a damaged package is refused
-// silent or not, with the maker's home page opened through the shell and exit
-// status 1; a sound one goes on to the wizard or, silent, to the installation
-// and the product's start. The recorder stands in for the browser and the
+// The real program started from a package folder: a damaged package (one whose
+// script installs no product or no uninstaller among them) is refused silent or
+// not, with the maker's home page opened through the shell and exit status 1,
+// before anything is installed; a sound one goes on to the wizard or, silent, to
+// the installation and the product's start. The recorder stands in for the browser and the
 // product.
 #include <gtest/gtest.h>
 
@@ -32,15 +33,20 @@ class SetupProcessTest : public ::testing::Test {
             CopyFileA(BuildPath("setup.exe").c_str(), (package + "\\setup.exe").c_str(), FALSE));
     }
 
-    // The product's executable copied from `exe` ("" for none), and the script.
-    void MakePackage(const std::string& exe, bool script) {
+    // The product's executable copied from `exe` ("" for none), and the script
+    // (none when not given).
+    void MakePackage(const std::string& exe, const std::optional<std::string>& script = kWhole) {
         DeleteFileA((package + "\\Qshot6.exe").c_str());
         DeleteFileA((package + "\\QshUnInst.log").c_str());
         if (!exe.empty()) {
             ASSERT_TRUE(CopyFileA(exe.c_str(), (package + "\\Qshot6.exe").c_str(), FALSE)) << exe;
         }
-        if (script) WriteFile(package + "\\QshUnInst.log", "Make Dir: Help\r\n");
+        if (script) WriteFile(package + "\\QshUnInst.log", *script);
     }
+
+    // A script that installs the product and the uninstaller.
+    static constexpr char kWhole[] =
+        "File Copy: Qshot6.exe\r\nFile Copy: setup.exe > QshUnInst.exe\r\n";
 
     ChildProcess StartSetup(const std::vector<std::string>& args) {
         DeleteFileA(record.c_str());
@@ -66,17 +72,23 @@ TEST_F(SetupProcessTest, DamagedPackageIsRefusedWithTheHomePageAndExitStatusOne)
     struct Case {
         const char* what;
         std::string exe;
-        bool script;
+        std::optional<std::string> script;
         bool silent;
     };
     const std::string product = StandInPath();
     const Case cases[] = {
-        {"no install script", product, false, false},
-        {"no install script, silent", product, false, true},
-        {"no version information", BuildPath("fixtures/helper.exe"), true, false},
-        {"no version information, silent", BuildPath("fixtures/helper.exe"), true, true},
-        {"major part 0", BuildPath("fixtures/Qshot6-0.9.0.0/Qshot6.exe"), true, false},
-        {"no product at all, silent", "", true, true},
+        {"no install script", product, std::nullopt, false},
+        {"no install script, silent", product, std::nullopt, true},
+        {"no version information", BuildPath("fixtures/helper.exe"), kWhole, false},
+        {"no version information, silent", BuildPath("fixtures/helper.exe"), kWhole, true},
+        {"major part 0", BuildPath("fixtures/Qshot6-0.9.0.0/Qshot6.exe"), kWhole, false},
+        {"no product at all, silent", "", kWhole, true},
+        // Users could neither remove such an installation nor start its product.
+        {"no uninstaller line, silent", product, "File Copy: Qshot6.exe\r\n", true},
+        {"no product line, silent", product, "File Copy: setup.exe > QshUnInst.exe\r\n", true},
+        // Lone CR ends: setup reads the whole script as one line of no kind.
+        {"lines ended with CR alone, silent", product,
+         "# Quillshot 6.31\rFile Copy: Qshot6.exe\rFile Copy: setup.exe > QshUnInst.exe\r", true},
     };
     // This process holds the instance list, so that it shows whether setup left it.
     SharedList list = SharedList::Create();
@@ -94,19 +106,21 @@ TEST_F(SetupProcessTest, DamagedPackageIsRefusedWithTheHomePageAndExitStatusOne)
         EXPECT_EQ(setup.Wait(), 1u);
 
         std::vector<RecordedStart> starts = WaitForStarts(record, 1);
-        ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].args, std::vector<std::string>{QS_MAKER_SITE});
-        ASSERT_TRUE(list.Entries().empty()) << "setup left the list as it ended";
+        ASSERT_EQ(starts.size(), 1u) << c.what;
+        EXPECT_EQ(starts[0].args, std::vector<std::string>{QS_MAKER_SITE}) << c.what;
+        ASSERT_TRUE(list.Entries().empty()) << c.what << ": setup left the list as it ended";
+        EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kProductKey))
+            << c.what << ": nothing is registered";
     }
 }
 
 TEST_F(SetupProcessTest, SilentSetupFromASoundPackageInstallsAndStartsTheProduct) {
-    MakePackage(StandInPath(), true);
-    // The product is the recorder, in a folder with a blank beside a planted
-    // program that an unquoted start would run instead.
+    // The product installed last is the recorder, in a folder with a blank beside
+    // a planted program that an unquoted start would run instead.
+    MakePackage(StandInPath(), std::string(kWhole) + "File Copy: recorder.exe > Qshot6.exe\r\n");
+    ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), (package + "\\recorder.exe").c_str(), FALSE));
     const std::string folder = scratch / "Quill shot";
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-    ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), (folder + "\\Qshot6.exe").c_str(), FALSE));
     ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), (scratch / "Quill.exe").c_str(), FALSE));
 
     ChildProcess setup = StartSetup({"-s", "-runafter", "-instdir", folder + "\\"});
@@ -123,8 +137,7 @@ TEST_F(SetupProcessTest, SilentSetupFromASoundPackageInstallsAndStartsTheProduct
 // A script line whose file the package lacks: the installation is incomplete,
 // and setup says so in its exit status, as deployment tools read it.
 TEST_F(SetupProcessTest, SilentSetupThatCannotPlaceEverythingEndsWith1603) {
-    MakePackage(StandInPath(), true);
-    WriteFile(package + "\\QshUnInst.log", "File Copy: Qshot6.exe\r\nFile Copy: missing.txt\r\n");
+    MakePackage(StandInPath(), std::string(kWhole) + "File Copy: missing.txt\r\n");
     const std::string folder = scratch / "Quillshot 6";
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
 
@@ -136,7 +149,7 @@ TEST_F(SetupProcessTest, SilentSetupThatCannotPlaceEverythingEndsWith1603) {
 }
 
 TEST_F(SetupProcessTest, SetupFromASoundPackageGoesOnToTheWizard) {
-    MakePackage(StandInPath(), true);
+    MakePackage(StandInPath());
     ChildProcess setup = StartSetup({});
     // The first window that setup shows is the wizard's welcome page, not a
     // refusal.

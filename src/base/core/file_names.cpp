@@ -1,4 +1,4 @@
-#include "pack/core/file_names.h"
+#include "base/core/file_names.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,8 @@
 // carry: which files a wildcard search returns, which spellings name the same
 // file, and which names a Windows folder can hold at all. The publisher's
 // machine may be Linux, whose file system knows none of these rules, so they are
-// said here once for every command of the tool.
+// said here once, for every command of the publisher's tool and for setup's own
+// judgement of a script before it runs it.
 //
 // Names are read character by character in the ANSI code page of the Windows
 // that installs the package: in a double-byte code page the second byte of a
