@@ -6,6 +6,7 @@
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/file_attributes.h"
 #include "base/win32/file_entry.h"
+#include "base/win32/file_in_folder.h"
 #include "base/win32/folder_security.h"
 
 namespace qs {
@@ -26,12 +27,6 @@ UniqueFile OpenOwnFolder(const std::string& path) {
         return {};
     }
     return entry.Release();
-}
-
-// Deletes setup's own file from the folder, as itself.
-void DeleteOwnFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (Exists(attributes) && !IsFolder(attributes)) (void)DeleteFileEntry(path, attributes);
 }
 
 // Removes the folder held, when it holds nothing else: let go of first, since
@@ -57,7 +52,7 @@ bool StagingFolder::Make() {
     }
     folder_ = OpenOwnFolder(path_);
     if (!folder_) return false;
-    DeleteOwnFile(copy_);
+    (void)DeleteFileIn(folder_.Get(), kStagedCopyName);
     return true;
 }
 
@@ -68,7 +63,8 @@ bool StagingFolder::Intact() const {
 void StagingFolder::Remove() {
     if (!folder_) return;
     if (Intact()) {
-        DeleteOwnFile(copy_);
+        // By the folder held: whatever has its name meanwhile is not touched.
+        (void)DeleteFileIn(folder_.Get(), kStagedCopyName);
         RemoveHeldFolder(folder_, path_);
     }
     folder_.Reset();
@@ -79,7 +75,7 @@ void RemoveLeftoverStagingFolder(const std::string& installFolder) {
     if (!IsPlainFolder(GetFileAttributesA(leftover.Path().c_str()))) return;
     UniqueFile folder = OpenOwnFolder(leftover.Path());
     if (!folder) return;
-    DeleteOwnFile(leftover.CopyPath());
+    (void)DeleteFileIn(folder.Get(), kStagedCopyName);
     RemoveHeldFolder(folder, leftover.Path());
 }
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "base/win32/code_pages.h"
+#include "base/win32/file_in_folder.h"
 #include "install/core/placement_rules.h"
-#include "install/win32/ntdll_function.h"
+#include "base/win32/ntdll_function.h"
 
 namespace qs {
 namespace {
@@ -72,45 +73,6 @@ std::optional<std::vector<char>> RenameInformation(const std::string& target, bo
     return information;
 }
 
-// The creation of a new file by name inside a folder held open, relative to
-// its handle: whatever has the folder's name meanwhile (on Windows nobody can
-// rename a folder held without sharing deletion; under Wine someone can, from
-// the Linux side), the file is made in the folder that was checked.
-using CreateFileFunction = LONG NTAPI(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*,
-                                      LARGE_INTEGER*, ULONG, ULONG, ULONG, ULONG, void*, ULONG);
-// FILE_CREATE; FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE;
-// OBJ_CASE_INSENSITIVE.
-constexpr ULONG kCreateNew = 2;
-constexpr ULONG kSynchronousFile = 0x20 | 0x40;
-constexpr ULONG kCaseInsensitive = 0x40;
-
-UniqueFile CreateNewFileIn(HANDLE folder, const std::string& path) {
-    static const auto create = NtdllFunction<CreateFileFunction>("NtCreateFile");
-    static const auto statusToError = NtdllFunction<ULONG NTAPI(LONG)>("RtlNtStatusToDosError");
-    if (create == nullptr || statusToError == nullptr) {
-        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return {};
-    }
-    std::wstring name = Widen(std::string_view(path).substr(path.find_last_of('\\') + 1));
-    UNICODE_STRING text = {static_cast<USHORT>(name.size() * sizeof(wchar_t)),
-                           static_cast<USHORT>(name.size() * sizeof(wchar_t)), name.data()};
-    OBJECT_ATTRIBUTES attributes = {};
-    attributes.Length = sizeof attributes;
-    attributes.RootDirectory = folder;
-    attributes.ObjectName = &text;
-    attributes.Attributes = kCaseInsensitive;
-    IO_STATUS_BLOCK status = {};
-    HANDLE file = nullptr;
-    const LONG result =
-        create(&file, GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &status, nullptr,
-               FILE_ATTRIBUTE_NORMAL, 0, kCreateNew, kSynchronousFile, nullptr, 0);
-    if (result < 0) {
-        SetLastError(statusToError(result));
-        return {};
-    }
-    return UniqueFile(file);
-}
-
 }  // namespace
 
 bool CopiedFile::Copy(const std::string& source, const std::string& path, HANDLE folder) {
@@ -127,7 +89,7 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path, HANDLE
     // Made plain and given the source's attributes once it is written, so that
     // a copy that fails can still be deleted.
     UniqueFile to = folder != nullptr
-                        ? CreateNewFileIn(folder, path)
+                        ? OpenFileIn(folder, FileName(path), FileInFolder::kCreateNew)
                         : UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
                                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!to) return false;

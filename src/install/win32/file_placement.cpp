@@ -13,7 +13,7 @@
 #include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
 #include "install/core/placement_rules.h"
-#include "install/win32/ntdll_function.h"
+#include "base/win32/ntdll_function.h"
 
 namespace qs {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "install/win32/ntdll_function.h"
+#include "base/win32/ntdll_function.h"
 
 namespace qs {
 namespace {
