@@ -53,10 +53,11 @@ std::optional<std::vector<QueuedOperation>> ReadDelayedMoves(HKEY key) {
     return ReadQueuedOperations(value);
 }
 
-std::string ReadWininitSection() {
+// The [rename] section of the profile file, as far as its buffer holds it.
+std::string ReadWininitSection(const char* profileFile = kWininitFile) {
     std::string section(kRenameSectionSize, '\0');
-    const DWORD length = GetPrivateProfileSectionA(
-        "rename", section.data(), static_cast<DWORD>(section.size()), kWininitFile);
+    const DWORD length = GetPrivateProfileSectionA("rename", section.data(),
+                                                   static_cast<DWORD>(section.size()), profileFile);
     section.resize(length);
     return section;
 }
@@ -110,11 +111,8 @@ void Cancel(const std::function<bool(std::wstring_view)>& isTarget) {
 
 bool AddWininitEntry(const std::string& profileFile, const std::optional<std::string>& entry) {
     if (!entry) return false;
-    std::string section(kRenameSectionSize, '\0');
-    DWORD length = GetPrivateProfileSectionA(
-        "rename", section.data(), static_cast<DWORD>(section.size()), profileFile.c_str());
-    section.resize(length);
-    std::optional<std::string> block = AppendRenameEntry(section, *entry);
+    std::optional<std::string> block =
+        AppendRenameEntry(ReadWininitSection(profileFile.c_str()), *entry);
     if (!block) return false;
     return WritePrivateProfileSectionA("rename", block->data(), profileFile.c_str()) != FALSE;
 }
