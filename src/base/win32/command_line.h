@@ -12,4 +12,8 @@ namespace qs {
 // C runtime gives it, with question marks, which no folder or file name holds.
 Arguments ProcessArguments();
 
+// The same arguments in UTF-8, which holds every one (for a command line that
+// is passed on whole); none when they cannot be read.
+Arguments Utf8Arguments();
+
 }  // namespace qs

@@ -10,8 +10,6 @@
 // shows no message for these: it only ends with its status.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -23,6 +21,7 @@
 #include "base/core/product_files.h"
 #include "base/win32/ansi_code_page.h"
 #include "base/win32/code_pages.h"
+#include "base/win32/command_line.h"
 #include "base/core/string_ids.h"
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"
@@ -54,25 +53,6 @@ constexpr DWORD kFolderWaitMs = 100;
 // Before anything else loads a DLL, the program's own folder leaves the search:
 // this file runs from download folders, as setup does.
 const bool g_dllSearchRestricted = (RestrictDllSearchToSystemFolder(), true);
-
-// This file's arguments in UTF-8, which holds every one, split as the C
-// runtime splits them (argument 0 its own path); none when they cannot be read.
-std::vector<std::string> Utf8Arguments() {
-    std::vector<std::string> args;
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return args;
-    for (int i = 0; i < count; ++i) {
-        std::optional<std::string> arg = NarrowExactly(wide[i], CP_UTF8);
-        if (!arg) {
-            args.clear();
-            break;
-        }
-        args.push_back(std::move(*arg));
-    }
-    LocalFree(wide);
-    return args;
-}
 
 // The full path of a name from the command line, both in UTF-8; empty when
 // the system cannot make one that fits a path buffer.
