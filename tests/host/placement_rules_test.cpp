@@ -89,12 +89,13 @@ TEST(FoldersForPattern, APatternWithAFolderPartPlacesFromAndIntoThatFolder) {
         const char* pattern;
         const char* source;
         const char* target;
+        const char* name;
     };
     const Case cases[] = {
-        {"*.dll", "C:\\Src", "C:\\Q"},
-        {"sub\\*.dll", "C:\\Src\\sub", "C:\\Q\\sub"},
-        {"a\\b\\x?.dll", "C:\\Src\\a\\b", "C:\\Q\\a\\b"},
-        {"sub/*.dll", "C:\\Src\\sub", "C:\\Q\\sub"},
+        {"*.dll", "C:\\Src", "C:\\Q", "*.dll"},
+        {"sub\\*.dll", "C:\\Src\\sub", "C:\\Q\\sub", "*.dll"},
+        {"a\\b\\x?.dll", "C:\\Src\\a\\b", "C:\\Q\\a\\b", "x?.dll"},
+        {"sub/one.dll", "C:\\Src\\sub", "C:\\Q\\sub", "one.dll"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -102,6 +103,7 @@ TEST(FoldersForPattern, APatternWithAFolderPartPlacesFromAndIntoThatFolder) {
             FoldersForPattern(c.pattern, "C:\\Src", "C:\\Q", test::SingleByte());
         EXPECT_EQ(folders.source, c.source);
         EXPECT_EQ(folders.target, c.target);
+        EXPECT_EQ(folders.name, c.name);
     }
     // Folders that end in a separator are not given a second one.
     PatternFolders folders =

@@ -49,10 +49,11 @@ PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sour
                                  std::string_view destinationFolder, const LeadBytes& leadBytes) {
     size_t last = FindLastOf(pattern, kSeparators, leadBytes);
     if (last == std::string_view::npos)
-        return {std::string(sourceFolder), std::string(destinationFolder)};
+        return {std::string(sourceFolder), std::string(destinationFolder), std::string(pattern)};
     std::string_view folderPart = pattern.substr(0, last);
     return {JoinPath(sourceFolder, folderPart, leadBytes),
-            JoinPath(destinationFolder, folderPart, leadBytes)};
+            JoinPath(destinationFolder, folderPart, leadBytes),
+            std::string(pattern.substr(last + 1))};
 }
 
 std::vector<std::string> FolderChain(std::string_view destination, const LeadBytes& leadBytes) {

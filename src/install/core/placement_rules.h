@@ -56,10 +56,12 @@ bool SameFolderText(std::string_view a, std::string_view b, const LeadBytes& lea
 // Where the files of a pattern such as sub\*.dll are taken from and placed:
 // with a folder part, the source is that folder inside the source folder and
 // the target that folder inside the destination folder (which must exist
-// already); without one, the two folders themselves.
+// already); without one, the two folders themselves. The name is what
+// follows the folder part.
 struct PatternFolders {
     std::string source;
     std::string target;
+    std::string name;
 };
 PatternFolders FoldersForPattern(std::string_view pattern, std::string_view sourceFolder,
                                  std::string_view destinationFolder, const LeadBytes& leadBytes);

@@ -13,6 +13,7 @@
 #include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
 #include "install/core/placement_rules.h"
+#include "install/win32/source_names.h"
 #include "base/win32/ntdll_function.h"
 
 namespace qs {
@@ -474,21 +475,31 @@ int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string&
         Report(Failed(searchPath, destinationPattern, searchPath, ERROR_FILENAME_EXCED_RANGE));
         return 0;
     }
+    const PatternFolders folders =
+        FoldersForPattern(pattern, sourceFolder, destinationFolder, AnsiLeadBytes());
+    // One file's name, as the package holds it: from the package folder's
+    // names when they are at hand, else from a search.
+    std::optional<SourceNames::Entry> named;
+    if (!IsWildcardPattern(pattern)) named = sourceNames_.Find(folders.source, folders.name);
     WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileA(searchPath.c_str(), &entry));
-    if (!search) {
-        // Nothing matches, and no folder is made. A name without wildcards names
-        // a file that the package should hold; a pattern may match nothing.
-        const DWORD error = GetLastError();
-        if (IsWildcardPattern(pattern) &&
-            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-             error == ERROR_NO_MORE_FILES)) {
-            Report(NotPlaced(PlacementResult::kNothingMatches, searchPath, destinationPattern, {},
-                             error));
-        } else {
-            Report(Failed(searchPath, destinationPattern, searchPath, error));
+    UniqueFind search;
+    if (!named) {
+        search.Reset(FindFirstFileA(searchPath.c_str(), &entry));
+        if (!search) {
+            // Nothing matches, and no folder is made. A name without wildcards
+            // names a file that the package should hold; a pattern may match
+            // nothing.
+            const DWORD error = GetLastError();
+            if (IsWildcardPattern(pattern) &&
+                (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                 error == ERROR_NO_MORE_FILES)) {
+                Report(NotPlaced(PlacementResult::kNothingMatches, searchPath, destinationPattern,
+                                 {}, error));
+            } else {
+                Report(Failed(searchPath, destinationPattern, searchPath, error));
+            }
+            return 0;
         }
-        return 0;
     }
     // The pattern's folder part, inside the destination, is not entered when a
     // level of it is a link.
@@ -498,13 +509,20 @@ int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string&
     }
     if (!PathExists(destinationFolder)) MakeFolderChain(destinationFolder);
 
-    const PatternFolders folders =
-        FoldersForPattern(pattern, sourceFolder, destinationFolder, AnsiLeadBytes());
     // Nothing about the target folder is read ahead of its files: each target
     // is asked about itself when it is placed, so no answer can have gone stale
     // meanwhile, and a single name costs as much in a large folder as in an
     // empty one.
     const Folders placing(folders.source, folders.target);
+    if (named) {
+        // A folder of that name is passed over, as a search's is below.
+        if (named->folder) return 0;
+        const PlacementOutcome outcome =
+            Place(named->name, placing, std::nullopt, Known{.sourceIsFile = true});
+        Settle(outcome);
+        Report(outcome);
+        return outcome.InPlace() ? 1 : 0;
+    }
     int placed = 0;
     do {
         std::string_view name = entry.cFileName;

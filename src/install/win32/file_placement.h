@@ -16,6 +16,7 @@
 #include "install/core/placement_outcome.h"
 #include "install/win32/file_copy.h"
 #include "install/win32/path_facts.h"
+#include "install/win32/source_names.h"
 
 namespace qs {
 
@@ -116,6 +117,7 @@ class FilePlacer {
     Staging staging_;
     RestartQueue queue_;
     CopyBuffer copyBuffer_;
+    SourceNames sourceNames_;
     // Whether the last target placed was there already: the next one most
     // likely is too when a product is placed over itself, and most likely is
     // not when it is placed afresh. Only the order of two questions follows

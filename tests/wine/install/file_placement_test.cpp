@@ -319,6 +319,49 @@ TEST_F(PlacementTest, APatternThatMatchesMakesTheWholeMissingPath) {
     EXPECT_EQ(ListFolder(destination), std::vector<std::string>{"readme.txt"});
 }
 
+// A line that names one file places it under the name the package holds it
+// by, whether a search of that name tells it or the package folder's names,
+// read once a few of its names have been asked: the letter case and the long
+// name as stored, a folder passed over, a missing file a failure, and a file
+// that appeared after the names were read found all the same.
+TEST_F(PlacementTest, ANamedFileTakesThePackagesSpellingWhetherSearchedOrListed) {
+    WriteFile(source + "\\Alpha.DLL", "alpha");
+    WriteFile(source + "\\long name file.txt", "long");
+    ASSERT_TRUE(CreateDirectoryA((source + "\\Sub").c_str(), nullptr));
+    char shortPath[MAX_PATH];
+    ASSERT_NE(GetShortPathNameA((source + "\\long name file.txt").c_str(), shortPath, MAX_PATH),
+              0u);
+    std::string shortName = shortPath;
+    shortName.erase(0, shortName.rfind('\\') + 1);
+    ASSERT_NE(shortName, "long name file.txt");
+    struct Case {
+        std::string asked;
+        int placed;
+        const char* placedAs;  // what the destination holds then
+    };
+    const Case cases[] = {
+        {"ALPHA.dll", 1, "Alpha.DLL"},        {"Long Name File.TXT", 1, "long name file.txt"},
+        {shortName, 1, "long name file.txt"}, {"sub", 0, nullptr},
+        {"missing.dll", 0, nullptr},          {"later.dll", 1, "later.dll"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the first names searched" : "all from the names read");
+        if (round == 1) WriteFile(source + "\\later.dll", "later");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.asked);
+            if (c.asked == "later.dll" && round == 0) continue;
+            const std::string into = scratch / ("into-" + std::to_string(round) + c.asked);
+            ASSERT_TRUE(CreateDirectoryA(into.c_str(), nullptr));
+            const int failedBefore = failures.Count();
+            EXPECT_EQ(placer.CopyMatchingFiles(c.asked, into, source), c.placed);
+            EXPECT_EQ(failures.Count() - failedBefore, c.asked == "missing.dll" ? 1 : 0);
+            EXPECT_EQ(ListFolder(into), c.placedAs != nullptr ? std::vector<std::string>{c.placedAs}
+                                                              : std::vector<std::string>{});
+        }
+    }
+    EXPECT_EQ(failures.FirstError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(PlacementTest, APatternWithAFolderPartPlacesIntoThatExistingFolder) {
     ASSERT_TRUE(CreateDirectoryA((source + "\\Help").c_str(), nullptr));
     WriteFile(source + "\\Help\\Qshot6Man.chm", "manual");
