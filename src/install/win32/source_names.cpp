@@ -11,8 +11,9 @@
 namespace qs {
 namespace {
 
-// The names of a folder are read once this many of them have been asked.
-constexpr int kAskedBeforeReading = 3;
+// The names of a folder are read at the second name asked of it: one name is
+// cheaper to search for than a large folder is to read.
+constexpr int kAskedBeforeReading = 2;
 
 // A name's characters in UTF-16, in the process's code page as the file
 // functions read it.

@@ -26,9 +26,9 @@ class SourceNames {
     // The entry that a search for the name (no wildcards, no folder part) in
     // the folder would return, when the folder's listing is at hand and holds
     // it. Nothing means that the search has to answer: the listing is only
-    // read once a few names of the same folder have been asked (a name or two
-    // are cheaper to search for than a large folder is to read), one folder's
-    // at a time, and a name it does not hold may have been made since.
+    // read at the second name asked of the same folder (one name is cheaper to
+    // search for than a large folder is to read), one folder's at a time, and
+    // a name it does not hold may have been made since.
     std::optional<Entry> Find(const std::string& folder, std::string_view name);
 
   private:
