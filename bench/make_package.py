@@ -32,7 +32,9 @@ script's shape:
     lines     File Copy: data\\f00001.dat            one line per file, one folder
     spread    File Copy: d04\\f00081.dat             one line per file over 100 folders
 
-OUTPUT/installer.nsi is the same work for NSIS (makensis, amd64, uncompressed):
+OUTPUT/installer.nsi is the same work for NSIS (makensis, amd64, uncompressed
+unless --nsis-compressor names one: bench/sfx compresses it with zlib to set
+it against the single file):
 the same files into a folder of its own, an uninstaller written, a program group
 of four shortcuts and a desktop shortcut, the product's key, its application
 path and its Add/Remove Programs entry. bench/run builds it with makensis and
@@ -233,14 +235,15 @@ def spread(package, count):
         package.placed(name, name)
 
 
-def write_nsis(package, output):
+def write_nsis(package, output, compressor=None):
     """The NSIS installer that does the same work as setup with this package."""
     uninstall_key = f"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{NSIS_NAME}"
     lines = [
         "; Made by bench/make_package.py: the same work as setup.exe -s with this package.",
         "Unicode true",
         "Target amd64-unicode",
-        "SetCompress off",  # as setup's package: the files as they are
+        # As setup's package folder: the files as they are; or as its single file.
+        f"SetCompressor {compressor}" if compressor else "SetCompress off",
         "CRCCheck off",  # setup checks no checksum of its package either
         f'Name "{NSIS_NAME}"',
         'OutFile "nsis-setup.exe"',
@@ -287,7 +290,7 @@ def write_nsis(package, output):
         f.write("\n".join(lines) + "\n")
 
 
-def make(count, output, setup, product, seed, shape="mixed"):
+def make(count, output, setup, product, seed, shape="mixed", compressor=None):
     rng = random.Random(seed)
     root = os.path.join(output, "package")
     if os.path.exists(root):
@@ -318,7 +321,7 @@ def make(count, output, setup, product, seed, shape="mixed"):
     package.floor.append("C QshUnInst.log|QshUnInst.log")
     with open(os.path.join(output, "floor.txt"), "w", newline="\n") as f:
         f.write("\n".join(package.floor) + "\n")
-    write_nsis(package, output)
+    write_nsis(package, output, compressor)
     return package
 
 
@@ -331,10 +334,13 @@ def main():
     parser.add_argument("--shape", choices=SHAPES, default="mixed",
                         help="how the script names the files (default: mixed)")
     parser.add_argument("--seed", type=int, default=6302)
+    parser.add_argument("--nsis-compressor", choices=("zlib", "bzip2", "lzma"),
+                        help="compress the NSIS installer's files (default: stored)")
     args = parser.parse_args()
     if args.count < 4:
         sys.exit("at least 4 files")
-    package = make(args.count, args.output, args.setup, args.product, args.seed, args.shape)
+    package = make(args.count, args.output, args.setup, args.product, args.seed, args.shape,
+                   args.nsis_compressor)
     print(f"{package.files} files, {package.bytes / 2**20:.1f} MiB, "
           f"{len(package.script)} script lines")
 

@@ -3,6 +3,7 @@
 #include <aclapi.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "base/core/entry_rules.h"
 #include "base/win32/process_token.h"
@@ -21,6 +22,68 @@ bool IsTrustee(PSID sid, const std::vector<std::vector<BYTE>>& trustees) {
         if (sid != nullptr && EqualSid(sid, const_cast<BYTE*>(trustee.data()))) return true;
     }
     return false;
+}
+
+GENERIC_MAPPING FileMapping() {
+    return {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+}
+
+std::vector<BYTE> CopyOfAcl(const ACL* acl) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(acl);
+    return std::vector<BYTE>(bytes, bytes + acl->AclSize);
+}
+
+// The DACL of a file made in a folder with this DACL, by the rule the system
+// applies, for a system whose own rule gives the file no DACL (this Wine): the
+// folder's entries that pass on to files (allowing or denying; nothing when
+// it has others), marked inherited, their generic rights mapped to a file's,
+// CREATOR OWNER and CREATOR GROUP as the token's owner and primary group; the
+// token's default DACL when no entry passes on.
+std::vector<BYTE> InheritedFileAcl(const ACL* folder) {
+    const std::vector<BYTE> owner = ProcessTokenInformation(TokenOwner);
+    const std::vector<BYTE> group = ProcessTokenInformation(TokenPrimaryGroup);
+    if (owner.empty() || group.empty()) return {};
+    const PSID ownerSid = reinterpret_cast<const TOKEN_OWNER*>(owner.data())->Owner;
+    const PSID groupSid = reinterpret_cast<const TOKEN_PRIMARY_GROUP*>(group.data())->PrimaryGroup;
+    GENERIC_MAPPING mapping = FileMapping();
+    std::vector<std::vector<BYTE>> aces;
+    DWORD size = sizeof(ACL);
+    for (DWORD index = 0; folder != nullptr && index < folder->AceCount; ++index) {
+        ACE_HEADER* header = nullptr;
+        if (!GetAce(const_cast<ACL*>(folder), index, reinterpret_cast<void**>(&header))) return {};
+        if ((header->AceFlags & OBJECT_INHERIT_ACE) == 0) continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE)
+            return {};
+        // Allowing and denying entries have the same layout.
+        const auto* ace = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header);
+        PSID sid = const_cast<DWORD*>(&ace->SidStart);
+        if (IsWellKnownSid(sid, WinCreatorOwnerSid)) sid = ownerSid;
+        if (IsWellKnownSid(sid, WinCreatorGroupSid)) sid = groupSid;
+        std::vector<BYTE> made(offsetof(ACCESS_ALLOWED_ACE, SidStart) + GetLengthSid(sid));
+        auto* inherited = reinterpret_cast<ACCESS_ALLOWED_ACE*>(made.data());
+        inherited->Header.AceType = header->AceType;
+        inherited->Header.AceFlags = INHERITED_ACE;
+        inherited->Header.AceSize = static_cast<WORD>(made.size());
+        inherited->Mask = ace->Mask;
+        MapGenericMask(&inherited->Mask, &mapping);
+        if (!::CopySid(GetLengthSid(sid), &inherited->SidStart, sid)) return {};
+        size += static_cast<DWORD>(made.size());
+        aces.push_back(std::move(made));
+    }
+    if (aces.empty()) {
+        const std::vector<BYTE> fallback = ProcessTokenInformation(TokenDefaultDacl);
+        if (fallback.empty()) return {};
+        const ACL* dacl = reinterpret_cast<const TOKEN_DEFAULT_DACL*>(fallback.data())->DefaultDacl;
+        return dacl != nullptr ? CopyOfAcl(dacl) : std::vector<BYTE>();
+    }
+    std::vector<BYTE> acl(size);
+    if (!InitializeAcl(reinterpret_cast<ACL*>(acl.data()), size, ACL_REVISION)) return {};
+    for (std::vector<BYTE>& ace : aces) {
+        if (!AddAce(reinterpret_cast<ACL*>(acl.data()), ACL_REVISION, MAXDWORD, ace.data(),
+                    static_cast<DWORD>(ace.size())))
+            return {};
+    }
+    return acl;
 }
 
 }  // namespace
@@ -110,6 +173,40 @@ bool IsSetupsOwnFolder(HANDLE folder) {
         aces.push_back(ace);
     }
     return IsSetupsOwnSecurity(IsTrustee(owner, trustees), dacl != nullptr, aces);
+}
+
+PACL FileRightsIn::For(const std::string& folder) {
+    if (!acl_.empty() && folder == folder_) return reinterpret_cast<PACL>(acl_.data());
+    acl_.clear();
+    LocalMemory parent;
+    PACL parentDacl = nullptr;
+    if (GetNamedSecurityInfoA(
+            folder.c_str(), SE_FILE_OBJECT,
+            OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+            nullptr, nullptr, &parentDacl, nullptr, &parent.memory) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+    GENERIC_MAPPING mapping = FileMapping();
+    PSECURITY_DESCRIPTOR made = nullptr;
+    // A file, not a folder; nobody's rights are checked: only the DACL is used.
+    if (CreatePrivateObjectSecurityEx(parent.memory, nullptr, &made, nullptr, FALSE,
+                                      SEF_DACL_AUTO_INHERIT | SEF_AVOID_OWNER_CHECK |
+                                          SEF_AVOID_PRIVILEGE_CHECK | SEF_AVOID_OWNER_RESTRICTION,
+                                      token, &mapping)) {
+        BOOL present = FALSE, defaulted = FALSE;
+        PACL dacl = nullptr;
+        if (GetSecurityDescriptorDacl(made, &present, &dacl, &defaulted) && present &&
+            dacl != nullptr)
+            acl_ = CopyOfAcl(dacl);
+        (void)DestroyPrivateObjectSecurity(&made);
+    }
+    CloseHandle(token);
+    if (acl_.empty()) acl_ = InheritedFileAcl(parentDacl);
+    if (acl_.empty()) return nullptr;
+    folder_ = folder;
+    return reinterpret_cast<PACL>(acl_.data());
 }
 
 }  // namespace qs

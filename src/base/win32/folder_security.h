@@ -43,4 +43,19 @@ std::vector<std::vector<BYTE>> AcesInheritedByFiles(const std::string& folder);
 // name, is not.
 bool IsSetupsOwnFolder(HANDLE folder);
 
+// The DACL that a file made in a folder gets there, put together as the system
+// does when it makes the file (the folder's entries that pass on to files,
+// with the token's defaults where it has none), for a file moved in from a
+// folder whose rights it still carries. The last folder asked about is kept:
+// one folder receives many files in a row.
+class FileRightsIn {
+  public:
+    // Null when the folder's rights cannot be read or the new ones made.
+    PACL For(const std::string& folder);
+
+  private:
+    std::string folder_;
+    std::vector<BYTE> acl_;  // empty when not known
+};
+
 }  // namespace qs

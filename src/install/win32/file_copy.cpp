@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <cstddef>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/code_pages.h"
 #include "base/win32/file_in_folder.h"
 #include "install/core/placement_rules.h"
@@ -52,6 +55,23 @@ struct RenameHead {
 };
 constexpr size_t kRenameNameOffset = offsetof(RenameHead, fileNameLength) + sizeof(ULONG);
 
+// The rename information for a name, relative to the folder `root` when one
+// is given, else an absolute name in the file system's own form.
+std::optional<std::vector<char>> RenameInformationFor(std::string_view name, HANDLE root,
+                                                      bool replace) {
+    const int wide =
+        MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::vector<char> information(kRenameNameOffset +
+                                  (static_cast<size_t>(wide) + 1) * sizeof(WCHAR));
+    RenameHead head = {static_cast<BOOLEAN>(replace ? TRUE : FALSE), root,
+                       static_cast<ULONG>(wide * sizeof(WCHAR))};
+    std::memcpy(information.data(), &head, sizeof head);
+    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                        reinterpret_cast<WCHAR*>(information.data() + kRenameNameOffset), wide);
+    return information;
+}
+
 // The rename information for the target's full path, or nothing when that has
 // no name the file system's rename knows.
 std::optional<std::vector<char>> RenameInformation(const std::string& target, bool replace) {
@@ -60,23 +80,91 @@ std::optional<std::vector<char>> RenameInformation(const std::string& target, bo
     if (length == 0 || length >= MAX_PATH) return std::nullopt;
     const std::optional<std::string> nt = NtObjectPath(std::string_view(full, length));
     if (!nt) return std::nullopt;
-    const int wide =
-        MultiByteToWideChar(CP_ACP, 0, nt->data(), static_cast<int>(nt->size()), nullptr, 0);
-    if (wide <= 0) return std::nullopt;
-    std::vector<char> information(kRenameNameOffset +
-                                  (static_cast<size_t>(wide) + 1) * sizeof(WCHAR));
-    RenameHead head = {static_cast<BOOLEAN>(replace ? TRUE : FALSE), nullptr,
-                       static_cast<ULONG>(wide * sizeof(WCHAR))};
-    std::memcpy(information.data(), &head, sizeof head);
-    MultiByteToWideChar(CP_ACP, 0, nt->data(), static_cast<int>(nt->size()),
-                        reinterpret_cast<WCHAR*>(information.data() + kRenameNameOffset), wide);
-    return information;
+    return RenameInformationFor(*nt, nullptr, replace);
+}
+
+// Renames the open file; the system's reason when it could not.
+DWORD RenameOpenFile(HANDLE file, std::optional<std::vector<char>> information) {
+    static const auto setInformation =
+        NtdllFunction<FileInformationFunction>("NtSetInformationFile");
+    static const auto statusToError = NtdllFunction<ULONG NTAPI(LONG)>("RtlNtStatusToDosError");
+    if (!information) return ERROR_INVALID_NAME;
+    if (setInformation == nullptr || statusToError == nullptr) return ERROR_CALL_NOT_IMPLEMENTED;
+    IO_STATUS_BLOCK status = {};
+    const LONG result =
+        setInformation(file, &status, information->data(), static_cast<ULONG>(information->size()),
+                       kFileRenameInformation);
+    return result >= 0 ? ERROR_SUCCESS : statusToError(result);
 }
 
 }  // namespace
 
-bool CopiedFile::Copy(const std::string& source, const std::string& path, HANDLE folder) {
+// The source, which nobody needs after this copy, becomes the copy: one
+// rename instead of writing every byte once more and deleting the source
+// afterwards. It keeps its contents, attributes and time of last writing; its
+// rights are those of the folder it was unpacked in, and are set to those of a
+// file made where it ends up before anyone can open it there by its new name
+// (it is held without sharing). kNot: left where it was, to be copied.
+CopiedFile::Moved CopiedFile::MoveSource(const std::string& source, const std::string& path,
+                                         HANDLE folder, const SourceMove& move) {
+    const PACL rights = move.rights.For(GetParentFolder(move.target));
+    if (rights == nullptr) return Moved::kNot;
+    // The link itself if it is one, and shared with nobody.
+    UniqueFile file(CreateFileA(
+        source.c_str(), DELETE | READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) return Moved::kNot;
+    // A file with another name, or a link, is not taken away from there: its
+    // rights would change under that other name too.
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(file.Get(), FileStandardInfo, &standard, sizeof standard) ||
+        !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) ||
+        standard.NumberOfLinks != 1 || standard.Directory ||
+        (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return Moved::kNot;
+    }
+    const DWORD error = RenameOpenFile(
+        file.Get(), folder != nullptr ? RenameInformationFor(FileName(path), folder, false)
+                                      : RenameInformation(path, false));
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+        SetLastError(error);
+        return Moved::kFailed;
+    }
+    // Another volume, or any other reason: the copy does it.
+    if (error != ERROR_SUCCESS) return Moved::kNot;
+    if (SetSecurityInfo(file.Get(), SE_FILE_OBJECT,
+                        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, rights, nullptr) == ERROR_SUCCESS) {
+        file_ = std::move(file);
+        path_ = path;
+        return Moved::kMoved;
+    }
+    const DWORD notSet = GetLastError();
+    // Back where it came from, to be copied; a file that cannot go back does not
+    // stay with the rights it has.
+    if (RenameOpenFile(file.Get(), RenameInformation(source, false)) == ERROR_SUCCESS)
+        return Moved::kNot;
+    file_ = std::move(file);
+    path_ = path;
+    Discard();
+    SetLastError(notSet);
+    return Moved::kFailed;
+}
+
+bool CopiedFile::Copy(const std::string& source, const std::string& path, HANDLE folder,
+                      const SourceMove* move) {
     file_.Reset();
+    if (move != nullptr) {
+        switch (MoveSource(source, path, folder, *move)) {
+            case Moved::kMoved:
+                return true;
+            case Moved::kFailed:
+                return false;
+            case Moved::kNot:
+                break;
+        }
+    }
     // Shared as CopyFile shares it: a source that another program writes to
     // while sharing reading is read as it stands.
     UniqueFile from(CreateFileA(source.c_str(), GENERIC_READ,
@@ -114,22 +202,17 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path, HANDLE
 }
 
 bool CopiedFile::RenameTo(const std::string& name, bool replace) {
-    static const auto setInformation =
-        NtdllFunction<FileInformationFunction>("NtSetInformationFile");
-    static const auto statusToError = NtdllFunction<ULONG NTAPI(LONG)>("RtlNtStatusToDosError");
-    std::optional<std::vector<char>> information = RenameInformation(name, replace);
-    if (file_ && information && setInformation != nullptr && statusToError != nullptr) {
-        IO_STATUS_BLOCK status = {};
-        const LONG result =
-            setInformation(file_.Get(), &status, information->data(),
-                           static_cast<ULONG>(information->size()), kFileRenameInformation);
-        if (result >= 0) {
+    if (file_) {
+        const DWORD error = RenameOpenFile(file_.Get(), RenameInformation(name, replace));
+        if (error == ERROR_SUCCESS) {
             file_.Reset();
             path_.clear();  // the copy is no more: it is the file of that name now
             return true;
         }
-        SetLastError(statusToError(result));
-        return false;
+        if (error != ERROR_INVALID_NAME && error != ERROR_CALL_NOT_IMPLEMENTED) {
+            SetLastError(error);
+            return false;
+        }
     }
     // No rename of the open file: by path, as MoveFileEx does it.
     file_.Reset();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/win32/folder_security.h"
 #include "base/win32/handles.h"
 
 namespace qs {
@@ -16,6 +17,14 @@ namespace qs {
 // What copies read through, kept for a whole installation: it takes its size
 // (large enough for most product files in one read) at the first copy.
 using CopyBuffer = std::vector<char>;
+
+// A copy that may be made by moving its source, which nobody needs after it:
+// the rights that files get where the copy is to end up, and its final path
+// there (the copy itself may be made elsewhere first).
+struct SourceMove {
+    FileRightsIn& rights;
+    const std::string& target;
+};
 
 class CopiedFile {
   public:
@@ -29,8 +38,13 @@ class CopiedFile {
     // with the system's reason in GetLastError(). With `folder`, the folder
     // that `path` names held open, the copy is made in that folder by its
     // handle, wherever its name leads now.
+    //
+    // With `move`, the source itself is renamed to `path` when it can be, on
+    // the same volume, and given the DACL of a file made in the target's
+    // folder; a source that cannot be moved so is copied. Either way the result
+    // is the same file: contents, attributes, time of last writing and rights.
     [[nodiscard]] bool Copy(const std::string& source, const std::string& path,
-                            HANDLE folder = nullptr);
+                            HANDLE folder = nullptr, const SourceMove* move = nullptr);
 
     // Renames the complete copy to `name`, replacing a file of that name when
     // `replace` says so (as MoveFileEx with MOVEFILE_REPLACE_EXISTING would),
@@ -48,6 +62,10 @@ class CopiedFile {
     void Close() { file_.Reset(); }
 
   private:
+    enum class Moved { kMoved, kFailed, kNot };
+    Moved MoveSource(const std::string& source, const std::string& path, HANDLE folder,
+                     const SourceMove& move);
+
     CopyBuffer& buffer_;
     UniqueFile file_;
     std::string path_;

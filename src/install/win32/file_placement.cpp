@@ -102,9 +102,10 @@ PlacementOutcome CopyFailed(const std::string& source, const std::string& target
 // overwrites, and whatever is there, made by someone else even while the copy
 // failed, goes the way of every existing target.
 std::optional<PlacementOutcome> CopyToFreeName(const std::string& source, const std::string& target,
-                                               CopyBuffer& buffer) {
+                                               CopyBuffer& buffer, const SourceMove* move) {
     CopiedFile copy(buffer);
-    if (copy.Copy(source, target)) return Outcome(PlacementResult::kPlaced, source, target);
+    if (copy.Copy(source, target, nullptr, move))
+        return Outcome(PlacementResult::kPlaced, source, target);
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || LookAt(target))
         return std::nullopt;
@@ -115,7 +116,8 @@ std::optional<PlacementOutcome> CopyToFreeName(const std::string& source, const 
 // ".new" would not fit the path buffer) is replaced the plain way: deleted,
 // then copied; a copy that fails leaves nothing under its name.
 PlacementOutcome ReplaceWithoutRoom(const std::string& source, const std::string& target,
-                                    DWORD attributes, bool sameFolder, CopyBuffer& buffer) {
+                                    DWORD attributes, bool sameFolder, CopyBuffer& buffer,
+                                    const SourceMove* move) {
     // Renaming within one folder leaves the target's attributes alone.
     const EntryDeletion deleted = DeleteFileEntry(
         target, sameFolder ? attributes & ~kAttributesClearedForDeletion : attributes);
@@ -125,7 +127,7 @@ PlacementOutcome ReplaceWithoutRoom(const std::string& source, const std::string
             return Outcome(PlacementResult::kUnchanged, source, target);
         return Failed(source, target, target, GetLastError());
     }
-    std::optional<PlacementOutcome> copied = CopyToFreeName(source, target, buffer);
+    std::optional<PlacementOutcome> copied = CopyToFreeName(source, target, buffer, move);
     if (!copied) return Failed(source, target, target, ERROR_FILE_EXISTS);
     if (copied->result == PlacementResult::kPlaced) copied->result = PlacementResult::kReplaced;
     return *copied;
@@ -136,8 +138,9 @@ PlacementOutcome ReplaceWithoutRoom(const std::string& source, const std::string
 // seldom there and under Wine costs a reading of the folder. One that is there
 // was left by a setup that ended in the middle of a copy. A copy that fails
 // leaves nothing under that name.
-bool CopyToPartialName(const std::string& source, const std::string& partial, CopiedFile& copy) {
-    if (copy.Copy(source, partial)) return true;
+bool CopyToPartialName(const std::string& source, const std::string& partial, CopiedFile& copy,
+                       const SourceMove* move) {
+    if (copy.Copy(source, partial, nullptr, move)) return true;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
     // Deleted as itself: beside a target, someone may have put a link there.
@@ -145,7 +148,7 @@ bool CopyToPartialName(const std::string& source, const std::string& partial, Co
     if (IsFolder(attributes) || DeleteFileEntry(partial, attributes) != EntryDeletion::kDeleted) {
         return false;
     }
-    return copy.Copy(source, partial);
+    return copy.Copy(source, partial, nullptr, move);
 }
 
 // Whether an existing target is the source itself under another spelling. One
@@ -218,6 +221,20 @@ FilePlacer::~FilePlacer() {
     }
 }
 
+void FilePlacer::MoveSourcesThatMay(MovableSources sources) {
+    movable_.emplace(std::move(sources));
+    movableFolder_ = FolderWithSeparator(sourceFolder_, AnsiLeadBytes());
+}
+
+std::optional<SourceMove> FilePlacer::MoveFor(const std::string& source,
+                                              const std::string& target) {
+    if (!movable_ || source.size() <= movableFolder_.size() ||
+        source.compare(0, movableFolder_.size(), movableFolder_) != 0 ||
+        !movable_->MayMove(std::string_view(source).substr(movableFolder_.size())))
+        return std::nullopt;
+    return SourceMove{movedRights_, target};
+}
+
 void FilePlacer::NoteUnreadableLine(const std::string& script) {
     Report(Failed(script, {}, script, ERROR_NO_UNICODE_TRANSLATION));
 }
@@ -253,10 +270,12 @@ std::optional<std::string> FilePlacer::StagedCopyPath(const std::string& target)
 std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::string& source,
                                                                  const std::string& target,
                                                                  CopiedFile& copy) {
+    const std::optional<SourceMove> move = MoveFor(source, target);
+    const SourceMove* moving = move ? &*move : nullptr;
     if (std::optional<std::string> staged = StagedCopyPath(target)) {
         // Made in the folder that was checked, by its handle: a link put in its
         // place meanwhile leads nowhere.
-        if (copy.Copy(source, *staged, staging_.folder->Handle())) return Copied(*staged);
+        if (copy.Copy(source, *staged, staging_.folder->Handle(), moving)) return Copied(*staged);
         const DWORD error = GetLastError();
         // Setup's own copy, renamed away each time, is all that ever has that
         // name there: one that is there is someone else's, and nothing of it is
@@ -269,7 +288,7 @@ std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::stri
     }
     std::string partial = target + std::string(kPartialSuffix);
     if (!FitsPathBuffer(partial)) return std::nullopt;
-    if (!CopyToPartialName(source, partial, copy))
+    if (!CopyToPartialName(source, partial, copy, moving))
         return Copied(CopyFailed(source, target, GetLastError()));
     return Copied(partial);
 }
@@ -284,7 +303,11 @@ PlacementOutcome FilePlacer::ReplaceExisting(const std::string& source, const st
                                              DWORD attributes, bool sameFolder) {
     CopiedFile copy(copyBuffer_);
     std::optional<Copied> copied = CopyForReplacement(source, target, copy);
-    if (!copied) return ReplaceWithoutRoom(source, target, attributes, sameFolder, copyBuffer_);
+    if (!copied) {
+        const std::optional<SourceMove> move = MoveFor(source, target);
+        return ReplaceWithoutRoom(source, target, attributes, sameFolder, copyBuffer_,
+                                  move ? &*move : nullptr);
+    }
     if (const PlacementOutcome* failed = std::get_if<PlacementOutcome>(&*copied)) return *failed;
     // Renaming within one folder leaves the target's attributes alone. Those of
     // a link are not cleared through it, and those of a file with other names
@@ -416,7 +439,9 @@ std::variant<PathFacts, PlacementOutcome> FilePlacer::CopyUnlessThere(const std:
     if (lastTargetExisted_) {
         if (std::optional<PathFacts> facts = LookAtTarget(target)) return *facts;
     }
-    if (std::optional<PlacementOutcome> copied = CopyToFreeName(source, target, copyBuffer_))
+    const std::optional<SourceMove> move = MoveFor(source, target);
+    if (std::optional<PlacementOutcome> copied =
+            CopyToFreeName(source, target, copyBuffer_, move ? &*move : nullptr))
         return *copied;
     // There after all; or gone again, and then replaced like a target that is.
     std::optional<PathFacts> facts = LookAtTarget(target);

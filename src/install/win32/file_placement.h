@@ -13,6 +13,7 @@
 #include "base/core/failure_record.h"
 #include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
+#include "install/core/movable_sources.h"
 #include "install/core/placement_outcome.h"
 #include "install/win32/file_copy.h"
 #include "install/win32/path_facts.h"
@@ -73,6 +74,11 @@ class FilePlacer {
                                         const std::string& destinationFolder,
                                         const std::string& sourceFolder);
 
+    // The package folder is thrown away after the run: a source of it that the
+    // script uses once (see install/core/movable_sources.h) is moved into
+    // place rather than copied. A source named from any other folder is copied.
+    void MoveSourcesThatMay(MovableSources sources);
+
     // A line of the script whose names this Windows cannot spell in its code
     // page: what it would have placed is not there, and the installation is
     // incomplete.
@@ -108,6 +114,7 @@ class FilePlacer {
     std::optional<Copied> CopyForReplacement(const std::string& source, const std::string& target,
                                              CopiedFile& copy);
     std::optional<std::string> StagedCopyPath(const std::string& target);
+    std::optional<SourceMove> MoveFor(const std::string& source, const std::string& target);
     void Report(const PlacementOutcome& outcome);
 
     const std::string sourceFolder_;
@@ -118,6 +125,11 @@ class FilePlacer {
     RestartQueue queue_;
     CopyBuffer copyBuffer_;
     SourceNames sourceNames_;
+    // What may be moved, from the package folder (ending in a separator), and
+    // the rights of a file made where the last one moved went.
+    std::optional<MovableSources> movable_;
+    std::string movableFolder_;
+    FileRightsIn movedRights_;
     // Whether the last target placed was there already: the next one most
     // likely is too when a product is placed over itself, and most likely is
     // not when it is placed afresh. Only the order of two questions follows

@@ -15,9 +15,12 @@
 #include "base/win32/handles.h"
 #include "base/win32/registry.h"
 #include "base/win32/setup_globals.h"
+#include "base/win32/wow64.h"
 #include "diagnostics/core/run_report.h"
 #include "diagnostics/win32/diagnostic_log.h"
 #include "install/core/installation_report.h"
+#include "install/core/movable_sources.h"
+#include "install/core/placement_rules.h"
 #include "install/core/registration.h"
 #include "install/core/script_steps.h"
 #include "install/win32/file_placement.h"
@@ -63,14 +66,19 @@ void CleanUpBeforeUpgrade(const std::string& script) {
     ReplayFileRemoval(script, g_setup.installFolder, LineKind::FileDel, options);
 }
 
+// The value of an environment variable; empty when it is not set.
+std::string EnvironmentValue(const char* name) {
+    std::string value(GetEnvironmentVariableA(name, nullptr, 0), '\0');
+    const DWORD length =
+        GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+    value.resize(length < value.size() ? length : 0);
+    return value;
+}
+
 // Settings files that lie beside a self-extracting package ("sfxname" names it)
 // are carried into the installation.
 void CarryOverSettings(FilePlacer& placer) {
-    std::string package(GetEnvironmentVariableA("sfxname", nullptr, 0), '\0');
-    DWORD length =
-        GetEnvironmentVariableA("sfxname", package.data(), static_cast<DWORD>(package.size()));
-    package.resize(length < package.size() ? length : 0);
-    std::string folder = GetParentFolder(package);
+    std::string folder = GetParentFolder(EnvironmentValue("sfxname"));
     if (folder.empty()) return;
     for (const char* name : kCarriedSettingsFiles) {
         // One that is not there is simply not carried over, nor one that is no
@@ -85,6 +93,36 @@ void CarryOverSettings(FilePlacer& placer) {
             std::string("Settings carried over from beside the single file: ") + name);
         (void)placer.PlaceFile(name, folder, placer.InstallFolder());
     }
+}
+
+// The full path as the system spells it, long names and all; empty when it
+// cannot be had.
+std::string SystemSpelling(const std::string& path) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return {};
+    char spelled[MAX_PATH];
+    const DWORD longLength = GetLongPathNameA(full, spelled, MAX_PATH);
+    if (longLength == 0 || longLength >= MAX_PATH) return {};
+    return FolderWithSeparator(std::string_view(spelled, longLength), AnsiLeadBytes());
+}
+
+// The single file's stub names the folder it unpacked the package into and
+// deletes afterwards ("sfxunpacked"). Run from there, setup moves the files that
+// the script uses once instead of copying them: the stub would delete them
+// right after. A package folder started directly is copied from, as always.
+void MoveFromUnpackedFolder(FilePlacer& placer, const std::string& script) {
+    const std::string unpacked = EnvironmentValue("sfxunpacked");
+    if (unpacked.empty()) return;
+    const std::string folder = SystemSpelling(unpacked);
+    if (folder.empty() ||
+        !EqualsIgnoreCase(folder, SystemSpelling(placer.SourceFolder()), AnsiLeadBytes()))
+        return;
+    MovableSources sources(IsWow64(g_setup), AnsiLeadBytes());
+    LogFileReader lines(script);
+    while (std::optional<std::string> line = lines.Next()) sources.Take(*line);
+    placer.MoveSourcesThatMay(std::move(sources));
+    TheDiagnosticLog().Write("The package folder goes after the run: files used once are moved");
 }
 
 // Whether the uninstaller can remove this installation: it is in the folder,
@@ -196,6 +234,7 @@ int InstallProduct() {
     if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
 
     log.Write("Install script: " + script);
+    MoveFromUnpackedFolder(placer, script);
     RunInstallScript(script, placer);
 
     // The script becomes the uninstall log, replacing the previous one.

@@ -47,6 +47,9 @@ constexpr int kNotUnpacked = kExitNotUnpacked;
 constexpr std::string_view kUnpackPrefix = "sfx";
 // Setup finds the single file, and the settings files beside it, by this name.
 constexpr char kPackageVariable[] = "sfxname";
+// Setup learns by this name that the folder it runs from goes after the run,
+// so that it may move the files it would copy from there.
+constexpr char kUnpackedVariable[] = "sfxunpacked";
 constexpr int kFolderWaits = 20;
 constexpr DWORD kFolderWaitMs = 100;
 
@@ -103,6 +106,7 @@ std::optional<Refusal> UnpackAndRunSetup(HANDLE self, const SfxPayload& payload,
         return Refusal{kDamaged, IDS_DAMAGED_SETUP};
 
     (void)SetEnvironmentVariableA(kPackageVariable, selfPath.c_str());
+    (void)SetEnvironmentVariableA(kUnpackedVariable, folder.c_str());
     // Setup gets this file's arguments as they were given, whatever their
     // characters: they are split off in UTF-8, which holds every one.
     std::string commandLine = QuoteArgument(setup);
