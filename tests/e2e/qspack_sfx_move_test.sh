@@ -3,8 +3,8 @@
 # copying them. Every moved file reads back with exactly the DACL of a file
 # made in its folder, afresh and on an upgrade (which renames through the
 # staging folder); the upgrade gives every file its new contents; a file that
-# the script uses twice is placed twice; and nothing of the unpacked folder is
-# left in %TEMP%.
+# the script uses twice, by two lines or by two patterns, is placed twice; and
+# nothing of the unpacked folder is left in %TEMP%.
 #
 # This Wine keeps no DACL of its own for a file: it reads one back from the
 # Unix mode (the owner, SYSTEM, and Everyone for the bits of others), and it
@@ -16,8 +16,9 @@
 # pass read and execute on to Everyone's files, as a file made there by the
 # test with a server under the usual umask reads back. A moved file that kept
 # its rights has no entry for Everyone. (Setup's own copies, made under that
-# umask too, get no entry either: this Wine's rule, not the folder's, so
-# their rights are not compared.)
+# umask too, get no entry either: this Wine's rule, not the folder's. It
+# tells a copy from a move here: the file that two patterns may both match
+# must have been copied, or the second pattern would have found nothing.)
 source "$(dirname "$0")/lib.sh"
 new_prefix
 temp=$(temp_folder)
@@ -26,32 +27,41 @@ made=$build/e2e/${test_name}_made
 remove_at_exit "$made"
 rm -rf "$made" && mkdir -p "$made"
 
-# The demo package with a script that moves what it can: single names in
-# ascending order, one pattern alone in help\, and x64\QsThumb64.dll used by
-# two lines (copied both times).
-script='File Copy: HomePage.url
+# The demo package with a script that moves what it can: the top folder's
+# single names out of order, plugins\ parted between two patterns, help\
+# read by two patterns that both match index.htm (copied both times), and
+# x64\QsThumb64.dll used by two lines (copied both times).
+script='File Copy: readme.txt
 File Copy: Qshot6.exe
 File Copy: setup.exe > QshUnInst.exe
 File Copy: Qshot6Man.chm
-File Copy: readme.txt
+File Copy: HomePage.url
+Make Dir: plugins
+File Copy: plugins\*.flt
+File Copy: plugins\*.ini
 Make Dir: help
 File Copy: help\*.htm
+File Copy: help\index.*
 File Copy: x64\QsThumb64.dll > QsThumb64.dll
 File Copy: x64\QsThumb64.dll > QsThumb64.bak'
-placed=(HomePage.url Qshot6.exe Qshot6Man.chm readme.txt help/editing.htm help/index.htm)
+placed=(HomePage.url Qshot6.exe Qshot6Man.chm readme.txt plugins/blur.flt plugins/sharpen.flt
+    plugins/blur.ini help/editing.htm)
 copy_package first move_first
-printf '%s\r\n' "$script" >"$first/QshUnInst.log"
 copy_package second move_second
-printf '%s\r\n' "$script" >"$second/QshUnInst.log"
+for package in "$first" "$second"; do
+    printf '%s\r\n' "$script" >"$package/QshUnInst.log"
+    mkdir -p "$package/plugins"
+    for file in blur.flt sharpen.flt blur.ini; do echo "$file" >"$package/plugins/$file"; done
+done
 # The upgrade brings new contents for every file.
-for file in "${placed[@]}" x64/QsThumb64.dll; do echo "6.31" >>"$second/$file"; done
+for file in "${placed[@]}" help/index.htm x64/QsThumb64.dll; do echo "6.31" >>"$second/$file"; done
 for version in first second; do
     qspack sfx "$build/e2e/move_$version" --out "$made/$version.exe" --stub "$build/qssfx.exe" \
         --force >/dev/null || fail "qspack sfx of the $version package ended with $?"
 done
 
-mkdir -p "$apps/help"
-chmod 755 "$apps" "$apps/help"
+mkdir -p "$apps/help" "$apps/plugins"
+chmod 755 "$apps" "$apps/help" "$apps/plugins"
 
 dacl() { run "$fixtures/fileinfo.exe" dacl "$(winpath "$1")" | tr -d '\r'; }
 sfx_folders() { find "$temp" -maxdepth 1 -iname 'sfx*.tmp' | sort; }
@@ -75,12 +85,14 @@ install() {
     for file in "${placed[@]}"; do
         expect "the $version run placed $file with its contents" cmp -s "$apps/$file" "$package/$file"
     done
+    expect "the $version run placed help/index.htm, which two patterns match" \
+        cmp -s "$apps/help/index.htm" "$package/help/index.htm"
     for file in QsThumb64.dll QsThumb64.bak; do
         expect "the $version run placed the file used twice as $file" \
             cmp -s "$apps/$file" "$package/x64/QsThumb64.dll"
     done
     # A file made in the folder by the system, as a copy would be.
-    for folder in . help; do
+    for folder in . help plugins; do
         reference=$apps/$folder/reference.txt
         rm -f "$reference"
         run "$fixtures/fileinfo.exe" make "$(winpath "$reference")" ||
@@ -92,6 +104,10 @@ install() {
             expect_eq "after the $version run $file has the rights of a file made there" \
                 "$(dacl "$apps/$file")" "$(dacl "$reference")"
         done
+        if [[ $folder == help ]]; then
+            expect "after the $version run help/index.htm is a copy, not the moved file" \
+                test "$(dacl "$apps/help/index.htm")" != "$(dacl "$reference")"
+        fi
         rm -f "$reference"
     done
     expect_eq "the $version run left nothing unpacked in %TEMP%" "$(sfx_folders)" ""

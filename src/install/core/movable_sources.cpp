@@ -3,6 +3,7 @@
 #include "base/core/file_names.h"
 #include "base/core/product_files.h"
 #include "install/core/script_steps.h"
+#include "install/core/wildcard_match.h"
 
 namespace qs {
 namespace {
@@ -47,6 +48,11 @@ bool NeverMoved(const std::string& key, const LeadBytes& leadBytes) {
 MovableSources::MovableSources(bool wow64, const LeadBytes& leadBytes)
     : wow64_(wow64), leadBytes_(leadBytes) {}
 
+void MovableSources::CopyAll(Folder& folder) {
+    folder = Folder{};
+    folder.copyAll = true;
+}
+
 void MovableSources::Take(std::string_view line) {
     const ScriptStep step = PlanScriptLine(line, wow64_, leadBytes_);
     if (step.action != ScriptAction::Copy && step.action != ScriptAction::ProbeCopy) return;
@@ -69,32 +75,76 @@ void MovableSources::Take(std::string_view line) {
     if (folder.copyAll) return;
     const std::string_view namePart =
         separator == std::string_view::npos ? step.source : step.source.substr(separator + 1);
-    // A pattern reads the whole folder: alone there, it uses each file once.
-    const bool pattern = HasWildcard(namePart, leadBytes_);
-    // Two patterns, a pattern and a name, a name that may stand for another,
-    // or one that comes again or out of order may all use a file twice.
-    if (folder.pattern || (pattern && !folder.lastName.empty()) ||
-        (!pattern && (!Plain(namePart) || key.name.empty() || key.name <= folder.lastName))) {
-        folder.copyAll = true;
-        folder.lastName = std::string();
+    if (HasWildcard(namePart, leadBytes_)) {
+        // Kept as the line spells it: the search reads it so.
+        if (folder.patterns.size() >= kMaxPatterns || folder.manyNames ||
+            folder.names.size() > kMaxNamesBesidePattern) {
+            CopyAll(folder);
+            return;
+        }
+        folder.patterns.emplace_back(namePart);
         return;
     }
-    if (pattern) {
-        folder.pattern = true;
-    } else {
-        folder.lastName = key.name;
+    if (!Plain(namePart) || key.name.empty()) {
+        CopyAll(folder);
+        return;
     }
+    folder.ascending = folder.ascending && key.name > folder.lastName;
+    folder.lastName = key.name;
+    if (!folder.manyNames) {
+        int& lines = folder.names[key.name];
+        lines = lines < 2 ? lines + 1 : 2;
+        if (!folder.patterns.empty() && folder.names.size() > kMaxNamesBesidePattern) {
+            CopyAll(folder);
+            return;
+        }
+        if (folder.names.size() > kMaxNames) {
+            // From here on the order alone tells that no name comes twice.
+            folder.manyNames = true;
+            folder.names.clear();
+        }
+    }
+    if (folder.manyNames && !folder.ascending) CopyAll(folder);
 }
 
-bool MovableSources::MayMove(std::string_view source) const {
+// How many single-name lines name the key in its folder (2 for more).
+int MovableSources::NamedBy(const Folder& folder, const std::string& key) const {
+    // Past the bound the names came in ascending order: one line at most, and
+    // a name after the folder's last was named by none.
+    if (folder.manyNames) return key <= folder.lastName ? 1 : 0;
+    const auto named = folder.names.find(key);
+    return named == folder.names.end() ? 0 : named->second;
+}
+
+bool MovableSources::MayMove(std::string_view source,
+                             std::optional<std::string_view> shortName) const {
     if (copyAll_ || !Plain(source)) return false;
     const std::string fullKey = NameKey(source, leadBytes_);
     if (NeverMoved(fullKey, leadBytes_)) return false;
     const SplitKey key = Split(fullKey);
-    const auto folder = folders_.find(key.folder);
-    if (folder == folders_.end() || folder->second.copyAll || key.name.empty()) return false;
-    // A name after the folder's last was named by no line.
-    return folder->second.pattern || key.name <= folder->second.lastName;
+    const auto found = folders_.find(key.folder);
+    if (found == folders_.end() || found->second.copyAll || key.name.empty()) return false;
+    const Folder& folder = found->second;
+    int uses = NamedBy(folder, key.name);
+    // A line that names the file by its short name uses it too; one with "~"
+    // made the folder copied from already.
+    if (shortName && !shortName->empty() && Plain(*shortName)) {
+        const std::string shortKey = NameKey(*shortName, leadBytes_);
+        if (shortKey != key.name) uses += NamedBy(folder, shortKey);
+    }
+    if (!folder.patterns.empty()) {
+        // A pattern may return the file by its short name.
+        if (!shortName) return false;
+        const size_t separator = LastSeparator(source, leadBytes_);
+        const std::string_view longName =
+            separator == std::string_view::npos ? source : source.substr(separator + 1);
+        for (const std::string& pattern : folder.patterns) {
+            if (MayMatchName(pattern, longName) ||
+                (!shortName->empty() && MayMatchName(pattern, *shortName)))
+                ++uses;
+        }
+    }
+    return uses == 1;
 }
 
 }  // namespace qs

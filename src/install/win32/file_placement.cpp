@@ -192,6 +192,9 @@ struct FilePlacer::Folders {
 struct FilePlacer::Known {
     // The search has just returned the source as a file.
     bool sourceIsFile = false;
+    // The source's short name as the search returned it (empty when it has
+    // none); nothing when no search told it.
+    std::optional<std::string_view> shortName;
 };
 
 FilePlacer::FilePlacer(std::string sourceFolder, std::string installFolder, FailureRecord& failures,
@@ -226,12 +229,15 @@ void FilePlacer::MoveSourcesThatMay(MovableSources sources) {
     movableFolder_ = FolderWithSeparator(sourceFolder_, AnsiLeadBytes());
 }
 
-std::optional<SourceMove> FilePlacer::MoveFor(const std::string& source,
-                                              const std::string& target) {
-    if (!movable_ || source.size() <= movableFolder_.size() ||
-        source.compare(0, movableFolder_.size(), movableFolder_) != 0 ||
-        !movable_->MayMove(std::string_view(source).substr(movableFolder_.size())))
-        return std::nullopt;
+bool FilePlacer::MayMove(const std::string& source, const Known& known) const {
+    return movable_ && source.size() > movableFolder_.size() &&
+           source.compare(0, movableFolder_.size(), movableFolder_) == 0 &&
+           movable_->MayMove(std::string_view(source).substr(movableFolder_.size()),
+                             known.shortName);
+}
+
+std::optional<SourceMove> FilePlacer::MoveFor(bool mayMove, const std::string& target) {
+    if (!mayMove) return std::nullopt;
     return SourceMove{movedRights_, target};
 }
 
@@ -269,8 +275,8 @@ std::optional<std::string> FilePlacer::StagedCopyPath(const std::string& target)
 // way.
 std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::string& source,
                                                                  const std::string& target,
-                                                                 CopiedFile& copy) {
-    const std::optional<SourceMove> move = MoveFor(source, target);
+                                                                 CopiedFile& copy, bool mayMove) {
+    const std::optional<SourceMove> move = MoveFor(mayMove, target);
     const SourceMove* moving = move ? &*move : nullptr;
     if (std::optional<std::string> staged = StagedCopyPath(target)) {
         // Made in the folder that was checked, by its handle: a link put in its
@@ -300,11 +306,11 @@ std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::stri
 // rename costs what deleting the target first used to, and it is the same
 // question: whether the target is in use.
 PlacementOutcome FilePlacer::ReplaceExisting(const std::string& source, const std::string& target,
-                                             DWORD attributes, bool sameFolder) {
+                                             DWORD attributes, bool sameFolder, bool mayMove) {
     CopiedFile copy(copyBuffer_);
-    std::optional<Copied> copied = CopyForReplacement(source, target, copy);
+    std::optional<Copied> copied = CopyForReplacement(source, target, copy, mayMove);
     if (!copied) {
-        const std::optional<SourceMove> move = MoveFor(source, target);
+        const std::optional<SourceMove> move = MoveFor(mayMove, target);
         return ReplaceWithoutRoom(source, target, attributes, sameFolder, copyBuffer_,
                                   move ? &*move : nullptr);
     }
@@ -435,11 +441,12 @@ std::optional<PathFacts> FilePlacer::LookAtTarget(const std::string& target) {
 // name comes first and is the question; whatever is there makes that copy fail
 // and is then looked at.
 std::variant<PathFacts, PlacementOutcome> FilePlacer::CopyUnlessThere(const std::string& source,
-                                                                      const std::string& target) {
+                                                                      const std::string& target,
+                                                                      bool mayMove) {
     if (lastTargetExisted_) {
         if (std::optional<PathFacts> facts = LookAtTarget(target)) return *facts;
     }
-    const std::optional<SourceMove> move = MoveFor(source, target);
+    const std::optional<SourceMove> move = MoveFor(mayMove, target);
     if (std::optional<PlacementOutcome> copied =
             CopyToFreeName(source, target, copyBuffer_, move ? &*move : nullptr))
         return *copied;
@@ -469,7 +476,9 @@ PlacementOutcome FilePlacer::Place(const std::string& sourceName, const Folders&
     if (PassesThroughLink(target, relativeTarget.size()))
         return Failed(source, target, target, ERROR_CANT_ACCESS_FILE);
 
-    std::variant<PathFacts, PlacementOutcome> found = CopyUnlessThere(source, target);
+    // Decided once, before the first of the calls that may move it.
+    const bool mayMove = MayMove(source, known);
+    std::variant<PathFacts, PlacementOutcome> found = CopyUnlessThere(source, target, mayMove);
     if (const PlacementOutcome* copied = std::get_if<PlacementOutcome>(&found)) return *copied;
     const PathFacts& targetFacts = std::get<PathFacts>(found);
     const DWORD targetAttributes = targetFacts.attributes;
@@ -479,7 +488,7 @@ PlacementOutcome FilePlacer::Place(const std::string& sourceName, const Folders&
     if (IsLink(targetAttributes)) return Failed(source, target, target, ERROR_CANT_ACCESS_FILE);
     if (IsSourceItself(source, target, targetFacts))  // where it belongs, under another spelling
         return Outcome(PlacementResult::kUnchanged, source, target);
-    return ReplaceExisting(source, target, targetAttributes, folders.same);
+    return ReplaceExisting(source, target, targetAttributes, folders.same, mayMove);
 }
 
 bool FilePlacer::PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
@@ -543,7 +552,8 @@ int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string&
         // A folder of that name is passed over, as a search's is below.
         if (named->folder) return 0;
         const PlacementOutcome outcome =
-            Place(named->name, placing, std::nullopt, Known{.sourceIsFile = true});
+            Place(named->name, placing, std::nullopt,
+                  Known{.sourceIsFile = true, .shortName = named->shortName});
         Settle(outcome);
         Report(outcome);
         return outcome.InPlace() ? 1 : 0;
@@ -557,7 +567,8 @@ int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string&
         // It is no failure either, so the files after it are still placed.
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         const PlacementOutcome outcome =
-            Place(entry.cFileName, placing, std::nullopt, Known{.sourceIsFile = true});
+            Place(entry.cFileName, placing, std::nullopt,
+                  Known{.sourceIsFile = true, .shortName = entry.cAlternateFileName});
         Settle(outcome);
         Report(outcome);
         if (outcome.InPlace()) {

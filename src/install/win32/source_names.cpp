@@ -134,11 +134,12 @@ std::optional<SourceNames::Entry> SourceNames::Lookup(std::string_view name) con
     for (; match != index_.end() && match->first == hash; ++match) {
         const Listed& listed = entries_[match->second];
         const std::string_view longName(names_.c_str() + listed.longName);
+        const std::string_view shortName(
+            listed.shortName == listed.longName ? "" : names_.c_str() + listed.shortName);
         if (SameNameIgnoringCase(longName, name))
-            return Entry{std::string(longName), listed.folder};
-        const std::string_view shortName(names_.c_str() + listed.shortName);
-        if (!byShortName && SameNameIgnoringCase(shortName, name))
-            byShortName = Entry{std::string(longName), listed.folder};
+            return Entry{std::string(longName), std::string(shortName), listed.folder};
+        if (!byShortName && !shortName.empty() && SameNameIgnoringCase(shortName, name))
+            byShortName = Entry{std::string(longName), std::string(shortName), listed.folder};
     }
     return byShortName;
 }

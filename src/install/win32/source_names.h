@@ -19,7 +19,8 @@ namespace qs {
 class SourceNames {
   public:
     struct Entry {
-        std::string name;  // the long name, as stored
+        std::string name;       // the long name, as stored
+        std::string shortName;  // empty when it has none
         bool folder = false;
     };
 
