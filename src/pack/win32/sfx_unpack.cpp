@@ -26,9 +26,11 @@ namespace {
 char kPayloadName[] = "|payload|";
 
 // The cabinet API reads the cabinet a block's header (8 bytes) and a block
-// (at most 32 KB) at a time, and writes each file 32 KB at a time: each of
-// those would be a system call of its own. The payload is read ahead, and a
-// file's bytes are written, in pieces of this size instead.
+// (at most 32 KB) at a time, and writes each file 32 KB at a time. Each read at
+// an offset is a system call and, under Wine, a server request too (the read's
+// completion): 2.6 requests a file of the 2,000-file package, a third of all the
+// stub made. The payload is read ahead, and a file's bytes are written, in
+// pieces of this size instead.
 constexpr size_t kIoPiece = 1 << 20;
 
 // What the cabinet API's handles stand for: the payload (a window of the single
