@@ -134,7 +134,9 @@ expect "nothing is installed" test ! -e "$folder"
 cp "$made/qs630.exe" "$sfx"
 head -c -1000 "$sfx" >"$downloads/cut.exe"
 cp "$sfx" "$downloads/changed.exe"
-printf 'X' | dd of="$downloads/changed.exe" bs=1 seek=300000 conv=notrunc status=none
+# Past the stub, whatever its size: a byte of the cabinet.
+printf 'X' | dd of="$downloads/changed.exe" bs=1 seek=$(($(stat -c %s "$build/qssfx.exe") + 1000)) \
+    conv=notrunc status=none
 cabinet() { python3 "$source_dir/tests/e2e/sfx/cabinet.py" --single-file "$build/qssfx.exe" "$@"; }
 cabinet "$downloads/climbs.exe" 'setup.exe=MZ' '..\..\planted.txt=planted'
 cabinet "$downloads/twice.exe" 'setup.exe=MZ' 'readme.txt=one' 'readme.txt=two'

@@ -27,6 +27,14 @@ TEST(Crc32, IsTheCrcOfZip) {
     EXPECT_EQ(Crc32(0, "123456789", 9), 0xCBF43926u);
     uint32_t carried = Crc32(Crc32(0, "1234", 4), "56789", 5);
     EXPECT_EQ(carried, 0xCBF43926u);
+    // Longer than the eight bytes taken at once, cut where the pieces of eight
+    // do not fall on the cut.
+    const std::string fox = "The quick brown fox jumps over the lazy dog";
+    EXPECT_EQ(Crc32(0, fox.data(), fox.size()), 0x414FA339u);
+    for (size_t cut : {1u, 3u, 8u, 17u, 42u}) {
+        EXPECT_EQ(Crc32(Crc32(0, fox.data(), cut), fox.data() + cut, fox.size() - cut), 0x414FA339u)
+            << cut;
+    }
 }
 
 TEST(FindSfxPayload, FindsTheCabinetOfAWholeFileOnly) {

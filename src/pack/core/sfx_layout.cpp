@@ -14,17 +14,26 @@ constexpr size_t kSfxAlignment = 8;
 // A signing tool pads the file to 8 bytes before its certificate table.
 constexpr size_t kMaxSignaturePadding = 7;
 
-const std::array<uint32_t, 256>& CrcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+// The CRC is taken eight bytes at a time ("slicing by 8"): table k gives the
+// CRC of a byte followed by k zero bytes. The stub checks the whole cabinet
+// before it unpacks anything, and byte by byte that check took as long as a
+// tenth of the unpacking.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+const CrcTables& CrcTable() {
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
+            t[0][n] = c;
         }
+        for (size_t k = 1; k < t.size(); ++k)
+            for (uint32_t n = 0; n < 256; ++n)
+                t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
         return t;
     }();
-    return table;
+    return tables;
 }
 
 void PutLe(std::string& out, uint64_t value, int bytes) {
@@ -41,10 +50,18 @@ uint64_t GetLe(std::string_view in, size_t at, int bytes) {
 }  // namespace
 
 uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
-    const auto& table = CrcTable();
+    const CrcTables& t = CrcTable();
     const auto* bytes = static_cast<const unsigned char*>(data);
     crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const uint32_t low = crc ^ (uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8 |
+                                    uint32_t{bytes[i + 2]} << 16 | uint32_t{bytes[i + 3]} << 24);
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^
+              t[4][low >> 24] ^ t[3][bytes[i + 4]] ^ t[2][bytes[i + 5]] ^ t[1][bytes[i + 6]] ^
+              t[0][bytes[i + 7]];
+    }
+    for (; i < size; ++i) crc = t[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -25,6 +25,14 @@ namespace {
 // every open of it is an open of the payload inside the single file.
 char kPayloadName[] = "|payload|";
 
+// The cabinet API reads the cabinet a block's header (8 bytes) and a block
+// (at most 32 KB) at a time, and writes each file 32 KB at a time. Each read at
+// an offset is a system call and, under Wine, a server request too (the read's
+// completion): 2.6 requests a file of the 2,000-file package, a third of all the
+// stub made. The payload is read ahead, and a file's bytes are written, in
+// pieces of this size instead.
+constexpr size_t kIoPiece = 1 << 20;
+
 // What the cabinet API's handles stand for: the payload (a window of the single
 // file) or a file being unpacked.
 struct Stream {
@@ -33,6 +41,10 @@ struct Stream {
     uint64_t base = 0;  // the payload: where it starts in the file
     uint64_t size = 0;
     uint64_t position = 0;
+    // The payload: the piece read ahead, and where it starts in the payload.
+    // A file being unpacked: what is not written yet.
+    std::vector<char> buffer;
+    uint64_t bufferStart = 0;
 };
 
 // The single file whose payload the callbacks read; the API's callbacks carry
@@ -75,24 +87,52 @@ FNOPEN(Open) {
     return reinterpret_cast<INT_PTR>(stream);
 }
 
+// Reads from the piece read ahead, reading the next piece when the bytes
+// asked for are not all in it.
 FNREAD(Read) {
     auto* stream = reinterpret_cast<Stream*>(hf);
     if (!stream->payload) return static_cast<UINT>(-1);
-    uint64_t left = stream->size - std::min(stream->position, stream->size);
-    DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(cb, left));
-    DWORD read = 0;
-    if (wanted != 0 && !ReadAt(stream->file, stream->base + stream->position, pv, wanted, read))
-        return static_cast<UINT>(-1);
-    stream->position += read;
-    return read;
+    const uint64_t left = stream->size - std::min(stream->position, stream->size);
+    const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(cb, left));
+    const uint64_t end = stream->bufferStart + stream->buffer.size();
+    if (stream->position < stream->bufferStart || stream->position + wanted > end) {
+        stream->buffer.resize(
+            static_cast<size_t>(std::min<uint64_t>(std::max<size_t>(kIoPiece, wanted), left)));
+        DWORD read = 0;
+        if (!stream->buffer.empty() &&
+            !ReadAt(stream->file, stream->base + stream->position, stream->buffer.data(),
+                    static_cast<DWORD>(stream->buffer.size()), read)) {
+            stream->buffer.clear();
+            return static_cast<UINT>(-1);
+        }
+        stream->buffer.resize(read);
+        stream->bufferStart = stream->position;
+    }
+    const size_t from = static_cast<size_t>(stream->position - stream->bufferStart);
+    const DWORD copied = static_cast<DWORD>(std::min<size_t>(wanted, stream->buffer.size() - from));
+    std::copy_n(stream->buffer.data() + from, copied, static_cast<char*>(pv));
+    stream->position += copied;
+    return copied;
+}
+
+// Writes what a file being unpacked holds back.
+bool Flush(Stream& stream) {
+    DWORD written = 0;
+    const DWORD count = static_cast<DWORD>(stream.buffer.size());
+    const bool whole =
+        count == 0 || (WriteFile(stream.file, stream.buffer.data(), count, &written, nullptr) &&
+                       written == count);
+    stream.buffer.clear();
+    return whole;
 }
 
 FNWRITE(Write) {
     auto* stream = reinterpret_cast<Stream*>(hf);
-    DWORD written = 0;
-    if (stream->payload || !WriteFile(stream->file, pv, cb, &written, nullptr) || written != cb)
-        return static_cast<UINT>(-1);
-    return written;
+    if (stream->payload) return static_cast<UINT>(-1);
+    const auto* bytes = static_cast<const char*>(pv);
+    stream->buffer.insert(stream->buffer.end(), bytes, bytes + cb);
+    if (stream->buffer.size() >= kIoPiece && !Flush(*stream)) return static_cast<UINT>(-1);
+    return cb;
 }
 
 FNCLOSE(Close) {
@@ -197,6 +237,12 @@ FNFDINOTIFY(Notify) {
         }
         case fdintCLOSE_FILE_INFO: {
             auto* stream = reinterpret_cast<Stream*>(pfdin->hf);
+            // Written before its time is set: a write sets it anew.
+            if (!Flush(*stream)) {
+                unpacking.cannotWrite = true;
+                Close(pfdin->hf);
+                return FALSE;
+            }
             // The product's files keep the times they were packed with.
             FILETIME local, written;
             if (DosDateTimeToFileTime(pfdin->date, pfdin->time, &local) &&
