@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/win32/ansi_code_page.h"
+#include "base/win32/code_pages.h"
 #include "base/win32/handles.h"
 #include "base/win32/ntdll_function.h"
 
@@ -14,17 +15,6 @@ namespace {
 // The names of a folder are read at the second name asked of it: one name is
 // cheaper to search for than a large folder is to read.
 constexpr int kAskedBeforeReading = 2;
-
-// A name's characters in UTF-16, in the process's code page as the file
-// functions read it.
-std::wstring Wide(std::string_view name) {
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), length);
-    return wide;
-}
 
 using UpcaseFunction = WCHAR NTAPI(WCHAR);
 
@@ -39,7 +29,7 @@ UpcaseFunction* Upcase() {
 uint64_t FoldedHash(std::string_view name) {
     UpcaseFunction* const upcase = Upcase();
     uint64_t hash = 14695981039346656037ull;
-    for (const wchar_t c : Wide(name)) {
+    for (const wchar_t c : Widen(name)) {
         hash ^= static_cast<uint16_t>(upcase(c));
         hash *= 1099511628211ull;
     }
@@ -47,8 +37,8 @@ uint64_t FoldedHash(std::string_view name) {
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    const std::wstring wideA = Wide(a);
-    const std::wstring wideB = Wide(b);
+    const std::wstring wideA = Widen(a);
+    const std::wstring wideB = Widen(b);
     return !wideA.empty() &&
            CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
                                 static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
