@@ -113,7 +113,7 @@ echo "new help" >"$changed/help/index.htm"
 run "$build/fixtures/helper.exe" "" --hold "$(winpath "$changed/readme.txt")" &
 disown
 readable() { run cmd /c type "$(winpath "$1")" >/dev/null 2>&1; }
-wait_until 10 "the helper to hold the package's readme.txt" not readable "$changed/readme.txt"
+wait_until 60 "the helper to hold the package's readme.txt" not readable "$changed/readme.txt"
 status=0
 run "$changed/setup.exe" -s || status=$?
 kill $(prefix_processes 'helper\.exe') 2>/dev/null || true

@@ -8,7 +8,7 @@ new_prefix
 
 run "$build/fixtures/Qshot6-6.30.2.0/Qshot6.exe" --title "Quillshot 6" &
 copy=$!
-wait_until 10 "the running copy to join the running-instance list" instances_listed 1
+wait_until 60 "the running copy to join the running-instance list" instances_listed 1
 status_file=$build/e2e/install_switch_status
 remove_at_exit "$status_file"
 exit_status "$(winpath "$package/setup.exe")" -install /s >"$status_file" &

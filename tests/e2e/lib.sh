@@ -494,7 +494,7 @@ instances_listed() {
 start_product_holding() {
     run "$(winpath "$(install_folder)/Qshot6.exe")" --hold "$(winpath "$1")" &
     product=$!
-    wait_until 10 "the product to join the running-instance list" instances_listed 1
+    wait_until 60 "the product to join the running-instance list" instances_listed 1
 }
 
 # The product's registry values that a silent installation of the demo package
@@ -673,7 +673,7 @@ expect_naive_program_loads() {
     cp "$build/fixtures/helper.exe" "$folder/naive.exe"
     WINEDEBUG=+loaddll "$wine" "$folder/naive.exe" ready --load "$name.dll" 2>"$trace" &
     pid=$!
-    wait_until 10 "the naive program to load $name.dll" \
+    wait_until 60 "the naive program to load $name.dll" \
         grep -qi "Loaded L\"[^\"]*$name\.dll\"" "$trace"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true

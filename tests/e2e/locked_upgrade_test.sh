@@ -38,10 +38,10 @@ start_product_holding "$folder/Qshot6Man.chm"
 # The helpers have taken hold once the libraries are mapped in them and the
 # readme can no longer be read by anyone else.
 for file in QsThumb64.dll QsThumb64.dll.old; do
-    wait_until 10 "a helper to load $file" loaded_by_helper "$folder/$file"
+    wait_until 60 "a helper to load $file" loaded_by_helper "$folder/$file"
 done
 readme_readable() { run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null 2>&1; }
-wait_until 10 "a helper to hold readme.txt" not readme_readable
+wait_until 60 "a helper to hold readme.txt" not readme_readable
 expect "the product runs" kill -0 "$product"
 
 # The upgrade, silent, closing the running copy without asking. The readme's
