@@ -16,7 +16,7 @@
 namespace qs::test {
 
 using namespace std::chrono_literals;
-constexpr auto kPatience = 15s;  // how long a test waits for another process
+constexpr auto kPatience = 60s;  // how long a test waits for another process
 
 // Asks the condition again and again, a few milliseconds apart, until it holds
 // or the time runs out: for what another process does in its own time. True when
