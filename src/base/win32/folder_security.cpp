@@ -175,8 +175,8 @@ bool IsSetupsOwnFolder(HANDLE folder) {
     return IsSetupsOwnSecurity(IsTrustee(owner, trustees), dacl != nullptr, aces);
 }
 
-PACL FileRightsIn::For(const std::string& folder) {
-    if (!acl_.empty() && folder == folder_) return reinterpret_cast<PACL>(acl_.data());
+PSECURITY_DESCRIPTOR FileRightsIn::For(const std::string& folder) {
+    if (!acl_.empty() && folder == folder_) return &descriptor_;
     acl_.clear();
     LocalMemory parent;
     PACL parentDacl = nullptr;
@@ -204,9 +204,20 @@ PACL FileRightsIn::For(const std::string& folder) {
     }
     CloseHandle(token);
     if (acl_.empty()) acl_ = InheritedFileAcl(parentDacl);
-    if (acl_.empty()) return nullptr;
+    // Set as it stands, not through the functions that work the folder's
+    // entries in again: those read the file's name and its folder's rights
+    // anew for every file.
+    if (acl_.empty() ||
+        !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor_, TRUE, reinterpret_cast<PACL>(acl_.data()),
+                                   FALSE) ||
+        !SetSecurityDescriptorControl(&descriptor_, SE_DACL_AUTO_INHERITED,
+                                      SE_DACL_AUTO_INHERITED)) {
+        acl_.clear();
+        return nullptr;
+    }
     folder_ = folder;
-    return reinterpret_cast<PACL>(acl_.data());
+    return &descriptor_;
 }
 
 }  // namespace qs

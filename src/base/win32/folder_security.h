@@ -50,12 +50,19 @@ bool IsSetupsOwnFolder(HANDLE folder);
 // one folder receives many files in a row.
 class FileRightsIn {
   public:
-    // Null when the folder's rights cannot be read or the new ones made.
-    PACL For(const std::string& folder);
+    FileRightsIn() = default;
+    FileRightsIn(const FileRightsIn&) = delete;
+    FileRightsIn& operator=(const FileRightsIn&) = delete;
+
+    // A descriptor with that DACL alone, marked as inherited the way the
+    // system marks a new file's, to be set on the file as it is: null when the
+    // folder's rights cannot be read or the new ones made.
+    PSECURITY_DESCRIPTOR For(const std::string& folder);
 
   private:
     std::string folder_;
     std::vector<BYTE> acl_;  // empty when not known
+    SECURITY_DESCRIPTOR descriptor_ = {};
 };
 
 }  // namespace qs

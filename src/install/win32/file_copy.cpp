@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <aclapi.h>
-
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -107,7 +105,7 @@ DWORD RenameOpenFile(HANDLE file, std::optional<std::vector<char>> information) 
 // (it is held without sharing). kNot: left where it was, to be copied.
 CopiedFile::Moved CopiedFile::MoveSource(const std::string& source, const std::string& path,
                                          HANDLE folder, const SourceMove& move) {
-    const PACL rights = move.rights.For(GetParentFolder(move.target));
+    const PSECURITY_DESCRIPTOR rights = move.rights.For(GetParentFolder(move.target));
     if (rights == nullptr) return Moved::kNot;
     // The link itself if it is one, and shared with nobody.
     UniqueFile file(CreateFileA(
@@ -133,9 +131,7 @@ CopiedFile::Moved CopiedFile::MoveSource(const std::string& source, const std::s
     }
     // Another volume, or any other reason: the copy does it.
     if (error != ERROR_SUCCESS) return Moved::kNot;
-    if (SetSecurityInfo(file.Get(), SE_FILE_OBJECT,
-                        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                        nullptr, rights, nullptr) == ERROR_SUCCESS) {
+    if (SetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION, rights)) {
         file_ = std::move(file);
         path_ = path;
         return Moved::kMoved;
