@@ -190,6 +190,7 @@ PSECURITY_DESCRIPTOR FileRightsIn::For(const std::string& folder) {
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
     GENERIC_MAPPING mapping = FileMapping();
     PSECURITY_DESCRIPTOR made = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
     // A file, not a folder; nobody's rights are checked: only the DACL is used.
     if (CreatePrivateObjectSecurityEx(parent.memory, nullptr, &made, nullptr, FALSE,
                                       SEF_DACL_AUTO_INHERIT | SEF_AVOID_OWNER_CHECK |
@@ -197,13 +198,17 @@ PSECURITY_DESCRIPTOR FileRightsIn::For(const std::string& folder) {
                                       token, &mapping)) {
         BOOL present = FALSE, defaulted = FALSE;
         PACL dacl = nullptr;
+        DWORD revision = 0;
         if (GetSecurityDescriptorDacl(made, &present, &dacl, &defaulted) && present &&
-            dacl != nullptr)
+            dacl != nullptr && GetSecurityDescriptorControl(made, &control, &revision))
             acl_ = CopyOfAcl(dacl);
         (void)DestroyPrivateObjectSecurity(&made);
     }
     CloseHandle(token);
-    if (acl_.empty()) acl_ = InheritedFileAcl(parentDacl);
+    if (acl_.empty()) {
+        acl_ = InheritedFileAcl(parentDacl);
+        control = SE_DACL_AUTO_INHERITED;  // its entries are marked inherited
+    }
     // Set as it stands, not through the functions that work the folder's
     // entries in again: those read the file's name and its folder's rights
     // anew for every file.
@@ -212,7 +217,7 @@ PSECURITY_DESCRIPTOR FileRightsIn::For(const std::string& folder) {
         !SetSecurityDescriptorDacl(&descriptor_, TRUE, reinterpret_cast<PACL>(acl_.data()),
                                    FALSE) ||
         !SetSecurityDescriptorControl(&descriptor_, SE_DACL_AUTO_INHERITED,
-                                      SE_DACL_AUTO_INHERITED)) {
+                                      control & SE_DACL_AUTO_INHERITED)) {
         acl_.clear();
         return nullptr;
     }
