@@ -212,8 +212,7 @@ PSECURITY_DESCRIPTOR FileRightsIn::For(const std::string& folder) {
     // Set as it stands, not through the functions that work the folder's
     // entries in again: those read the file's name and its folder's rights
     // anew for every file.
-    if (acl_.empty() ||
-        !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+    if (acl_.empty() || !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
         !SetSecurityDescriptorDacl(&descriptor_, TRUE, reinterpret_cast<PACL>(acl_.data()),
                                    FALSE) ||
         !SetSecurityDescriptorControl(&descriptor_, SE_DACL_AUTO_INHERITED,
