@@ -236,11 +236,6 @@ bool FilePlacer::MayMove(const std::string& source, const Known& known) const {
                              known.shortName);
 }
 
-std::optional<SourceMove> FilePlacer::MoveFor(bool mayMove, const std::string& target) {
-    if (!mayMove) return std::nullopt;
-    return SourceMove{movedRights_, target};
-}
-
 void FilePlacer::NoteUnreadableLine(const std::string& script) {
     Report(Failed(script, {}, script, ERROR_NO_UNICODE_TRANSLATION));
 }
@@ -275,13 +270,12 @@ std::optional<std::string> FilePlacer::StagedCopyPath(const std::string& target)
 // way.
 std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::string& source,
                                                                  const std::string& target,
-                                                                 CopiedFile& copy, bool mayMove) {
-    const std::optional<SourceMove> move = MoveFor(mayMove, target);
-    const SourceMove* moving = move ? &*move : nullptr;
+                                                                 CopiedFile& copy,
+                                                                 const SourceMove* move) {
     if (std::optional<std::string> staged = StagedCopyPath(target)) {
         // Made in the folder that was checked, by its handle: a link put in its
         // place meanwhile leads nowhere.
-        if (copy.Copy(source, *staged, staging_.folder->Handle(), moving)) return Copied(*staged);
+        if (copy.Copy(source, *staged, staging_.folder->Handle(), move)) return Copied(*staged);
         const DWORD error = GetLastError();
         // Setup's own copy, renamed away each time, is all that ever has that
         // name there: one that is there is someone else's, and nothing of it is
@@ -294,7 +288,7 @@ std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::stri
     }
     std::string partial = target + std::string(kPartialSuffix);
     if (!FitsPathBuffer(partial)) return std::nullopt;
-    if (!CopyToPartialName(source, partial, copy, moving))
+    if (!CopyToPartialName(source, partial, copy, move))
         return Copied(CopyFailed(source, target, GetLastError()));
     return Copied(partial);
 }
@@ -306,14 +300,12 @@ std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::stri
 // rename costs what deleting the target first used to, and it is the same
 // question: whether the target is in use.
 PlacementOutcome FilePlacer::ReplaceExisting(const std::string& source, const std::string& target,
-                                             DWORD attributes, bool sameFolder, bool mayMove) {
+                                             DWORD attributes, bool sameFolder,
+                                             const SourceMove* move) {
     CopiedFile copy(copyBuffer_);
-    std::optional<Copied> copied = CopyForReplacement(source, target, copy, mayMove);
-    if (!copied) {
-        const std::optional<SourceMove> move = MoveFor(mayMove, target);
-        return ReplaceWithoutRoom(source, target, attributes, sameFolder, copyBuffer_,
-                                  move ? &*move : nullptr);
-    }
+    std::optional<Copied> copied = CopyForReplacement(source, target, copy, move);
+    if (!copied)
+        return ReplaceWithoutRoom(source, target, attributes, sameFolder, copyBuffer_, move);
     if (const PlacementOutcome* failed = std::get_if<PlacementOutcome>(&*copied)) return *failed;
     // Renaming within one folder leaves the target's attributes alone. Those of
     // a link are not cleared through it, and those of a file with other names
@@ -442,13 +434,11 @@ std::optional<PathFacts> FilePlacer::LookAtTarget(const std::string& target) {
 // and is then looked at.
 std::variant<PathFacts, PlacementOutcome> FilePlacer::CopyUnlessThere(const std::string& source,
                                                                       const std::string& target,
-                                                                      bool mayMove) {
+                                                                      const SourceMove* move) {
     if (lastTargetExisted_) {
         if (std::optional<PathFacts> facts = LookAtTarget(target)) return *facts;
     }
-    const std::optional<SourceMove> move = MoveFor(mayMove, target);
-    if (std::optional<PlacementOutcome> copied =
-            CopyToFreeName(source, target, copyBuffer_, move ? &*move : nullptr))
+    if (std::optional<PlacementOutcome> copied = CopyToFreeName(source, target, copyBuffer_, move))
         return *copied;
     // There after all; or gone again, and then replaced like a target that is.
     std::optional<PathFacts> facts = LookAtTarget(target);
@@ -477,8 +467,10 @@ PlacementOutcome FilePlacer::Place(const std::string& sourceName, const Folders&
         return Failed(source, target, target, ERROR_CANT_ACCESS_FILE);
 
     // Decided once, before the first of the calls that may move it.
-    const bool mayMove = MayMove(source, known);
-    std::variant<PathFacts, PlacementOutcome> found = CopyUnlessThere(source, target, mayMove);
+    std::optional<SourceMove> mayMove;
+    if (MayMove(source, known)) mayMove.emplace(SourceMove{movedRights_, target});
+    const SourceMove* move = mayMove ? &*mayMove : nullptr;
+    std::variant<PathFacts, PlacementOutcome> found = CopyUnlessThere(source, target, move);
     if (const PlacementOutcome* copied = std::get_if<PlacementOutcome>(&found)) return *copied;
     const PathFacts& targetFacts = std::get<PathFacts>(found);
     const DWORD targetAttributes = targetFacts.attributes;
@@ -488,7 +480,7 @@ PlacementOutcome FilePlacer::Place(const std::string& sourceName, const Folders&
     if (IsLink(targetAttributes)) return Failed(source, target, target, ERROR_CANT_ACCESS_FILE);
     if (IsSourceItself(source, target, targetFacts))  // where it belongs, under another spelling
         return Outcome(PlacementResult::kUnchanged, source, target);
-    return ReplaceExisting(source, target, targetAttributes, folders.same, mayMove);
+    return ReplaceExisting(source, target, targetAttributes, folders.same, move);
 }
 
 bool FilePlacer::PlaceFile(const std::string& sourceName, const std::string& sourceFolder,

@@ -103,20 +103,19 @@ class FilePlacer {
                            const std::optional<std::string>& targetName, const Known& known);
     std::variant<PathFacts, PlacementOutcome> CopyUnlessThere(const std::string& source,
                                                               const std::string& target,
-                                                              bool mayMove);
+                                                              const SourceMove* move);
     std::optional<PathFacts> LookAtTarget(const std::string& target);
     PlacementOutcome ReplaceExisting(const std::string& source, const std::string& target,
-                                     DWORD attributes, bool sameFolder, bool mayMove);
+                                     DWORD attributes, bool sameFolder, const SourceMove* move);
     PlacementOutcome ReplaceInUse(const std::string& source, CopiedFile& copy,
                                   const std::string& target, DWORD inUse);
     std::optional<std::string> MoveAside(const std::string& target);
     bool ReplaceAtRestart(CopiedFile& copy, const std::string& target);
     void Settle(const PlacementOutcome& outcome);
     std::optional<Copied> CopyForReplacement(const std::string& source, const std::string& target,
-                                             CopiedFile& copy, bool mayMove);
+                                             CopiedFile& copy, const SourceMove* move);
     std::optional<std::string> StagedCopyPath(const std::string& target);
     bool MayMove(const std::string& source, const Known& known) const;
-    std::optional<SourceMove> MoveFor(bool mayMove, const std::string& target);
     void Report(const PlacementOutcome& outcome);
 
     const std::string sourceFolder_;
