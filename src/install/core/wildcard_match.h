@@ -3,6 +3,12 @@
 // once is moved away, and a second use would then find nothing. So "no" comes
 // only when the pattern cannot match the name however the system reads it;
 // whatever this rule cannot read with certainty answers "may".
+//
+// MatchesFileName (base/core/file_names.h) is the exact model of the system's
+// reading, which the publisher's tool and the script check go by; where it is
+// wrong they report a file wrongly. Here such a fault would lose a file, so
+// this rule reads every wildcard more widely than the model does and does not
+// lean on it.
 #pragma once
 
 #include <string_view>
