@@ -1,5 +1,7 @@
 #include "install/core/movable_sources.h"
 
+#include <algorithm>
+
 #include "base/core/file_names.h"
 #include "base/core/product_files.h"
 #include "install/core/script_steps.h"
@@ -18,10 +20,7 @@ bool PlainByte(char c) {
 }
 
 bool Plain(std::string_view text) {
-    for (const char c : text) {
-        if (!PlainByte(c)) return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), PlainByte);
 }
 
 // A key split at its last separator (NameKey writes only "\"): the folder part,

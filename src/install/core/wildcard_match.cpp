@@ -15,10 +15,7 @@ bool Certain(char c) {
 }
 
 bool AllCertain(std::string_view text) {
-    for (const char c : text) {
-        if (!Certain(c)) return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), Certain);
 }
 
 char Folded(char c) {
