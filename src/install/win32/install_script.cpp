@@ -11,6 +11,7 @@
 #include "base/win32/wow64.h"
 #include "diagnostics/win32/diagnostic_log.h"
 #include "install/core/installation_report.h"
+#include "install/core/placement_rules.h"
 #include "install/core/script_steps.h"
 #include "install/win32/file_placement.h"
 #include "log/win32/log_file.h"
@@ -71,7 +72,59 @@ void RunStep(std::string_view line, const ScriptStep& step, bool wow64, FilePlac
     }
 }
 
+uint64_t SizeOf(DWORD high, DWORD low) {
+    return (static_cast<uint64_t>(high) << 32) | low;
+}
+
+// The bytes of the files that a copy of the source name (or pattern) places,
+// as the placer finds them: a folder is passed over.
+uint64_t BytesCopied(const std::string& sourceFolder, std::string_view source, bool pattern) {
+    const std::string path = JoinPath(sourceFolder, source);
+    if (!pattern) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+            IsFolder(data.dwFileAttributes))
+            return 0;
+        return SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    }
+    uint64_t bytes = 0;
+    WIN32_FIND_DATAA entry;
+    UniqueFind search(FindFirstFileA(path.c_str(), &entry));
+    if (!search) return 0;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            bytes += SizeOf(entry.nFileSizeHigh, entry.nFileSizeLow);
+    } while (FindNextFileA(search.Get(), &entry));
+    return bytes;
+}
+
 }  // namespace
+
+uint64_t BytesTheScriptPlaces(const std::string& scriptPath, const std::string& sourceFolder) {
+    const bool wow64 = IsWow64(g_setup);
+    LogFileReader script(scriptPath);
+    uint64_t bytes = 0;
+    while (std::optional<std::string> line = script.Next()) {
+        if (script.LastLineUnreadable()) continue;  // places nothing
+        const ScriptStep step = PlanScriptLine(*line, wow64, AnsiLeadBytes());
+        switch (step.action) {
+            case ScriptAction::ProbeCopy:
+                if (SystemProvidesLibrary(step.source)) break;
+                [[fallthrough]];
+            case ScriptAction::Copy:
+                // A line with a target places one file; one without, what
+                // its name or pattern matches.
+                bytes += BytesCopied(sourceFolder, step.source,
+                                     !step.target && IsWildcardPattern(step.source));
+                break;
+            case ScriptAction::MakeDir:
+            case ScriptAction::Skip:
+            case ScriptAction::Outside:
+                break;
+        }
+    }
+    return bytes;
+}
 
 bool SystemProvidesLibrary(std::string_view name) {
     const std::string folder = SystemFolder();
