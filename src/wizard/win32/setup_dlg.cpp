@@ -1,11 +1,20 @@
 #include "wizard/win32/setup_dlg.h"
 
+#include <commctrl.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
 #include "base/core/string_ids.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/setup_globals.h"
 #include "install/win32/install_product.h"
+#include "ui/win32/answering.h"
 #include "ui/win32/message_box.h"
 #include "ui/win32/string_table.h"
 #include "ui/win32/win_app.h"
+#include "wizard/core/install_progress.h"
 #include "wizard/core/install_report.h"
 #include "wizard/core/wizard_ids.h"
 #include "wizard/win32/agreement_dlg.h"
@@ -14,19 +23,59 @@
 #include "wizard/win32/into_dlg.h"
 
 namespace qs {
+
+// What the installation tells of its progress, on its own thread, kept for
+// the frame's thread to show: the bytes are counted as they come, and the name
+// of the file being placed is the latest one. The frame looks at them on a
+// timer, so that telling costs the installation next to nothing, however many
+// files it places.
+class InstallationShown final : public InstallProgress {
+  public:
+    void WillPlace(uint64_t totalBytes) override { total_ = totalBytes; }
+    void Placing(const std::string& relativeName) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        name_ = relativeName;
+        ++named_;
+    }
+    void Placed(uint64_t bytes) override { placed_ += bytes; }
+
+    int Position() const { return ProgressPosition(placed_, total_); }
+    // The name of the file being placed, when it is another since the last
+    // time it was asked.
+    std::optional<std::string> NewName() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (named_ == shownNamed_) return std::nullopt;
+        shownNamed_ = named_;
+        return name_;
+    }
+
+  private:
+    std::atomic<uint64_t> total_{0};
+    std::atomic<uint64_t> placed_{0};
+    std::mutex mutex_;
+    std::string name_;
+    uint64_t named_ = 0;
+    uint64_t shownNamed_ = 0;
+};
+
 namespace {
 
 // The gap between the side picture and the page, in pixels.
 constexpr int kPageGap = 4;
 
+// How often the progress is shown while the installation runs: often enough
+// to look alive, seldom enough to cost it nothing.
+constexpr UINT kProgressTimer = 1;
+constexpr UINT kProgressInterval = 50;  // milliseconds
+
 void ShowItem(HWND dialog, int id, bool show) {
     ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
 }
 
-// Keys and clicks given while the installation ran wait in the queue, since no
-// message is handled meanwhile. They were meant for a window that showed
-// "please wait": an Enter would press Finish before anyone saw it, an Esc or
-// Alt+F4 ask to cancel what is done. They go unread.
+// Keys and clicks given in the last moment of the installation may still wait
+// in the queue. They were meant for a window that showed "please wait": an
+// Enter would press Finish before anyone saw it, an Esc or Alt+F4 ask to cancel
+// what is done. They go unread.
 void DiscardQueuedInput() {
     struct Range {
         UINT first;
@@ -53,6 +102,25 @@ void ReportIncompleteInstallation(const FailureRecord& failures) {
     (void)AfxMessageBox(
         IncompleteInstallationMessage(texts, failures, SystemErrorText(failures.FirstError())),
         MB_OK | MB_ICONSTOP);
+}
+
+// The text as it fits the control's width in its font: cut in the middle.
+std::string FittedText(HWND control, const std::string& text) {
+    RECT area;
+    GetClientRect(control, &area);
+    HDC dc = GetDC(control);
+    if (dc == nullptr) return text;
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+    const auto width = [dc](std::string_view part) {
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, part.data(), static_cast<int>(part.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    std::string fitted = MiddleEllipsis(text, area.right - area.left, width, AnsiLeadBytes());
+    if (previous != nullptr) SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return fitted;
 }
 
 }  // namespace
@@ -104,11 +172,22 @@ void CSetupDlg::OnBack() {
 }
 
 void CSetupDlg::OnCancel() {
-    // Only a message box inside the install procedure could let a Cancel
-    // through while it runs; the frame then has nothing to cancel yet.
+    // While the installation runs, the close box, Alt+F4 and a WM_CLOSE from
+    // outside are the Cancel command too: there is nothing to cancel yet, and
+    // nothing is asked.
     if (m_bInstalling) return;
     if (AfxMessageBox(IDS_CONFIRM_CANCEL, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
         EndDialog(IDCANCEL);
+}
+
+bool CSetupDlg::OnSetCursor(int) {
+    if (!m_bInstalling) return false;
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    return true;
+}
+
+void CSetupDlg::OnTimer(UINT_PTR id) {
+    if (id == kProgressTimer) ShowProgress();
 }
 
 void CSetupDlg::MoveToPage(int target) {
@@ -185,8 +264,14 @@ void CSetupDlg::Install() {
     ShowItem(page, IDC_READY, false);
     ShowItem(page, IDC_READY_HINT, false);
     ShowItem(page, IDC_PLEASE_WAIT, true);
-    // No message is handled until the installation is over: what the user
-    // should see while it runs has to be painted now.
+    HWND bar = GetDlgItem(page, IDC_PROGRESS);
+    SendMessageA(bar, PBM_SETRANGE32, 0, kProgressRange);
+    SendMessageA(bar, PBM_SETPOS, 0, 0);
+    SetDlgItemTextA(page, IDC_PLACING, "");
+    ShowItem(page, IDC_PROGRESS, true);
+    ShowItem(page, IDC_PLACING, true);
+    // Painted before the installation starts, so that "please wait" shows at
+    // once however busy the machine is.
     RedrawWindow(page, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     for (const CWnd* button : {&m_btnBack, &m_btnNext, &m_btnCancel}) {
@@ -195,8 +280,25 @@ void CSetupDlg::Install() {
     }
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 
+    // The installation runs on a thread of its own, and the frame keeps
+    // answering meanwhile. It alone reads and writes the setup context until
+    // it is done: nothing that the frame does while it runs touches the
+    // context.
     m_bInstalling = true;
-    (void)InstallProduct();  // what failed is in the setup context
+    {
+        InstallationShown shown;
+        const BoxesOwnedBy boxes(m_hWnd);  // the shortcut writer's, modal to the frame
+        m_pShown = &shown;
+        SetTimer(m_hWnd, kProgressTimer, kProgressInterval, nullptr);
+        RunWhileAnswering([&shown] { (void)InstallProduct(shown); });  // failures: in the context
+        KillTimer(m_hWnd, kProgressTimer);
+        ShowProgress();
+        m_pShown = nullptr;
+    }
+    // Full once the installation is over, whatever it could place, before the
+    // completion texts take its place.
+    SendMessageA(bar, PBM_SETPOS, kProgressRange, 0);
+    UpdateWindow(page);
     DiscardQueuedInput();
     m_bInstalling = false;
 
@@ -215,6 +317,8 @@ void CSetupDlg::Install() {
     m_btnNext.Enable(true);
     m_btnNext.SetText(LoadResString(IDS_FINISH));
     ShowItem(page, IDC_PLEASE_WAIT, false);
+    ShowItem(page, IDC_PROGRESS, false);
+    ShowItem(page, IDC_PLACING, false);
     ShowItem(page, IDC_RUN_AFTER, complete && !g_setup.restartNeeded);
     SetDlgItemTextA(page, IDC_READY,
                     LoadResString(complete ? IDS_INSTALLED : IDS_NOT_INSTALLED).c_str());
@@ -224,6 +328,21 @@ void CSetupDlg::Install() {
     ShowItem(page, IDC_READY, true);
     ShowItem(page, IDC_READY_HINT, true);
     GotoDlgCtrl(m_btnNext.m_hWnd);
+}
+
+// The bar at the bytes placed so far (it never goes back), and the file being
+// placed, cut in the middle to fit its line.
+void CSetupDlg::ShowProgress() {
+    if (m_pShown == nullptr) return;
+    HWND page = m_pPage->m_hWnd;
+    HWND bar = GetDlgItem(page, IDC_PROGRESS);
+    const int position = m_pShown->Position();
+    if (position > static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0)))
+        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    if (std::optional<std::string> name = m_pShown->NewName()) {
+        HWND line = GetDlgItem(page, IDC_PLACING);
+        SetWindowTextA(line, FittedText(line, *name).c_str());
+    }
 }
 
 void CSetupDlg::Finish() {

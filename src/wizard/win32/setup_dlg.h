@@ -11,6 +11,7 @@
 namespace qs {
 
 class CWinApp;
+class InstallationShown;
 
 // The ready page. The frame drives all of its controls: it shows the ready
 // texts, then "please wait", then the completion texts and "Run Quillshot".
@@ -52,16 +53,21 @@ class CSetupDlg : public CDialog {
     bool OnCommand(int id, int code) override;
     void OnOK() override;  // Next
     void OnCancel() override;
+    bool OnSetCursor(int hitTest) override;
+    void OnTimer(UINT_PTR id) override;
 
   private:
     void OnBack();
     void CreatePage(std::unique_ptr<CDialog> page);
     void ShowCommonPage();
     void Install();
+    void ShowProgress();
     void Finish();
 
     CWinApp* m_pApp;
     bool m_bInstalling = false;
+    // What the installation has told of its progress, while it runs.
+    InstallationShown* m_pShown = nullptr;
 };
 
 }  // namespace qs
