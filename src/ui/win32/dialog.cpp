@@ -182,6 +182,10 @@ bool CDialog::OnSetCursor(int) {
 
 void CDialog::OnTimer(UINT_PTR) {}
 
+bool CDialog::OnDpiChanged(UINT, const RECT&) {
+    return false;
+}
+
 void CDialog::GotoDlgCtrl(HWND control) const {
     // Through the dialog manager, so that the default button follows the focus.
     SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
@@ -267,6 +271,10 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             OnTimer(static_cast<UINT_PTR>(wParam));
             return TRUE;
+        case WM_DPICHANGED:
+            if (lParam == 0) return FALSE;
+            return OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)) ? TRUE
+                                                                                        : FALSE;
         default:
             return FALSE;
     }

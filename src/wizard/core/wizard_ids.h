@@ -4,6 +4,7 @@
 #pragma once
 
 #define IDB_SIDE_PICTURE 101
+#define IDB_SIDE_PICTURE_LARGE 102
 
 #define IDD_SETUP 103
 #define IDD_AGREEMENT 104

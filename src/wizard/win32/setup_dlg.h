@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/win32/dialog.h"
+#include "ui/win32/dpi_layout.h"
 
 namespace qs {
 
@@ -55,6 +56,7 @@ class CSetupDlg : public CDialog {
     void OnCancel() override;
     bool OnSetCursor(int hitTest) override;
     void OnTimer(UINT_PTR id) override;
+    bool OnDpiChanged(UINT dpi, const RECT& suggested) override;
 
   private:
     void OnBack();
@@ -63,11 +65,30 @@ class CSetupDlg : public CDialog {
     void Install();
     void ShowProgress();
     void Finish();
+    void LayOutAt(UINT dpi, const RECT* suggested);
+    void LayOutPage();
+    void PlacePage();
+    void FitSidePicture();
 
     CWinApp* m_pApp;
     bool m_bInstalling = false;
-    // What the installation has told of its progress, while it runs.
+    // What the installation has told of its progress, while it runs, and the
+    // name of the file being placed as it was told.
     InstallationShown* m_pShown = nullptr;
+    std::string m_strPlacing;
+    // The DPI the frame is laid out at, the frame's and the page's controls in
+    // dialog units, and the font made for that DPI (none while the dialog
+    // manager's own is right) with its base units.
+    UINT m_nDpi = 0;
+    UINT m_nTemplateDpi = 0;  // the DPI the dialog manager laid the frame out at
+    DialogLayout m_frameLayout;
+    DialogLayout m_pageLayout;
+    HFONT m_hFont = nullptr;
+    BaseUnits m_units;
+    LOGFONTA m_templateFont = {};  // as the dialog manager made it
+    // The side picture resampled to its frame; none while the picture drawn
+    // at 100 % fills it.
+    HBITMAP m_hPicture = nullptr;
 };
 
 }  // namespace qs
