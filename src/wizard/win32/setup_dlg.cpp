@@ -453,8 +453,8 @@ void CSetupDlg::Install() {
     SendMessageA(bar, PBM_SETRANGE32, 0, kProgressRange);
     SendMessageA(bar, PBM_SETPOS, 0, 0);
     SetDlgItemTextA(page, IDC_PLACING, "");
-    ShowItem(page, IDC_PROGRESS, true);
-    ShowItem(page, IDC_PLACING, true);
+    ShowItem(page, IDC_PROGRESS, m_bShowProgress);
+    ShowItem(page, IDC_PLACING, m_bShowProgress);
     // Painted before the installation starts, so that "please wait" shows at
     // once however busy the machine is.
     RedrawWindow(page, nullptr, nullptr,
@@ -473,12 +473,17 @@ void CSetupDlg::Install() {
     {
         InstallationShown shown;
         const BoxesOwnedBy boxes(m_hWnd);  // the shortcut writer's, modal to the frame
-        m_pShown = &shown;
-        SetTimer(m_hWnd, kProgressTimer, kProgressInterval, nullptr);
-        RunWhileAnswering([&shown] { (void)InstallProduct(shown); });  // failures: in the context
-        KillTimer(m_hWnd, kProgressTimer);
-        ShowProgress();
-        m_pShown = nullptr;
+        if (m_bShowProgress) {
+            m_pShown = &shown;
+            SetTimer(m_hWnd, kProgressTimer, kProgressInterval, nullptr);
+            RunWhileAnswering(
+                [&shown] { (void)InstallProduct(shown); });  // failures: in the context
+            KillTimer(m_hWnd, kProgressTimer);
+            ShowProgress();
+            m_pShown = nullptr;
+        } else {
+            RunWhileAnswering([] { (void)InstallProduct(); });
+        }
     }
     // Full once the installation is over, whatever it could place, before the
     // completion texts take its place.

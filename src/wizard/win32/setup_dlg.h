@@ -43,6 +43,9 @@ class CSetupDlg : public CDialog {
     int m_nPage = -1;
     std::unique_ptr<CDialog> m_pPage;  // the page shown now; the frame owns it
     std::string m_strTitle;
+    // Whether the installing step shows its progress (the bar and the file
+    // being placed). Only the benchmark of what showing it costs turns it off.
+    bool m_bShowProgress = true;
 
     // Goes to a step: leaves the current page (which may refuse), then shows
     // the next one or runs the installing or finishing step.
