@@ -7,7 +7,8 @@
 #   ./demo.sh            install, report, remove, report
 #   ./demo.sh --keep     install and report, and leave the installation in place
 #   ./demo.sh --wizard   run the setup wizard on a virtual screen and save a
-#                        screenshot of every page in build/screenshots/
+#                        screenshot of every page at each display scaling in
+#                        build/screenshots/<dpi>/ (96, 120, 144, 168, 192)
 #
 # Every wait is bounded; whatever happens, the prefix's wineserver is stopped at
 # the end, and what had to be ended is said on the terminal.

@@ -321,6 +321,12 @@ IDOK=1 ALL_USERS=1002 BROWSE=1005 AUTO_START=1008 READY=1010 GROUP=1000
 # the group page): the installation has started when it returns.
 #   wizard_through_ready [--all-users] [--group NAME]
 wizard_through_ready() {
+    wizard_to_ready "$@"
+    pilot click $IDOK
+}
+
+# The same up to the ready page, whose Next is not pressed yet.
+wizard_to_ready() {
     local all_users=0 group=""
     while (($#)); do
         case $1 in
@@ -340,7 +346,6 @@ wizard_through_ready() {
     [[ -z "$group" ]] || pilot text $GROUP "$group" || fail "the group could not be typed"
     pilot click $IDOK
     pilot wait "Quillshot Setup" $READY "You are now ready to install Quillshot." || fail "no ready page"
-    pilot click $IDOK
 }
 
 # The finish page clicked, and setup (the process $1) ended well.

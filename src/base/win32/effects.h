@@ -23,7 +23,8 @@ namespace qs {
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
-    UINT type = 0;  // MB_ buttons, icon and default button
+    UINT type = 0;         // MB_ buttons, icon and default button
+    HWND owner = nullptr;  // the window it is modal to; none for start-up's own
 };
 
 // What a test puts in place of the real effect. An empty member, and a null

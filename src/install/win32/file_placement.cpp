@@ -162,6 +162,10 @@ bool IsSourceItself(const std::string& source, const std::string& target,
     return SameFile(source, target);
 }
 
+uint64_t FileBytes(const WIN32_FIND_DATAA& entry) {
+    return (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+}
+
 // Whether the search has another file to return (folders do not count).
 bool AnotherFileFollows(HANDLE search) {
     WIN32_FIND_DATAA entry;
@@ -195,6 +199,8 @@ struct FilePlacer::Known {
     // The source's short name as the search returned it (empty when it has
     // none); nothing when no search told it.
     std::optional<std::string_view> shortName;
+    // The source's size as the search returned it.
+    uint64_t bytes = 0;
 };
 
 FilePlacer::FilePlacer(std::string sourceFolder, std::string installFolder, FailureRecord& failures,
@@ -243,6 +249,19 @@ void FilePlacer::NoteUnreadableLine(const std::string& script) {
 void FilePlacer::Report(const PlacementOutcome& outcome) {
     if (outcome.IsFailure()) failures_.Note(outcome.cause, outcome.error);
     if (observer_) observer_(outcome);
+    if (progress_ != nullptr && placingBytes_ != 0 &&
+        (outcome.InPlace() || outcome.result == PlacementResult::kAtRestart))
+        progress_->Placed(placingBytes_);
+    placingBytes_ = 0;
+}
+
+void FilePlacer::TellPlacing(const std::string& target, uint64_t bytes) {
+    if (progress_ == nullptr) return;
+    placingBytes_ = bytes;
+    const std::string& folder = staging_.destination;  // the installation folder's
+    const bool inside = !folder.empty() && target.size() > folder.size() &&
+                        target.compare(0, folder.size(), folder) == 0;
+    progress_->Placing(inside ? target.substr(folder.size()) : target);
 }
 
 // Where the new file for an existing target is copied in the staging folder,
@@ -454,10 +473,15 @@ PlacementOutcome FilePlacer::Place(const std::string& sourceName, const Folders&
     if (folders.same && !targetName)  // already where it belongs
         return Outcome(PlacementResult::kUnchanged, source, target);
 
+    uint64_t bytes = known.bytes;
     if (!known.sourceIsFile) {
-        const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
-        if (!Exists(sourceAttributes)) return Failed(source, target, source, GetLastError());
-        if (IsFolder(sourceAttributes)) return Failed(source, target, source, ERROR_FILE_NOT_FOUND);
+        // The same look as the attributes alone, with the size beside them.
+        WIN32_FILE_ATTRIBUTE_DATA sourceData;
+        if (!GetFileAttributesExA(source.c_str(), GetFileExInfoStandard, &sourceData))
+            return Failed(source, target, source, GetLastError());
+        if (IsFolder(sourceData.dwFileAttributes))
+            return Failed(source, target, source, ERROR_FILE_NOT_FOUND);
+        bytes = (static_cast<uint64_t>(sourceData.nFileSizeHigh) << 32) | sourceData.nFileSizeLow;
     }
     if (!FitsPathBuffer(source)) return Failed(source, target, source, ERROR_FILENAME_EXCED_RANGE);
     if (!FitsPathBuffer(target)) return Failed(source, target, target, ERROR_FILENAME_EXCED_RANGE);
@@ -466,6 +490,7 @@ PlacementOutcome FilePlacer::Place(const std::string& sourceName, const Folders&
     if (PassesThroughLink(target, relativeTarget.size()))
         return Failed(source, target, target, ERROR_CANT_ACCESS_FILE);
 
+    TellPlacing(target, bytes);
     // Decided once, before the first of the calls that may move it.
     std::optional<SourceMove> mayMove;
     if (MayMove(source, known)) mayMove.emplace(SourceMove{movedRights_, target});
@@ -543,9 +568,9 @@ int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string&
     if (named) {
         // A folder of that name is passed over, as a search's is below.
         if (named->folder) return 0;
-        const PlacementOutcome outcome =
-            Place(named->name, placing, std::nullopt,
-                  Known{.sourceIsFile = true, .shortName = named->shortName});
+        const PlacementOutcome outcome = Place(
+            named->name, placing, std::nullopt,
+            Known{.sourceIsFile = true, .shortName = named->shortName, .bytes = named->bytes});
         Settle(outcome);
         Report(outcome);
         return outcome.InPlace() ? 1 : 0;
@@ -558,9 +583,10 @@ int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string&
         // descended into, and nothing of its name in the destination is touched.
         // It is no failure either, so the files after it are still placed.
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        const PlacementOutcome outcome =
-            Place(entry.cFileName, placing, std::nullopt,
-                  Known{.sourceIsFile = true, .shortName = entry.cAlternateFileName});
+        const PlacementOutcome outcome = Place(entry.cFileName, placing, std::nullopt,
+                                               Known{.sourceIsFile = true,
+                                                     .shortName = entry.cAlternateFileName,
+                                                     .bytes = FileBytes(entry)});
         Settle(outcome);
         Report(outcome);
         if (outcome.InPlace()) {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,19 @@
 #include "install/win32/source_names.h"
 
 namespace qs {
+
+// What a person watching the installation is told of the files: each one as
+// its placement starts, named relative to the installation folder (a target
+// outside it by its full path), and its bytes once it is in place or waits for
+// the restart. A file that fails adds nothing. Told on the placer's thread.
+class PlacementProgress {
+  public:
+    virtual void Placing(const std::string& relativeName) = 0;
+    virtual void Placed(uint64_t bytes) = 0;
+
+  protected:
+    ~PlacementProgress() = default;
+};
 
 // The placement of one installation's files: the package folder they come
 // from, the installation folder they go to, setup's staging folder there, and
@@ -44,6 +58,9 @@ class FilePlacer {
     FilePlacer& operator=(const FilePlacer&) = delete;
 
     const std::string& SourceFolder() const { return sourceFolder_; }
+    // Each file placed from now on is told to `progress`, until another (or
+    // none, with null) is given. It must outlive its use.
+    void ReportProgressTo(PlacementProgress* progress) { progress_ = progress; }
     const std::string& InstallFolder() const { return installFolder_; }
 
     // Places one file: the source name (which may hold a sub-folder part) from
@@ -117,6 +134,7 @@ class FilePlacer {
     std::optional<std::string> StagedCopyPath(const std::string& target);
     bool MayMove(const std::string& source, const Known& known) const;
     void Report(const PlacementOutcome& outcome);
+    void TellPlacing(const std::string& target, uint64_t bytes);
 
     const std::string sourceFolder_;
     const std::string installFolder_;
@@ -137,6 +155,9 @@ class FilePlacer {
     // this guess, never what is done or checked: a wrong guess costs one call
     // that fails.
     bool lastTargetExisted_ = false;
+    // Who is told of the progress, and the bytes of the file being placed.
+    PlacementProgress* progress_ = nullptr;
+    uint64_t placingBytes_ = 0;
 };
 
 // Makes a folder with its missing parents, along its own path only (see

@@ -219,9 +219,7 @@ void ReportCompletion() {
     }
 }
 
-}  // namespace
-
-int InstallProduct() {
+int Install(InstallProgress* progress) {
     if (const auto& standIn = CurrentEffects().installProduct) return standIn();
     g_setup.failures = FailureRecord{};
     g_setup.restartNeeded = false;
@@ -235,7 +233,12 @@ int InstallProduct() {
 
     log.Write("Install script: " + script);
     MoveFromUnpackedFolder(placer, script);
+    if (progress != nullptr) {
+        progress->WillPlace(BytesTheScriptPlaces(script, placer.SourceFolder()));
+        placer.ReportProgressTo(progress);
+    }
     RunInstallScript(script, placer);
+    placer.ReportProgressTo(nullptr);  // what follows is no file of the script
 
     // The script becomes the uninstall log, replacing the previous one.
     UninstallLogWriter uninstallLog(g_setup.installFolder, g_setup.failures);
@@ -248,6 +251,16 @@ int InstallProduct() {
     CarryOverSettings(placer);
     ReportCompletion();
     return g_setup.failures.Count();
+}
+
+}  // namespace
+
+int InstallProduct() {
+    return Install(nullptr);
+}
+
+int InstallProduct(InstallProgress& progress) {
+    return Install(&progress);
 }
 
 }  // namespace qs

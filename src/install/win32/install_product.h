@@ -1,6 +1,21 @@
 #pragma once
 
+#include <cstdint>
+
+#include "install/win32/file_placement.h"
+
 namespace qs {
+
+// What a person watching the installation is shown: the bytes that the script
+// will place, before its first file, then each of its files as the placer
+// tells them.
+class InstallProgress : public PlacementProgress {
+  public:
+    virtual void WillPlace(uint64_t totalBytes) = 0;
+
+  protected:
+    ~InstallProgress() = default;
+};
 
 // Performs one installation as the setup context describes it: the upgrade
 // clean-up, the install script, the uninstall log, shortcuts and registration.
@@ -10,5 +25,8 @@ namespace qs {
 // Add/Remove Programs. Returns the number of failures: 0 when everything is in
 // place (or waits for the restart).
 int InstallProduct();
+
+// The same, telling `progress` of the script's files on the calling thread.
+int InstallProduct(InstallProgress& progress);
 
 }  // namespace qs

@@ -3,6 +3,7 @@
 // folders inside the install folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ namespace qs {
 // nothing; every failed copy is noted in the placer's failures and passed
 // over.
 void RunInstallScript(const std::string& scriptPath, FilePlacer& placer);
+
+// The bytes that the script places from the source folder: every file that
+// its copy lines match there, once for each line that places it, as they are
+// now. The installation places the same files, so that a bar of its progress
+// reaches its end; a file that the system provides, or that a line on this
+// Windows skips, counts nothing.
+uint64_t BytesTheScriptPlaces(const std::string& scriptPath, const std::string& sourceFolder);
 
 // Whether the system can already provide a library of this name: whether its
 // system folder holds it. The file is only mapped to be looked at, never run,

@@ -94,8 +94,8 @@ bool SourceNames::Read(const std::string& folder) {
         if (longName == "." || longName == "..") continue;
         const std::string_view shortName = found.cAlternateFileName;
         const auto entry = static_cast<uint32_t>(entries_.size());
-        Listed listed = {add(longName), 0,
-                         (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+        Listed listed = {add(longName), 0, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                         (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow};
         index_.emplace_back(FoldedHash(longName), entry);
         if (!shortName.empty()) {
             listed.shortName = add(shortName);
@@ -127,9 +127,12 @@ std::optional<SourceNames::Entry> SourceNames::Lookup(std::string_view name) con
         const std::string_view shortName(
             listed.shortName == listed.longName ? "" : names_.c_str() + listed.shortName);
         if (SameNameIgnoringCase(longName, name))
-            return Entry{std::string(longName), std::string(shortName), listed.folder};
-        if (!byShortName && !shortName.empty() && SameNameIgnoringCase(shortName, name))
-            byShortName = Entry{std::string(longName), std::string(shortName), listed.folder};
+            return Entry{std::string(longName), std::string(shortName), listed.folder,
+                         listed.bytes};
+        if (!byShortName && !shortName.empty() && SameNameIgnoringCase(shortName, name)) {
+            byShortName =
+                Entry{std::string(longName), std::string(shortName), listed.folder, listed.bytes};
+        }
     }
     return byShortName;
 }

@@ -22,6 +22,7 @@ class SourceNames {
         std::string name;       // the long name, as stored
         std::string shortName;  // empty when it has none
         bool folder = false;
+        uint64_t bytes = 0;  // its size as the listing found it
     };
 
     // The entry that a search for the name (no wildcards, no folder part) in
@@ -46,6 +47,7 @@ class SourceNames {
         uint32_t longName;
         uint32_t shortName;
         bool folder;
+        uint64_t bytes;
     };
     std::string names_;
     std::vector<Listed> entries_;

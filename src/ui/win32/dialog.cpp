@@ -176,6 +176,16 @@ void CDialog::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
+bool CDialog::OnSetCursor(int) {
+    return false;
+}
+
+void CDialog::OnTimer(UINT_PTR) {}
+
+bool CDialog::OnDpiChanged(UINT, const RECT&) {
+    return false;
+}
+
 void CDialog::GotoDlgCtrl(HWND control) const {
     // Through the dialog manager, so that the default button follows the focus.
     SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
@@ -253,6 +263,18 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return OnCommand(id, code) ? TRUE : FALSE;
         }
+        case WM_SETCURSOR:
+            if (!OnSetCursor(static_cast<short>(LOWORD(lParam)))) return FALSE;
+            // A dialog's answer to the message goes through its result.
+            SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        case WM_TIMER:
+            OnTimer(static_cast<UINT_PTR>(wParam));
+            return TRUE;
+        case WM_DPICHANGED:
+            if (lParam == 0) return FALSE;
+            return OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)) ? TRUE
+                                                                                        : FALSE;
         default:
             return FALSE;
     }

@@ -96,6 +96,15 @@ class CDialog : public CWnd {
     virtual bool OnCommand(int id, int code);
     virtual void OnOK();
     virtual void OnCancel();
+    // The mouse is over the dialog (or one of its controls, which ask it
+    // first) at this hit-test code: true when the dialog has set the cursor.
+    virtual bool OnSetCursor(int hitTest);
+    // A timer of the dialog's, set with SetTimer on its window, has elapsed.
+    virtual void OnTimer(UINT_PTR id);
+    // The window is now on a monitor of another DPI (or that monitor's scale
+    // changed): Windows suggests the window's new rectangle. True when the
+    // dialog has laid itself out again.
+    virtual bool OnDpiChanged(UINT dpi, const RECT& suggested);
 
     HWND Item(int id) const { return GetDlgItem(m_hWnd, id); }
     void GotoDlgCtrl(HWND control) const;

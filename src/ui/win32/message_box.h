@@ -26,6 +26,18 @@ int ShowStartupMessageBox(const std::string& text, UINT type);
 // A text of the string table as start-up loads it.
 std::string LoadStartupText(UINT id);
 
+// While work runs on a thread of its own (RunWhileAnswering), the boxes it
+// shows are shown by the thread of this window, owned by the window: modal to
+// it, as a box of its own would be, and answered in the loop that also keeps
+// the window answering. Made and ended on the window's thread; one at a time.
+class BoxesOwnedBy {
+  public:
+    explicit BoxesOwnedBy(HWND owner);
+    ~BoxesOwnedBy();
+    BoxesOwnedBy(const BoxesOwnedBy&) = delete;
+    BoxesOwnedBy& operator=(const BoxesOwnedBy&) = delete;
+};
+
 // The framework's message box: captioned with the application title (string
 // 57344), owned by the window the user is working in.
 int AfxMessageBox(const std::string& text, UINT type);

@@ -4,6 +4,7 @@
 #pragma once
 
 #define IDB_SIDE_PICTURE 101
+#define IDB_SIDE_PICTURE_LARGE 102
 
 #define IDD_SETUP 103
 #define IDD_AGREEMENT 104
@@ -39,3 +40,5 @@
 #define IDC_READY 1010
 #define IDC_READY_HINT 1011
 #define IDC_RUN_AFTER 1012
+#define IDC_PROGRESS 1014
+#define IDC_PLACING 1015

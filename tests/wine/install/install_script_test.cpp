@@ -75,6 +75,53 @@ TEST_F(InstallScriptTest, CopiesFilesAndMakesFoldersLineByLine) {
     EXPECT_FALSE(FileExists(scratch / "Group"));
 }
 
+// What the progress is told of a script run, on the placer's thread.
+struct RecordedProgress : PlacementProgress {
+    void Placing(const std::string& relativeName) override { names.push_back(relativeName); }
+    void Placed(uint64_t bytes) override { placed += bytes; }
+    std::vector<std::string> names;
+    uint64_t placed = 0;
+};
+
+// The bar of the wizard's progress reaches its end when the total is what the
+// script places: each file its lines match, a file placed twice twice, over
+// files that are there as over none, and nothing for a folder that a pattern
+// matches, a library the system provides or a file the package lacks.
+TEST_F(InstallScriptTest, TheBytesTotalIsWhatTheProgressIsToldOfEachFilePlaced) {
+    WriteFile(source + "\\Qshot6.exe", std::string(100, 'q'));
+    ASSERT_TRUE(CreateDirectoryA((source + "\\help").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((source + "\\help\\old.htm").c_str(), nullptr));
+    WriteFile(source + "\\help\\a.htm", std::string(1000, 'a'));
+    WriteFile(source + "\\help\\b.htm", std::string(20, 'b'));
+    WriteFile(source + "\\help\\c.txt", std::string(5, 'c'));
+    WriteFile(source + "\\data.bin", std::string(300000, 'd'));  // more than one read
+    WriteFile(source + "\\kernel32.dll", std::string(7, 'k'));
+    const std::string script =
+        "File Copy: Qshot6.exe\r\n"
+        "Make Dir: help\r\n"
+        "File Copy: help\\*.htm\r\n"
+        "File Copy: data.bin\r\n"
+        "File Copy: data.bin > copy.bin\r\n"
+        "File Copy ind: kernel32.dll\r\n"
+        "File Copy: missing.dll\r\n";
+    WriteFile(source + "\\QshUnInst.log", script);
+    const uint64_t total = BytesTheScriptPlaces(source + "\\QshUnInst.log", source);
+    EXPECT_EQ(total, 100u + 1000u + 20u + 2 * 300000u);
+
+    for (const char* run : {"fresh", "over itself"}) {
+        SCOPED_TRACE(run);
+        RecordedProgress progress;
+        FilePlacer placer(source, install, g_setup.failures);
+        placer.ReportProgressTo(&progress);
+        RunInstallScript(source + "\\QshUnInst.log", placer);
+        EXPECT_EQ(progress.placed, total);
+        std::sort(progress.names.begin() + 1, progress.names.begin() + 3);  // the search's order
+        EXPECT_EQ(progress.names,
+                  (std::vector<std::string>{"Qshot6.exe", "help\\a.htm", "help\\b.htm", "data.bin",
+                                            "copy.bin"}));
+    }
+}
+
 TEST_F(InstallScriptTest, AMissingScriptDoesNothing) {
     FilePlacer placer(source, install, g_setup.failures);
     RunInstallScript(source + "\\QshUnInst.log", placer);

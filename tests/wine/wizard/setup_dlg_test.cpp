@@ -7,6 +7,7 @@
 #include "wizard/win32/folder_dlg.h"
 
 #include "base/win32/setup_globals.h"
+#include "ui/win32/message_box.h"
 #include "ui/win32/string_table.h"
 #include "ui/win32/win_app.h"
 #include "wizard/core/wizard_ids.h"
@@ -128,6 +129,8 @@ TEST_F(SetupDlgTest, InstallsWithTheButtonsDisabledThenOffersFinishAndRunQuillsh
     EXPECT_FALSE(duringInstall_.readyTextsShown);
     EXPECT_TRUE(duringInstall_.waitCursor);
     EXPECT_TRUE(duringInstall_.painted);
+    EXPECT_FALSE(duringInstall_.onFrameThread);
+    EXPECT_TRUE(duringInstall_.answered) << "the frame answers while the installation runs";
 
     EXPECT_EQ(Step(), CSetupDlg::kInstallStep);
     EXPECT_EQ(Page(), page) << "the ready page stays";
@@ -197,6 +200,52 @@ TEST_F(SetupDlgTest, AnInstallationCompleteAtTheRestartSaysSoOnceAndOffersNoStar
     EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
     EXPECT_EQ(Text(PageItem(IDC_READY)), "Quillshot 6 has been successfully installed.");
     EXPECT_FALSE(Visible(PageItem(IDC_RUN_AFTER)));
+    Click(IDOK);
+    EXPECT_EQ(WaitForEnd(), IDOK);
+}
+
+// The shortcut writer's message, shown while the installation runs on its own
+// thread, is the frame's: shown by the frame's thread and owned by the frame,
+// so that it is modal to it. Meanwhile the frame keeps answering, and the
+// installation waits for the answer.
+TEST_F(SetupDlgTest, AMessageTheInstallationShowsIsModalToTheFrame) {
+    std::atomic<int> answer{0};
+    installProcedure_ = [&] { answer = AfxMessageBox("SetPath failed!", MB_OK); };
+    Answer(IDOK);
+    Start();
+    GoToReady();
+    Click(IDOK);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].text, "SetPath failed!");
+    EXPECT_EQ(Shown()[0].owner, Frame());
+    EXPECT_EQ(ShownOnThreads()[0], FrameThread());
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(Text(FrameItem(IDOK)), "&Finish >");
+}
+
+// While the installation runs on its own thread, a WM_CLOSE from outside and
+// the close command (the close box, Alt+F4) neither end it nor ask anything.
+// (Keys and clicks given meanwhile: QueuedInputTest.)
+TEST_F(SetupDlgTest, ClosingDuringTheInstallationEndsNothingAndAsksNothing) {
+    std::atomic<bool> closed{false};
+    installProcedure_ = [&] {
+        for (UINT message : {UINT(WM_CLOSE), UINT(WM_SYSCOMMAND)}) {
+            DWORD_PTR result = 0;
+            // Sent, so handled before this returns.
+            EXPECT_NE(SendMessageTimeoutA(Frame(), message, message == WM_SYSCOMMAND ? SC_CLOSE : 0,
+                                          0, SMTO_NORMAL, 5000, &result),
+                      0);
+        }
+        closed = true;
+    };
+    Start();
+    GoToReady();
+    Click(IDOK);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Ended());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Step(), CSetupDlg::kInstallStep);
+    EXPECT_EQ(Text(FrameItem(IDOK)), "&Finish >");
     Click(IDOK);
     EXPECT_EQ(WaitForEnd(), IDOK);
 }

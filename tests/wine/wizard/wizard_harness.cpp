@@ -50,6 +50,7 @@ void WizardTest::SetUp() {
             [this](const MessageBoxRequest& request) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 shown_.push_back(request);
+                shownOnThreads_.push_back(GetCurrentThreadId());
                 if (answers_.empty()) return IDNO;
                 int answer = answers_.front();
                 answers_.pop_front();
@@ -79,9 +80,20 @@ void WizardTest::NoteFrameDuringInstall() {
     duringInstall_.pleaseWaitShown = Visible(GetDlgItem(page, IDC_PLEASE_WAIT));
     duringInstall_.readyTextsShown =
         Visible(GetDlgItem(page, IDC_READY)) || Visible(GetDlgItem(page, IDC_READY_HINT));
+    duringInstall_.onFrameThread = GetCurrentThreadId() == threadId_;
+    DWORD_PTR result = 0;
+    duringInstall_.answered =
+        SendMessageTimeoutA(Frame(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+    // The mouse over a button: the frame's thread sets the cursor, which this
+    // thread sees while it shares that thread's input.
+    AttachThreadInput(GetCurrentThreadId(), threadId_, TRUE);
+    HWND next = FrameItem(IDOK);
+    SendMessageA(next, WM_SETCURSOR, reinterpret_cast<WPARAM>(next),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     duringInstall_.waitCursor = GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
-    // No message is handled while the procedure runs: what is not painted
-    // by now stays unpainted until it returns.
+    AttachThreadInput(GetCurrentThreadId(), threadId_, FALSE);
+    // Painted before the procedure starts, however late the frame's thread
+    // gets to its messages.
     duringInstall_.painted = true;
     for (HWND window : {page, GetDlgItem(page, IDC_PLEASE_WAIT), FrameItem(IDC_BACK),
                         FrameItem(IDOK), FrameItem(IDCANCEL)}) {
@@ -198,6 +210,11 @@ void WizardTest::SetPageCheck(int id, bool checked) {
 std::vector<MessageBoxRequest> WizardTest::Shown() {
     std::lock_guard<std::mutex> lock(mutex_);
     return shown_;
+}
+
+std::vector<DWORD> WizardTest::ShownOnThreads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shownOnThreads_;
 }
 
 void WizardTest::Answer(int answer) {

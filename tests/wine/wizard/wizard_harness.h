@@ -32,7 +32,9 @@ struct DuringInstall {
     bool pleaseWaitShown = false;
     bool readyTextsShown = true;
     bool waitCursor = false;
-    bool painted = false;  // nothing of the page or the buttons waits to be painted
+    bool painted = false;       // nothing of the page or the buttons waits to be painted
+    bool onFrameThread = true;  // the procedure ran on the frame's thread
+    bool answered = false;      // the frame answered a message meanwhile
 };
 
 class WizardTest : public testing::Test {
@@ -68,10 +70,13 @@ class WizardTest : public testing::Test {
     // The message boxes shown so far, and the answers to give, in turn
     // (IDNO when none is left).
     std::vector<MessageBoxRequest> Shown();
+    // The thread that showed each of them.
+    std::vector<DWORD> ShownOnThreads();
+    DWORD FrameThread() const { return threadId_; }
     void Answer(int answer);
 
-    // What the install procedure does instead of installing, on the wizard's
-    // thread: by default it notes how the frame looked (duringInstall_).
+    // What the install procedure does instead of installing, on the thread it
+    // runs on: by default it notes how the frame looked (duringInstall_).
     std::function<void()> installProcedure_;
     // The shell's folder browser, on the wizard's thread; without it, Browse
     // is cancelled.
@@ -95,6 +100,7 @@ class WizardTest : public testing::Test {
     HWND frameWindow_ = nullptr;
     std::mutex mutex_;
     std::vector<MessageBoxRequest> shown_;
+    std::vector<DWORD> shownOnThreads_;
     std::deque<int> answers_;
 };
 
