@@ -249,6 +249,34 @@ TEST(CheckPackage, ReadsTheNamesOfAUtf8ScriptWhole) {
     EXPECT_NE(All(CheckPackage(bytes)).find("matches no file of the package"), std::string::npos);
 }
 
+// What the package folder holds and the package leaves out is an error each,
+// and a name that Windows reads as a path says where that path leads.
+TEST(LeftOutFindings, AreErrorsThatSayWhy) {
+    struct Case {
+        LeftOutEntry entry;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"notes.txt", LeftOutEntry::Why::Link},
+         "notes.txt:1: error: a link: qspack follows no link"},
+        {{"help\\extra", LeftOutEntry::Why::Link}, "help\\extra:1: error: a link"},
+        {{"caf\xC3\xA9.txt", LeftOutEntry::Why::NoName},
+         "caf\\xC3\\xA9.txt:1: error: code page 932 has no character"},
+        {{"..\\..\\Windows\\evil.dll", LeftOutEntry::Why::Divided},
+         "\"..\\..\\Windows\\evil.dll\", which climbs out of the package folder"},
+        {{"help\\sub\\..\\x.txt", LeftOutEntry::Why::Divided},
+         "\"help\\sub\\..\\x.txt\", through folders that are not this file's"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Finding> findings =
+            LeftOutFindings({c.entry}, 932, *CodePageLeadBytes(932));
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].severity, Severity::Error);
+        EXPECT_NE(FormatFinding(findings[0]).find(c.says), std::string::npos)
+            << FormatFinding(findings[0]);
+    }
+}
+
 TEST(FormatFinding, WritesWhatEditorsReadAndNoControlCharacter) {
     EXPECT_EQ(FormatFinding({"QshUnInst.log", 4, Severity::Error, "text"}),
               "QshUnInst.log:4: error: text");

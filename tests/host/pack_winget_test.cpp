@@ -62,6 +62,10 @@ TEST(WingetRuleBreaches, KeepsTheSchemasPatternsAndLengths) {
         {"a description of 257",
          [](WingetPackage& p) { p.shortDescription = std::string(257, 'x'); }},
         {"a description of no UTF-8", [](WingetPackage& p) { p.shortDescription = "caf\xE9!"; }},
+        {"an overlong slash", [](WingetPackage& p) { p.shortDescription = "a \xC0\xAF b"; }},
+        {"a surrogate", [](WingetPackage& p) { p.shortDescription = "a \xED\xA0\x80 b"; }},
+        {"beyond U+10FFFF", [](WingetPackage& p) { p.license = "a \xF4\x90\x80\x80 b"; }},
+        {"a character cut short", [](WingetPackage& p) { p.license = "abc\xE2\x80"; }},
         {"an address of ftp", [](WingetPackage& p) { p.installerUrl = "ftp://x/q.exe"; }},
         {"a digest of 63", [](WingetPackage& p) { p.installerSha256 = std::string(63, 'A'); }},
         {"a digest of no hex", [](WingetPackage& p) { p.installerSha256 = std::string(64, 'G'); }},
@@ -94,7 +98,33 @@ TEST(WingetManifests, AreThreeFilesOfOnePackageWithTheTextsQuotedAsYaml) {
     EXPECT_NE(manifests[1].text.find(
                   "License: \"Brackenfold's \\\"own\\\" licence:\\n see https://x#y\"\n"),
               std::string::npos);
-    EXPECT_EQ(YamlQuoted("C:\\Q\t\x01"), "\"C:\\\\Q\\t\\x01\"");
+}
+
+// What a YAML reader reads back as the text given: every character that YAML's
+// printable set leaves out, or that a reader takes for a line break, escaped.
+TEST(YamlQuoted, EscapesWhatYamlDoesNotCarryRaw) {
+    struct Case {
+        const char* text;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"C:\\Q\t\x01", "\"C:\\\\Q\\t\\x01\""},
+        {"\r\n\x1B\x7F", "\"\\r\\n\\x1B\\x7F\""},
+        // C1 controls, and NEL, which a reader of YAML 1.1 folds into a blank.
+        {"\xC2\x80\xC2\x9F", "\"\\x80\\x9F\""},
+        {"a\xC2\x85"
+         "b",
+         "\"a\\Nb\""},
+        {"\xE2\x80\xA8\xE2\x80\xA9", "\"\\L\\P\""},
+        {"\xEF\xBB\xBF\xEF\xBF\xBE\xEF\xBF\xBF", "\"\\uFEFF\\uFFFE\\uFFFF\""},
+        // Printable characters beyond ASCII stay as they are.
+        {"\xC2\xA0\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x96\xBC",
+         "\"\xC2\xA0\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x96\xBC\""},
+        // A byte that is no UTF-8 is no character either.
+        {"caf\xE9", "\"caf\\uFFFD\""},
+        {"\xED\xA0\x80", "\"\\uFFFD\\uFFFD\\uFFFD\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(YamlQuoted(c.text), c.quoted) << c.text;
 }
 
 }  // namespace

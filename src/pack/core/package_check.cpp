@@ -913,6 +913,42 @@ std::vector<Finding> CheckPackage(const PackageIndex& package, const EarlierPack
     return Checker(package, earlier).Run();
 }
 
+std::vector<Finding> LeftOutFindings(const std::vector<LeftOutEntry>& entries, int codePage,
+                                     const LeadBytes& leadBytes) {
+    std::vector<Finding> findings;
+    for (const LeftOutEntry& entry : entries) {
+        std::string text;
+        switch (entry.why) {
+            case LeftOutEntry::Why::Link:
+                text =
+                    "a link: qspack follows no link inside a package, so what it points to is "
+                    "not put into the package and never reaches the installation (a link in "
+                    "the publisher's tree would otherwise carry any file of this machine into "
+                    "every download). Put the file or folder itself in its place.";
+                break;
+            case LeftOutEntry::Why::NoName:
+                text = "code page " + std::to_string(codePage) +
+                       " has no character for part of this name, so on a Windows of that code "
+                       "page setup finds no name to copy it by, and no line installs it. Rename "
+                       "it (or name the users' code page with --code-page).";
+                break;
+            case LeftOutEntry::Why::Divided:
+                text =
+                    "the name holds \"\\\", which Windows reads as a separator between "
+                    "folders: there it would be the path " +
+                    Quoted(entry.name) +
+                    (StaysInsideFolder(entry.name, leadBytes)
+                         ? ", through folders that are not this file's,"
+                         : ", which climbs out of the package folder,") +
+                    " so it is left out of the package (setup and the single file's stub "
+                    "refuse such a name). Rename it.";
+                break;
+        }
+        findings.push_back({entry.name, 1, Severity::Error, std::move(text)});
+    }
+    return findings;
+}
+
 bool HasErrors(const std::vector<Finding>& findings) {
     return std::any_of(findings.begin(), findings.end(),
                        [](const Finding& f) { return f.severity == Severity::Error; });

@@ -32,6 +32,24 @@ struct EarlierPackage {
 std::vector<Finding> CheckPackage(const PackageIndex& package,
                                   const EarlierPackage* earlier = nullptr);
 
+// An entry of the package folder on the disk that the package leaves out, and
+// why: setup would never install it, or would install something else.
+struct LeftOutEntry {
+    enum class Why {
+        Link,     // a link of any kind, to a file or a folder: never followed
+        NoName,   // the code page has no character for part of its name
+        Divided,  // a level of its name holds "\" (a Linux name may), which
+                  // Windows reads as a separator between folders
+    };
+    std::string name;  // the names of its levels on the disk, "\" between them
+    Why why = Why::Link;
+};
+
+// What the left-out entries tell: an error each, since the package lacks
+// what the folder holds there.
+std::vector<Finding> LeftOutFindings(const std::vector<LeftOutEntry>& entries, int codePage,
+                                     const LeadBytes& leadBytes);
+
 // Whether any finding is an error.
 bool HasErrors(const std::vector<Finding>& findings);
 

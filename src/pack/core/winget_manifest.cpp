@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "base/core/exit_status.h"
 #include "base/core/text.h"
@@ -28,21 +29,42 @@ constexpr ReturnCode kReturnCodes[] = {
     {kExitRestartRequired, "rebootRequiredToFinish"},
 };
 
+// The smallest code point that each length of a UTF-8 sequence may carry: a
+// longer sequence for a smaller one (an overlong form) is no UTF-8.
+constexpr char32_t kLeastOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+// The character of well-formed UTF-8 that starts at `at`, and its length in
+// bytes; nothing when the bytes there are none (cut short, overlong, a
+// surrogate, or beyond U+10FFFF).
+std::optional<std::pair<char32_t, size_t>> Utf8CharacterAt(std::string_view text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
+    if (length == 0 || length > text.size() - at) return std::nullopt;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < kLeastOfLength[length] || code > kLastCodePoint ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return std::make_pair(code, length);
+}
+
 // The characters of a UTF-8 text; nothing when it is no UTF-8.
 std::optional<size_t> Utf8Length(std::string_view text) {
     size_t characters = 0;
     for (size_t i = 0; i < text.size(); ++characters) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80           ? 1
-                              : (lead >> 5) == 0x6  ? 2
-                              : (lead >> 4) == 0xE  ? 3
-                              : (lead >> 3) == 0x1E ? 4
-                                                    : 0;
-        if (length == 0 || i + length > text.size()) return std::nullopt;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
-        }
-        i += length;
+        const auto character = Utf8CharacterAt(text, i);
+        if (!character) return std::nullopt;
+        i += character->second;
     }
     return characters;
 }
@@ -119,6 +141,16 @@ bool IsSha256(std::string_view digest) {
     return true;
 }
 
+constexpr char32_t kByteOrderMark = 0xFEFF;
+
+// Whether YAML's printable set leaves the character out, so that a stream may
+// carry it only escaped: the C0 controls but tab, LF and CR, DEL, the C1
+// controls but NEL, and U+FFFE and U+FFFF. (Surrogates are no UTF-8.)
+bool IsOutsidePrintable(char32_t code) {
+    return (code < 0x20 && code != U'\t' && code != U'\n' && code != U'\r') || code == 0x7F ||
+           (code >= 0x80 && code <= 0x9F && code != 0x85) || code == 0xFFFE || code == 0xFFFF;
+}
+
 // The lines every manifest starts and ends with.
 std::string Head(std::string_view type, const WingetPackage& package) {
     return "# yaml-language-server: $schema=https://aka.ms/winget-manifest." + std::string(type) +
@@ -137,32 +169,54 @@ std::string Tail(std::string_view type) {
 
 std::string YamlQuoted(std::string_view text) {
     std::string quoted = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
+    for (size_t i = 0; i < text.size();) {
+        const auto character = Utf8CharacterAt(text, i);
+        if (!character) {
+            // No character: what a reader would make of the byte, and no
+            // stream that a reader refuses.
+            quoted += "\\uFFFD";
+            ++i;
+            continue;
+        }
+        const char32_t code = character->first;
+        char escape[12] = {};
+        switch (code) {
+            case U'"':
                 quoted += "\\\"";
                 break;
-            case '\\':
+            case U'\\':
                 quoted += "\\\\";
                 break;
-            case '\n':
+            case U'\n':
                 quoted += "\\n";
                 break;
-            case '\t':
+            case U'\t':
                 quoted += "\\t";
                 break;
-            case '\r':
+            case U'\r':
                 quoted += "\\r";
                 break;
+            // Line breaks to YAML 1.1's readers (libyaml's, winget's among them),
+            // which fold them into a blank inside a quoted text.
+            case 0x85:
+                quoted += "\\N";
+                break;
+            case 0x2028:
+                quoted += "\\L";
+                break;
+            case 0x2029:
+                quoted += "\\P";
+                break;
             default:
-                if (IsControl(c) || c == '\0' || c == '\x7F') {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+                if (IsOutsidePrintable(code) || code == kByteOrderMark) {
+                    std::snprintf(escape, sizeof escape, code <= 0xFF ? "\\x%02X" : "\\u%04X",
+                                  static_cast<unsigned>(code));
                     quoted += escape;
                 } else {
-                    quoted += c;
+                    quoted.append(text.substr(i, character->second));
                 }
         }
+        i += character->second;
     }
     return quoted + "\"";
 }

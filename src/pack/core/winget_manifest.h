@@ -29,7 +29,8 @@ struct WingetPackage {
 };
 
 // What of the package breaks a rule of the schema: a required text that is
-// missing, too short or too long (in characters of its UTF-8), an identifier,
+// missing, too short or too long (in characters of its UTF-8), or no
+// well-formed UTF-8 (an overlong form, a surrogate, a sequence cut short), an identifier,
 // version, address or digest that does not fit its pattern. One sentence each;
 // none when the manifests may be written.
 std::vector<std::string> WingetRuleBreaches(const WingetPackage& package);
@@ -46,8 +47,12 @@ struct ManifestFile {
 // make of each, installed over an earlier version.
 std::vector<ManifestFile> WingetManifests(const WingetPackage& package);
 
-// A text as a YAML double-quoted scalar: quotes, backslashes and control
-// characters escaped, everything else (UTF-8 included) as it is.
+// A text of UTF-8 as a YAML double-quoted scalar that every reader reads back
+// as the same text: quotes and backslashes escaped, and every character that
+// YAML's printable set leaves out (C0 controls, DEL, C1 controls, U+FFFE and
+// U+FFFF), that a reader takes for a line break (CR, LF, NEL, U+2028, U+2029)
+// or for the start of a stream (the byte order mark); everything else as it
+// is. A byte that is no UTF-8 is written as U+FFFD.
 std::string YamlQuoted(std::string_view text);
 
 }  // namespace qs

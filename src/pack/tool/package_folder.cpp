@@ -1,66 +1,88 @@
 #include "pack/tool/package_folder.h"
 
 #include <algorithm>
-#include <fstream>
+#include <set>
 
+#include "base/core/file_names.h"
 #include "pack/tool/tool_platform.h"
 
 namespace qs {
+namespace {
 
-std::optional<PackageFolder> ReadPackageFolder(const std::filesystem::path& folder, int codePage,
-                                               std::string& error) {
+// The package's readers ask for a file's bytes piece by piece (a program's
+// headers, then its resources): the file last asked for stays open.
+struct OpenedFiles {
+    std::shared_ptr<const PackageTree> tree;
+    std::shared_ptr<std::map<std::string, std::filesystem::path>> paths;
+    std::string name;
+    std::unique_ptr<PackageFile> file;
+};
+
+}  // namespace
+
+std::optional<PackageFolder> ReadPackageFolder(std::shared_ptr<const PackageTree> tree,
+                                               int codePage, std::string& error) {
     namespace fs = std::filesystem;
+    const std::optional<LeadBytes> leadBytes = CodePageLeadBytes(codePage);
+    std::optional<std::vector<TreeEntry>> entries = tree->List(error);
+    if (!entries || !leadBytes) {
+        if (!leadBytes) error = "no code page " + std::to_string(codePage);
+        return std::nullopt;
+    }
     PackageFolder result;
+    result.tree = tree;
     result.paths = std::make_shared<std::map<std::string, fs::path>>();
-    try {
-        if (!fs::is_directory(folder)) {
-            error = folder.string() + ": no such folder";
-            return std::nullopt;
+    // Folders left out, and so everything below them.
+    std::set<fs::path> leftOutFolders;
+    for (const TreeEntry& entry : *entries) {
+        const bool folder = entry.kind == TreeEntryKind::Folder;
+        if (leftOutFolders.count(entry.relative.parent_path()) != 0) {
+            if (folder) leftOutFolders.insert(entry.relative);
+            continue;
         }
-        // A linked folder is not entered: a link may lead in a circle.
-        for (auto it = fs::recursive_directory_iterator(folder);
-             it != fs::recursive_directory_iterator(); ++it) {
-            std::string name;
-            bool named = true;
-            const fs::path relative = fs::relative(it->path(), folder);
-            for (const fs::path& part : relative) {
-                std::optional<std::string> inCodePage = NameInCodePage(part, codePage);
-                if (!inCodePage) {
-                    named = false;
-                    break;
-                }
-                if (!name.empty()) name += '\\';
-                name += *inCodePage;
-            }
-            if (!named) {
-                result.unnamed.push_back(relative);
-                if (it->is_directory()) it.disable_recursion_pending();
+        std::string name;
+        std::string shown;
+        std::optional<LeftOutEntry::Why> why;
+        for (const fs::path& part : entry.relative) {
+            shown += (shown.empty() ? "" : "\\") + part.string();
+            std::optional<std::string> inCodePage = NameInCodePage(part, codePage);
+            if (!inCodePage) {
+                why = why.value_or(LeftOutEntry::Why::NoName);
                 continue;
             }
-            PackageEntry entry{name, it->is_directory(), 0};
-            if (!entry.folder) {
-                if (!it->is_regular_file()) continue;  // no file to carry: a socket, a device
-                entry.size = it->file_size();
-            }
-            (*result.paths)[name] = it->path();
-            result.package.entries.push_back(std::move(entry));
+            // A Linux name may hold "\", which Windows reads as a separator.
+            if (LastSeparator(*inCodePage, *leadBytes) != std::string::npos)
+                why = why.value_or(LeftOutEntry::Why::Divided);
+            name += (name.empty() ? "" : "\\") + *inCodePage;
         }
-    } catch (const fs::filesystem_error& e) {
-        error = e.what();
-        return std::nullopt;
+        if (!why && entry.kind == TreeEntryKind::Link) why = LeftOutEntry::Why::Link;
+        if (why) {
+            result.leftOut.push_back({shown, *why});
+            if (folder) leftOutFolders.insert(entry.relative);
+            continue;
+        }
+        if (entry.kind != TreeEntryKind::File && !folder) continue;  // a socket, a device
+        (*result.paths)[name] = entry.relative;
+        result.package.entries.push_back({name, folder, entry.size});
     }
     std::sort(result.package.entries.begin(), result.package.entries.end(),
               [](const PackageEntry& a, const PackageEntry& b) { return a.name < b.name; });
-    auto paths = result.paths;
-    result.package.read = [paths](const std::string& name, uint64_t offset, size_t count) {
-        auto found = paths->find(name);
-        if (found == paths->end()) return std::string();
-        std::ifstream file(found->second, std::ios::binary);
-        if (!file.seekg(static_cast<std::streamoff>(offset))) return std::string();
-        std::string bytes(count, '\0');
-        file.read(bytes.data(), static_cast<std::streamsize>(count));
-        bytes.resize(static_cast<size_t>(file.gcount()));
-        return bytes;
+    auto opened = std::make_shared<OpenedFiles>();
+    opened->tree = tree;
+    opened->paths = result.paths;
+    result.package.read = [opened](const std::string& name, uint64_t offset, size_t count) {
+        if (opened->name != name || !opened->file) {
+            opened->file.reset();
+            opened->name = name;
+            auto found = opened->paths->find(name);
+            if (found == opened->paths->end()) return std::string();
+            // A file that has become a link, or no plain file, since the
+            // folder was read is read as empty: never through the link.
+            std::string ignored;
+            opened->file = opened->tree->OpenFile(found->second, ignored);
+            if (!opened->file) return std::string();
+        }
+        return opened->file->Read(offset, count);
     };
     return result;
 }

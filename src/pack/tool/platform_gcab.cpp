@@ -1,9 +1,14 @@
 // The tool on Linux and other systems without Windows' cabinet API: cabinets
 // are written with libgcab.
+#include <gio/gio.h>
 #include <iconv.h>
 #include <libgcab.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +16,8 @@
 #include "base/core/file_names.h"
 #include "pack/core/sfx_layout.h"
 #include "pack/tool/glib_objects.h"
+#include "pack/tool/output_folder.h"
+#include "pack/tool/package_tree.h"
 #include "pack/tool/tool_platform.h"
 
 namespace qs {
@@ -29,7 +36,7 @@ bool IsAscii(std::string_view text) {
 // package names it.
 std::string CabinetName(const CabinetFile& file) {
     std::string name;
-    for (const std::filesystem::path& part : file.diskName) {
+    for (const std::filesystem::path& part : file.relative) {
         if (!name.empty()) name += '\\';
         name += part.string();
     }
@@ -97,34 +104,158 @@ std::string Utf8FromCodePage(const std::string& text, int codePage) {
     return utf8;
 }
 
-std::string WriteCabinet(const std::string& cabinetPath, const std::vector<CabinetFile>& files) {
+namespace {
+
+using BytesPtr = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>;
+
+struct Mapping {
+    void* start;
+    size_t size;
+};
+
+// The bytes of the file opened as itself, mapped from its descriptor rather
+// than read into memory: libgcab holds every file's bytes until the cabinet is
+// written, and a package may be as large as a cabinet. Null when it cannot
+// be mapped.
+BytesPtr MappedBytes(const PackageFile& file) {
+    if (file.Size() == 0) return BytesPtr(g_bytes_new(nullptr, 0), &g_bytes_unref);
+    const auto size = static_cast<size_t>(file.Size());
+    void* start = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Native(), 0);
+    if (start == MAP_FAILED) return BytesPtr(nullptr, &g_bytes_unref);
+    auto* mapping = new Mapping{start, size};
+    return BytesPtr(g_bytes_new_with_free_func(
+                        start, size,
+                        [](gpointer data) {
+                            auto* mapped = static_cast<Mapping*>(data);
+                            (void)munmap(mapped->start, mapped->size);
+                            delete mapped;
+                        },
+                        mapping),
+                    &g_bytes_unref);
+}
+
+}  // namespace
+}  // namespace qs
+
+// A stream that writes to a descriptor, and seeks on it: libgcab writes a
+// cabinet only to a stream it can seek on, and GLib's own stream of a
+// descriptor cannot. The descriptor stays its owner's.
+struct QsDescriptorStream {
+    GOutputStream parent;
+    int fd;
+};
+struct QsDescriptorStreamClass {
+    GOutputStreamClass parent_class;
+};
+
+static void qs_descriptor_stream_seekable_init(GSeekableIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(QsDescriptorStream, qs_descriptor_stream, G_TYPE_OUTPUT_STREAM,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_SEEKABLE, qs_descriptor_stream_seekable_init))
+
+static void SetSystemError(GError** error) {
+    const int code = errno;
+    g_set_error_literal(error, G_IO_ERROR, g_io_error_from_errno(code), std::strerror(code));
+}
+
+static gssize DescriptorWrite(GOutputStream* stream, const void* buffer, gsize count, GCancellable*,
+                              GError** error) {
+    const int fd = reinterpret_cast<QsDescriptorStream*>(stream)->fd;
+    while (true) {
+        const ssize_t written = write(fd, buffer, count);
+        if (written >= 0) return written;
+        if (errno != EINTR) {
+            SetSystemError(error);
+            return -1;
+        }
+    }
+}
+
+static gboolean DescriptorClose(GOutputStream*, GCancellable*, GError**) {
+    return TRUE;
+}
+
+static goffset DescriptorTell(GSeekable* seekable) {
+    return lseek(reinterpret_cast<QsDescriptorStream*>(seekable)->fd, 0, SEEK_CUR);
+}
+
+static gboolean DescriptorCanSeek(GSeekable*) {
+    return TRUE;
+}
+
+static gboolean DescriptorSeek(GSeekable* seekable, goffset offset, GSeekType type, GCancellable*,
+                               GError** error) {
+    const int whence = type == G_SEEK_SET ? SEEK_SET : type == G_SEEK_CUR ? SEEK_CUR : SEEK_END;
+    if (lseek(reinterpret_cast<QsDescriptorStream*>(seekable)->fd, offset, whence) >= 0)
+        return TRUE;
+    SetSystemError(error);
+    return FALSE;
+}
+
+static gboolean DescriptorCanTruncate(GSeekable*) {
+    return FALSE;
+}
+
+static gboolean DescriptorTruncate(GSeekable*, goffset, GCancellable*, GError** error) {
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "no truncation");
+    return FALSE;
+}
+
+static void qs_descriptor_stream_seekable_init(GSeekableIface* iface) {
+    iface->tell = DescriptorTell;
+    iface->can_seek = DescriptorCanSeek;
+    iface->seek = DescriptorSeek;
+    iface->can_truncate = DescriptorCanTruncate;
+    iface->truncate_fn = DescriptorTruncate;
+}
+
+static void qs_descriptor_stream_class_init(QsDescriptorStreamClass* type) {
+    type->parent_class.write_fn = DescriptorWrite;
+    type->parent_class.close_fn = DescriptorClose;
+}
+
+static void qs_descriptor_stream_init(QsDescriptorStream* stream) {
+    stream->fd = -1;
+}
+
+namespace qs {
+
+std::string WriteCabinet(const PackageTree& tree, const std::vector<CabinetFile>& files,
+                         const std::optional<int64_t>& latest, OutputFolder& out,
+                         const std::filesystem::path& cabinetName) {
     GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
     GObjectPtr<GCabFolder> folder(gcab_folder_new(GCAB_COMPRESSION_MSZIP));
     GError* error = nullptr;
+    std::string problem;
     for (const CabinetFile& file : files) {
-        GObjectPtr<GFile> source(g_file_new_for_path(file.path.c_str()));
+        std::unique_ptr<PackageFile> source = tree.OpenFile(file.relative, problem);
+        if (!source) return problem;
+        if (source->Size() > kMaxCabinetBytes) return file.name + ": larger than a cabinet holds";
+        BytesPtr bytes = MappedBytes(*source);
+        if (!bytes) return file.name + ": cannot be read (" + std::strerror(errno) + ")";
         GObjectPtr<GCabFile> entry(
-            gcab_file_new_with_file(CabinetName(file).c_str(), source.get()));
-        // A time set before the file is added is kept; else libgcab takes the
-        // file's own.
-        if (file.time) {
-            std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> time(
-                g_date_time_new_from_unix_utc(*file.time), &g_date_time_unref);
-            if (time) gcab_file_set_date_time(entry.get(), time.get());
-        }
+            gcab_file_new_with_bytes(CabinetName(file).c_str(), bytes.get()));
+        // What libgcab stores of a file it reads itself.
+        gcab_file_set_attributes(entry.get(), GCAB_FILE_ATTRIBUTE_ARCH);
+        const int64_t stored = latest ? std::min(source->Modified(), *latest) : source->Modified();
+        std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> time(
+            g_date_time_new_from_unix_utc(stored), &g_date_time_unref);
+        if (time) gcab_file_set_date_time(entry.get(), time.get());
         if (!gcab_folder_add_file(folder.get(), entry.get(), FALSE, nullptr, &error))
             return file.name + ": " + Message(error);
     }
     if (!gcab_cabinet_add_folder(cabinet.get(), folder.get(), &error)) return Message(error);
-    GObjectPtr<GFile> target(g_file_new_for_path(cabinetPath.c_str()));
-    GObjectPtr<GFileOutputStream> stream(
-        g_file_replace(target.get(), nullptr, FALSE, G_FILE_CREATE_PRIVATE, nullptr, &error));
-    if (!stream) return Message(error);
-    if (!gcab_cabinet_write_simple(cabinet.get(), G_OUTPUT_STREAM(stream.get()), nullptr, nullptr,
-                                   nullptr, &error) ||
-        !g_output_stream_close(G_OUTPUT_STREAM(stream.get()), nullptr, &error)) {
+    std::unique_ptr<OutputFile> target = out.MakeFile(cabinetName, problem);
+    if (!target) return problem;
+    GObjectPtr<GOutputStream> stream(
+        G_OUTPUT_STREAM(g_object_new(qs_descriptor_stream_get_type(), nullptr)));
+    reinterpret_cast<QsDescriptorStream*>(stream.get())->fd = target->Native();
+    if (!gcab_cabinet_write_simple(cabinet.get(), stream.get(), nullptr, nullptr, nullptr,
+                                   &error) ||
+        !g_output_stream_close(stream.get(), nullptr, &error)) {
         return Message(error);
     }
+    if (!target->Close()) return (out.Path() / cabinetName).string() + ": cannot be written";
     return {};
 }
 

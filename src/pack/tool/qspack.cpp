@@ -9,7 +9,6 @@
 // a package (or file) that cannot be read or written. A command that fails
 // leaves nothing at its output.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +18,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,7 +34,9 @@
 #include "pack/core/sfx_layout.h"
 #include "pack/core/version_info.h"
 #include "pack/tool/command_line.h"
+#include "pack/tool/output_folder.h"
 #include "pack/tool/package_folder.h"
+#include "pack/tool/package_tree.h"
 #include "pack/tool/tool_platform.h"
 #include "pack/tool/winget_command.h"
 
@@ -47,8 +47,12 @@ namespace {
 
 constexpr char kTool[] = "qspack";
 constexpr char kStubFile[] = "qssfx.exe";
-// A cabinet's offsets are 32-bit.
-constexpr uint64_t kMaxCabinetBytes = 0x7FFFFFFF;
+// Files are copied, and cabinets made into single files, this much at a time.
+constexpr size_t kCopyPiece = size_t{1} << 20;
+// What a command makes in its output folder before it takes its place.
+constexpr char kMadePackage[] = "package";
+constexpr char kMadeCabinet[] = "cabinet";
+constexpr char kMadeSingleFile[] = "single";
 // Western European Windows: the code page that most publishers' users have.
 constexpr int kDefaultCodePage = 1252;
 
@@ -105,11 +109,10 @@ std::optional<Settings> ReadSettings(const Invocation& invocation) {
 }
 
 // Whether the package's script is UTF-8 throughout: it begins with the mark.
-bool ScriptIsUtf8(const fs::path& packageFolder) {
-    std::ifstream file(packageFolder / kUninstallLogName, std::ios::binary);
-    char start[kUtf8Mark.size()] = {};
-    file.read(start, sizeof start);
-    return IsUtf8File(std::string_view(start, static_cast<size_t>(file.gcount())));
+bool ScriptIsUtf8(const PackageTree& tree) {
+    std::string ignored;
+    std::unique_ptr<PackageFile> script = tree.OpenFile(kUninstallLogName, ignored);
+    return script && IsUtf8File(script->Read(0, kUtf8Mark.size()));
 }
 
 // Prints the findings and a closing count.
@@ -123,50 +126,9 @@ void Report(const std::vector<Finding>& findings) {
               << (warnings == 1 ? " warning" : " warnings") << "\n";
 }
 
-// A folder of the tool's own, removed with everything in it when it goes.
-class ScratchFolder {
-  public:
-    // Made beside `near` (in the temporary folder when empty), so that it can
-    // be renamed to a name there.
-    static std::unique_ptr<ScratchFolder> Make(const fs::path& near, std::string& problem) {
-        std::error_code error;
-        const fs::path parent =
-            near.empty() ? fs::temp_directory_path(error) : fs::absolute(near, error).parent_path();
-        if (!error) fs::create_directories(parent, error);
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && !error; ++attempt) {
-            const fs::path path =
-                parent / (".qspack-" + near.filename().string() + "-" + std::to_string(random()));
-            if (fs::create_directory(path, error))
-                return std::unique_ptr<ScratchFolder>(new ScratchFolder(path));
-        }
-        problem = parent.string() + ": no folder can be made there" +
-                  (error ? " (" + error.message() + ")" : "");
-        return nullptr;
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        if (!path_.empty()) fs::remove_all(path_, error);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& Path() const { return path_; }
-    // The folder is kept under this name from now on.
-    void KeepAs(const fs::path& name, std::error_code& error) {
-        fs::rename(path_, name, error);
-        if (!error) path_.clear();
-    }
-
-  private:
-    explicit ScratchFolder(fs::path path) : path_(std::move(path)) {}
-    fs::path path_;
-};
-
 // A package read from its folder, or from a single file unpacked for it.
 struct LoadedPackage {
-    std::unique_ptr<ScratchFolder> unpacked;
-    fs::path root;  // the folder it is read from
+    std::unique_ptr<OutputFolder> unpacked;
     // How its names are read: as the command line says, or in UTF-8 when its
     // script says so with the mark.
     Settings settings;
@@ -174,33 +136,47 @@ struct LoadedPackage {
     std::unique_ptr<PackageIndex> index;
 };
 
-std::unique_ptr<LoadedPackage> LoadPackage(const std::string& path, const Settings& settings) {
+std::unique_ptr<LoadedPackage> LoadTree(std::shared_ptr<const PackageTree> tree,
+                                        const Settings& settings,
+                                        std::unique_ptr<OutputFolder> unpacked = nullptr) {
     auto loaded = std::make_unique<LoadedPackage>();
-    fs::path folder = path;
-    std::error_code error;
-    std::string problem;
-    if (fs::is_regular_file(path, error)) {
-        loaded->unpacked = ScratchFolder::Make({}, problem);
-        if (loaded->unpacked) problem = UnpackSingleFile(path, loaded->unpacked->Path());
-        if (!problem.empty()) {
-            Fails(path + ": " + problem);
-            return nullptr;
-        }
-        folder = loaded->unpacked->Path();
-    }
-    loaded->root = folder;
+    loaded->unpacked = std::move(unpacked);
     loaded->settings = settings;
-    if (ScriptIsUtf8(folder)) loaded->settings.ReadNamesInUtf8();
-    std::optional<PackageFolder> read =
-        ReadPackageFolder(folder, loaded->settings.codePage, problem);
+    if (ScriptIsUtf8(*tree)) loaded->settings.ReadNamesInUtf8();
+    std::string problem;
+    std::optional<PackageFolder> read = ReadPackageFolder(tree, loaded->settings.codePage, problem);
     if (!read) {
-        Fails("cannot read " + path + ": " + problem);
+        Fails("cannot read " + tree->Path().string() + ": " + problem);
         return nullptr;
     }
     loaded->folder = std::move(*read);
     loaded->index =
         std::make_unique<PackageIndex>(loaded->folder.package, loaded->settings.leadBytes);
     return loaded;
+}
+
+std::unique_ptr<LoadedPackage> LoadPackage(const std::string& path, const Settings& settings) {
+    std::error_code error;
+    std::string problem;
+    if (fs::is_regular_file(path, error)) {
+        std::unique_ptr<OutputFolder> unpacked = OutputFolder::Temporary(problem);
+        std::unique_ptr<PackageTree> tree;
+        if (unpacked && unpacked->MakeFolder(kMadePackage, problem)) {
+            problem = UnpackSingleFile(path, unpacked->Path() / kMadePackage);
+            if (problem.empty()) tree = unpacked->OpenTree(kMadePackage, problem);
+        }
+        if (!tree) {
+            Fails(path + ": " + problem);
+            return nullptr;
+        }
+        return LoadTree(std::move(tree), settings, std::move(unpacked));
+    }
+    std::unique_ptr<PackageTree> tree = PackageTree::Open(path, problem);
+    if (!tree) {
+        Fails("cannot read " + problem);
+        return nullptr;
+    }
+    return LoadTree(std::move(tree), settings);
 }
 
 // The earlier version's package that --previous names, or null (and nothing
@@ -212,38 +188,18 @@ bool LoadPrevious(const Invocation& invocation, const Settings& settings,
     return previous != nullptr;
 }
 
-// What the package folder's own names tell: an entry that the code page has no
-// name for is never copied by setup.
-std::vector<Finding> NameFindings(const PackageFolder& folder, int codePage) {
-    std::vector<Finding> findings;
-    for (const fs::path& name : folder.unnamed) {
-        // Named as the package names its files, "\" between folders.
-        std::string shown;
-        for (const fs::path& part : name) shown += (shown.empty() ? "" : "\\") + part.string();
-        findings.push_back({shown, 1, Severity::Error,
-                            "code page " + std::to_string(codePage) +
-                                " has no character for part of this name, so on a Windows of "
-                                "that code page setup finds no name to copy it by, and no line "
-                                "installs it. Rename it (or name the users' code page with "
-                                "--code-page)."});
-    }
-    return findings;
-}
-
 // What a Windows without the UTF-8 code page makes of a package whose names are
 // UTF-8: the names its code page cannot spell cannot be installed there.
-std::vector<Finding> BeyondCodePageFindings(const PackageFolder& folder, const fs::path& root,
-                                            const Settings& settings) {
+std::vector<Finding> BeyondCodePageFindings(const PackageFolder& folder, const Settings& settings) {
     std::vector<Finding> findings;
     if (settings.codePage != kUtf8CodePage || settings.usersCodePage == kUtf8CodePage)
         return findings;
     const std::string codePage = std::to_string(settings.usersCodePage);
-    for (const auto& [name, path] : *folder.paths) {
-        std::error_code error;
+    for (const auto& [name, relative] : *folder.paths) {
         bool spelt = true;
-        for (const fs::path& part : fs::relative(path, root, error))
+        for (const fs::path& part : relative)
             spelt = spelt && NameInCodePage(part, settings.usersCodePage).has_value();
-        if (spelt || error) continue;
+        if (spelt) continue;
         findings.push_back(
             {name, 1, Severity::Warning,
              "code page " + codePage +
@@ -261,8 +217,9 @@ std::vector<Finding> BeyondCodePageFindings(const PackageFolder& folder, const f
 // earlier package.
 std::vector<Finding> CheckFolder(const LoadedPackage& package, const std::string& previousName,
                                  const LoadedPackage* previous) {
-    std::vector<Finding> findings = NameFindings(package.folder, package.settings.codePage);
-    for (Finding& finding : BeyondCodePageFindings(package.folder, package.root, package.settings))
+    std::vector<Finding> findings = LeftOutFindings(
+        package.folder.leftOut, package.settings.codePage, package.settings.leadBytes);
+    for (Finding& finding : BeyondCodePageFindings(package.folder, package.settings))
         findings.push_back(std::move(finding));
     const EarlierPackage earlier{previous ? *previous->index : *package.index, previousName};
     for (Finding& finding : CheckPackage(*package.index, previous ? &earlier : nullptr))
@@ -311,19 +268,6 @@ bool ReadSourceDateEpoch(std::optional<int64_t>& latest) {
     }
     latest = std::stoll(text);
     return true;
-}
-
-// The time that the cabinet stores for a file: its own, or the latest time
-// when it is later.
-std::optional<int64_t> StoredTime(const fs::path& file, const std::optional<int64_t>& latest) {
-    if (!latest) return std::nullopt;
-    std::error_code error;
-    const auto written = fs::last_write_time(file, error);
-    if (error) return latest;
-    const auto since1970 = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::file_clock::to_sys(written).time_since_epoch())
-                               .count();
-    return std::min<int64_t>(since1970, *latest);
 }
 
 // --- check --------------------------------------------------------------------
@@ -378,17 +322,40 @@ std::string DroppedIn(const PackageIndex& package) {
            std::to_string(v.build) + "." + std::to_string(v.revision);
 }
 
-bool WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file.flush());
+// A new file of the output folder with the bytes given.
+bool WriteNewFile(OutputFolder& made, const fs::path& relative, const std::string& bytes) {
+    std::string problem;
+    std::unique_ptr<OutputFile> file = made.MakeFile(relative, problem);
+    if (!file || !file->Write(bytes.data(), bytes.size()) || !file->Close()) {
+        Fails(problem.empty() ? (made.Path() / relative).string() + ": cannot be written"
+                              : problem);
+        return false;
+    }
+    return true;
 }
 
-// Copies the product's files into the package folder, with setup; the script
-// is written afterwards.
-bool CopyProduct(const PackageFolder& folder, const WrittenScript& script, const fs::path& product,
-                 const fs::path& out, const std::string& setup) {
-    std::error_code error;
+// A new file of the output folder with the bytes of the file opened, and its
+// permission bits.
+bool CopyNewFile(const PackageFile& from, OutputFolder& made, const fs::path& relative) {
+    std::string problem;
+    std::unique_ptr<OutputFile> file = made.MakeFile(relative, problem, from.Permissions());
+    for (uint64_t offset = 0; file && offset < from.Size(); offset += kCopyPiece) {
+        const std::string piece = from.Read(offset, kCopyPiece);
+        if (piece.empty() || !file->Write(piece.data(), piece.size())) file.reset();
+    }
+    if (!file || !file->Close()) {
+        Fails(problem.empty() ? (made.Path() / relative).string() + ": cannot be written"
+                              : problem);
+        return false;
+    }
+    return true;
+}
+
+// Copies the product's files into the package folder made, with setup; the
+// script is written afterwards.
+bool CopyProduct(const PackageFolder& folder, const WrittenScript& script, OutputFolder& made,
+                 const std::string& setup) {
+    std::string problem;
     for (const PackageEntry& entry : folder.package.entries) {
         bool refused = false;
         for (const Refusal& refusal : script.refused) refused |= refusal.name == entry.name;
@@ -398,27 +365,38 @@ bool CopyProduct(const PackageFolder& folder, const WrittenScript& script, const
             EqualsIgnoreCase(entry.name, kUninstallLogName)) {
             continue;
         }
-        const fs::path& source = folder.paths->at(entry.name);
-        const fs::path target = out / fs::relative(source, product, error);
-        if (!error) {
-            if (entry.folder) {
-                fs::create_directories(target, error);
-            } else {
-                fs::create_directories(target.parent_path(), error);
-                if (!error) fs::copy_file(source, target, error);
-            }
-        }
-        if (error) {
-            Fails(target.string() + ": " + error.message());
+        const fs::path& relative = folder.paths->at(entry.name);
+        const fs::path target = fs::path(kMadePackage) / relative;
+        if (entry.folder) {
+            if (made.MakeFolder(target, problem)) continue;
+            Fails(problem);
             return false;
         }
+        std::unique_ptr<PackageFile> source = folder.tree->OpenFile(relative, problem);
+        if (!source || !made.MakeFolder(target.parent_path(), problem)) {
+            Fails(problem);
+            return false;
+        }
+        if (!CopyNewFile(*source, made, target)) return false;
     }
-    fs::copy_file(setup, out / kSetupExeName, error);
-    if (error) {
-        Fails((out / kSetupExeName).string() + ": " + error.message());
+    // The setup that the publisher names is read as it is named.
+    std::ifstream file(setup, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(file), {});
+    std::error_code error;
+    const auto permissions = static_cast<unsigned>(fs::status(setup, error).permissions());
+    std::unique_ptr<OutputFile> copy =
+        made.MakeFile(fs::path(kMadePackage) / kSetupExeName, problem, permissions & 0777);
+    if (!file || !copy || !copy->Write(bytes.data(), bytes.size()) || !copy->Close()) {
+        Fails(problem.empty() ? setup + ": cannot be copied into the package" : problem);
         return false;
     }
     return true;
+}
+
+// Whether the code page has no name for something the folder holds.
+bool HasUnnamed(const PackageFolder& folder) {
+    return std::any_of(folder.leftOut.begin(), folder.leftOut.end(),
+                       [](const LeftOutEntry& e) { return e.why == LeftOutEntry::Why::NoName; });
 }
 
 int Build(const Invocation& invocation, const Settings& settings) {
@@ -454,12 +432,14 @@ int Build(const Invocation& invocation, const Settings& settings) {
         return status;
     };
     std::string problem;
-    std::unique_ptr<ScratchFolder> made = ScratchFolder::Make(out, problem);
-    if (!made) {
+    std::unique_ptr<OutputFolder> made = OutputFolder::Beside(out, problem);
+    std::shared_ptr<const PackageTree> productTree = PackageTree::Open(product, problem);
+    if (!made || !productTree || !made->MakeFolder(kMadePackage, problem)) {
         Fails(problem);
         return leaveNothing();
     }
-    std::optional<PackageFolder> folder = ReadPackageFolder(product, settings.codePage, problem);
+    std::optional<PackageFolder> folder =
+        ReadPackageFolder(productTree, settings.codePage, problem);
     if (!folder) {
         Fails("cannot read " + invocation.operand + ": " + problem);
         return leaveNothing();
@@ -467,37 +447,46 @@ int Build(const Invocation& invocation, const Settings& settings) {
     // Names that the users' code page cannot spell are written in UTF-8, in a
     // script that says so, when every name is UTF-8.
     Settings names = settings;
-    if (!folder->unnamed.empty() && settings.codePage != kUtf8CodePage) {
-        std::optional<PackageFolder> utf8 = ReadPackageFolder(product, kUtf8CodePage, problem);
-        if (utf8 && utf8->unnamed.empty()) {
+    if (HasUnnamed(*folder) && settings.codePage != kUtf8CodePage) {
+        std::optional<PackageFolder> utf8 = ReadPackageFolder(productTree, kUtf8CodePage, problem);
+        if (utf8 && !HasUnnamed(*utf8)) {
             names.ReadNamesInUtf8();
             folder = std::move(utf8);
         }
     }
+    const fs::path madeScript = fs::path(kMadePackage) / kUninstallLogName;
     WrittenScript script = WriteInstallScript(folder->package.entries, names.leadBytes);
-    if (!CopyProduct(*folder, script, product, made->Path(), setup) ||
-        !WriteFile(made->Path() / kUninstallLogName, script.text)) {
-        Fails((made->Path() / kUninstallLogName).string() + ": cannot be written");
+    if (!CopyProduct(*folder, script, *made, setup) ||
+        !WriteNewFile(*made, madeScript, script.text)) {
         return leaveNothing();
     }
     if (previous) {
         // The lines that clear away what the earlier version left are found
         // against the package as written without them.
-        std::unique_ptr<LoadedPackage> first = LoadPackage(made->Path().string(), settings);
+        std::unique_ptr<PackageTree> firstTree = made->OpenTree(kMadePackage, problem);
+        std::unique_ptr<LoadedPackage> first =
+            firstTree ? LoadTree(std::move(firstTree), settings) : nullptr;
         if (!first) return leaveNothing();
         const UpgradeLines upgrade =
             LinesForUpgrade(*previous->index, *first->index, DroppedIn(*first->index));
         script = WriteInstallScript(folder->package.entries, names.leadBytes, &upgrade);
-        if (!WriteFile(made->Path() / kUninstallLogName, script.text)) {
-            Fails((made->Path() / kUninstallLogName).string() + ": cannot be written");
+        if (!made->Remove(madeScript, problem)) {
+            Fails(problem);
             return leaveNothing();
         }
+        if (!WriteNewFile(*made, madeScript, script.text)) return leaveNothing();
     }
 
-    std::vector<Finding> findings = NameFindings(*folder, names.codePage);
+    std::vector<Finding> findings =
+        LeftOutFindings(folder->leftOut, names.codePage, names.leadBytes);
     for (const Refusal& refusal : script.refused)
         findings.push_back({refusal.name, 1, Severity::Error, "not installed: " + refusal.reason});
-    std::unique_ptr<LoadedPackage> built = LoadPackage(made->Path().string(), settings);
+    std::unique_ptr<PackageTree> builtTree = made->OpenTree(kMadePackage, problem);
+    if (!builtTree) {
+        Fails(problem);
+        return leaveNothing();
+    }
+    std::unique_ptr<LoadedPackage> built = LoadTree(std::move(builtTree), settings);
     if (!built) return leaveNothing();
     for (Finding& finding : CheckFolder(*built, invocation.Value("--previous"), previous.get()))
         findings.push_back(std::move(finding));
@@ -510,9 +499,8 @@ int Build(const Invocation& invocation, const Settings& settings) {
     }
     built.reset();
     if (outExists) fs::remove_all(out, error);
-    if (!error) made->KeepAs(out, error);
-    if (error) {
-        Fails(out.string() + ": " + error.message());
+    if (error || !made->MoveOut(kMadePackage, out, problem)) {
+        Fails(error ? out.string() + ": " + error.message() : problem);
         return leaveNothing();
     }
     return kOk;
@@ -610,62 +598,41 @@ int Sfx(const Invocation& invocation, const Settings& settings) {
 
     std::vector<CabinetFile> files;
     for (const PackageEntry& entry : package->folder.package.entries) {
-        if (entry.folder) continue;
-        const fs::path& path = package->folder.paths->at(entry.name);
-        files.push_back({path, StoredTime(path, latest), entry.name,
-                         fs::relative(path, invocation.operand, error)});
-        if (error) return leaveNothing(Fails(path.string() + ": " + error.message()));
+        if (!entry.folder) files.push_back({package->folder.paths->at(entry.name), entry.name});
     }
-    const fs::path cabinet = fs::path(out.string() + ".cab.tmp");
-    const fs::path partial = fs::path(out.string() + ".tmp");
-    auto removeParts = [&] {
-        fs::remove(cabinet, error);
-        fs::remove(partial, error);
-    };
-    const std::string cabinetError = WriteCabinet(cabinet.string(), files);
-    if (!cabinetError.empty()) {
-        removeParts();
-        return leaveNothing(Fails("the cabinet cannot be written: " + cabinetError));
-    }
-    const uint64_t cabinetSize = fs::file_size(cabinet, error);
-    if (error || cabinetSize > kMaxCabinetBytes) {
-        removeParts();
+    // The cabinet and the single file are made in a folder of the tool's own
+    // beside the output: nothing is written through a link put in the output
+    // folder, and the single file takes its place whole.
+    std::unique_ptr<OutputFolder> made = OutputFolder::Beside(out, problem);
+    if (!made) return leaveNothing(Fails(problem));
+    problem = WriteCabinet(*package->folder.tree, files, latest, *made, kMadeCabinet);
+    if (!problem.empty()) return leaveNothing(Fails("the cabinet cannot be written: " + problem));
+    std::unique_ptr<PackageFile> cabinet = made->OpenFile(kMadeCabinet, problem);
+    if (!cabinet) return leaveNothing(Fails(problem));
+    const uint64_t cabinetSize = cabinet->Size();
+    if (cabinetSize > kMaxCabinetBytes)
         return leaveNothing(Fails("the package is too large for one cabinet (2 GiB)"));
-    }
 
+    std::unique_ptr<OutputFile> single = made->MakeFile(kMadeSingleFile, problem);
+    if (!single) return leaveNothing(Fails(problem));
     SfxPayload payload;
-    {
-        std::ifstream in(cabinet, std::ios::binary);
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(stamped.data(), static_cast<std::streamsize>(stamped.size()));
-        const std::string padding(SfxPadding(stamped.size(), cabinetSize), '\0');
-        file.write(padding.data(), static_cast<std::streamsize>(padding.size()));
-        payload.offset = stamped.size() + padding.size();
-        std::vector<char> buffer(1 << 20);
-        while (in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            const auto got = static_cast<size_t>(in.gcount());
-            payload.crc = Crc32(payload.crc, buffer.data(), got);
-            payload.size += got;
-            file.write(buffer.data(), static_cast<std::streamsize>(got));
-        }
-        const std::string trailer = EncodeSfxTrailer(payload);
-        file.write(trailer.data(), static_cast<std::streamsize>(trailer.size()));
-        if (!file.flush() || payload.size != cabinetSize) {
-            file.close();
-            removeParts();
-            return leaveNothing(Fails(out.string() + ": cannot be written"));
-        }
+    const std::string padding(SfxPadding(stamped.size(), cabinetSize), '\0');
+    payload.offset = stamped.size() + padding.size();
+    bool written = single->Write(stamped.data(), stamped.size()) &&
+                   single->Write(padding.data(), padding.size());
+    while (written && payload.size < cabinetSize) {
+        const std::string piece = cabinet->Read(payload.size, kCopyPiece);
+        payload.crc = Crc32(payload.crc, piece.data(), piece.size());
+        payload.size += piece.size();
+        written = !piece.empty() && single->Write(piece.data(), piece.size());
     }
-    fs::remove(cabinet, error);
-    fs::rename(partial, out, error);
-    if (error) {
-        removeParts();
-        return leaveNothing(Fails(out.string() + ": " + error.message()));
-    }
-    std::cout << out.string() << ": " << fs::file_size(out, error) << " bytes, " << files.size()
-              << " files (unpacking stub " << stamped.size() << " bytes, cabinet " << cabinetSize
-              << " bytes)\n";
+    const std::string trailer = EncodeSfxTrailer(payload);
+    if (!written || !single->Write(trailer.data(), trailer.size()) || !single->Close())
+        return leaveNothing(Fails(out.string() + ": cannot be written"));
+    if (!made->MoveOut(kMadeSingleFile, out, problem)) return leaveNothing(Fails(problem));
+    std::cout << out.string() << ": " << payload.offset + payload.size + trailer.size()
+              << " bytes, " << files.size() << " files (unpacking stub " << stamped.size()
+              << " bytes, cabinet " << cabinetSize << " bytes)\n";
     return kOk;
 }
 

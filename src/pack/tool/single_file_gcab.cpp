@@ -13,14 +13,20 @@
 namespace qs {
 namespace {
 
-// Which member is extracted, and the name it is extracted under.
+// Which member is extracted, and the name it is extracted under; whether a
+// name of the cabinet reaches outside its folder, which every stub refuses.
 struct Wanted {
     std::string name;
     std::string extractedAs;
+    bool outside = false;
 };
 
 gboolean ExtractOnlyWanted(GCabFile* file, gpointer data) {
     auto* wanted = static_cast<Wanted*>(data);
+    if (!IsSafeCabinetName(gcab_file_get_name(file), LeadBytes::SingleByte())) {
+        wanted->outside = true;
+        return FALSE;
+    }
     if (g_ascii_strcasecmp(gcab_file_get_name(file), wanted->name.c_str()) != 0) return FALSE;
     const char* as = gcab_file_get_extract_name(file);
     wanted->extractedAs = as != nullptr ? as : gcab_file_get_name(file);
@@ -68,6 +74,8 @@ std::optional<std::string> ReadFromSingleFile(const std::string& path, const std
     if (!gcab_cabinet_extract_simple(cabinet.get(), target.get(), ExtractOnlyWanted, &wanted,
                                      nullptr, &failure)) {
         error = "its cabinet cannot be unpacked: " + Message(failure);
+    } else if (wanted.outside) {
+        error = "is damaged: its cabinet names a file outside its folder, so every stub refuses it";
     } else if (wanted.extractedAs.empty()) {
         error = "its package has no " + name;
     } else {

@@ -11,16 +11,15 @@
 
 namespace qs {
 
+class OutputFolder;
+class PackageTree;
+
 struct CabinetFile {
-    std::filesystem::path path;  // the file on this system
-    // Its time of last writing as the cabinet stores it (seconds since 1970,
-    // UTC); nothing for the file's own.
-    std::optional<int64_t> time;
+    // Where it lies below the package folder, as this system's disk names it.
+    std::filesystem::path relative;
     // Its name in the package, "\" between folders, in the Windows code page
     // that the package's script is written in.
     std::string name;
-    // Its name on this system's disk, relative to the package folder.
-    std::filesystem::path diskName;
 };
 
 // A name from this system's disk in the Windows code page that setup will read
@@ -32,10 +31,18 @@ std::optional<std::string> NameInCodePage(const std::filesystem::path& name, int
 // written in. A byte that the code page does not decode becomes U+FFFD.
 std::string Utf8FromCodePage(const std::string& text, int codePage);
 
-// Writes a cabinet of the files, compressed with MSZIP, to a new file at
-// `cabinetPath`. Empty on success, else what went wrong. A name beyond ASCII is
-// stored as the cabinet format allows: in UTF-8, marked so, or in the code page.
-std::string WriteCabinet(const std::string& cabinetPath, const std::vector<CabinetFile>& files);
+// Writes a cabinet of the package's files, compressed with MSZIP, as the new
+// file `cabinet` of the output folder. Each file is read as itself
+// (PackageTree::OpenFile: never through a link) and stored with its own time of
+// last writing, or `latest` (seconds since 1970, UTC) when that is earlier.
+// Empty on success, else what went wrong. A name beyond ASCII is stored as the
+// cabinet format allows: in UTF-8, marked so, or in the code page.
+std::string WriteCabinet(const PackageTree& tree, const std::vector<CabinetFile>& files,
+                         const std::optional<int64_t>& latest, OutputFolder& folder,
+                         const std::filesystem::path& cabinet);
+
+// A cabinet's offsets and sizes are 32-bit, and its signed ones 31.
+constexpr uint64_t kMaxCabinetBytes = 0x7FFFFFFF;
 
 // The folder of the running tool, where the files that come with it lie
 // (setup.exe, the unpacking stub); empty when it cannot be told.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "pack/core/pe_image.h"
 #include "pack/core/sha256.h"
 #include "pack/core/winget_manifest.h"
+#include "pack/tool/output_folder.h"
 #include "pack/tool/single_file_reader.h"
 
 namespace fs = std::filesystem;
@@ -86,18 +88,33 @@ int RunWinget(const Invocation& invocation) {
         return kUsage;
     }
 
-    std::error_code failure;
-    fs::create_directories(out, failure);
-    if (failure) {
-        std::cerr << "qspack: " << out << ": " << failure.message() << "\n";
+    // Made in a folder of the tool's own inside the output folder, then each
+    // renamed into place: a link put at a manifest's name there is replaced,
+    // never written through.
+    const std::vector<ManifestFile> manifests = WingetManifests(package);
+    std::string problem;
+    std::unique_ptr<OutputFolder> made =
+        OutputFolder::Beside(fs::path(out) / manifests[0].name, problem);
+    if (!made) {
+        std::cerr << "qspack: " << problem << "\n";
         return kUsage;
     }
-    for (const ManifestFile& manifest : WingetManifests(package)) {
+    for (const ManifestFile& manifest : manifests) {
+        std::unique_ptr<OutputFile> written = made->MakeFile(manifest.name, problem);
+        if (!written || !written->Write(manifest.text.data(), manifest.text.size()) ||
+            !written->Close()) {
+            std::cerr << "qspack: "
+                      << (problem.empty()
+                              ? (made->Path() / manifest.name).string() + ": cannot be written"
+                              : problem)
+                      << "\n";
+            return kUsage;
+        }
+    }
+    for (const ManifestFile& manifest : manifests) {
         const fs::path path = fs::path(out) / manifest.name;
-        std::ofstream written(path, std::ios::binary | std::ios::trunc);
-        written << manifest.text;
-        if (!written.flush()) {
-            std::cerr << "qspack: " << path.string() << ": cannot be written\n";
+        if (!made->MoveOut(manifest.name, path, problem)) {
+            std::cerr << "qspack: " << problem << "\n";
             return kUsage;
         }
         std::cout << path.string() << "\n";

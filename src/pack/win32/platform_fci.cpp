@@ -18,6 +18,8 @@
 #include "base/win32/handles.h"
 #include "base/win32/module_path.h"
 #include "base/win32/system_library.h"
+#include "pack/tool/output_folder.h"
+#include "pack/tool/package_tree.h"
 #include "pack/tool/tool_platform.h"
 #include "pack/win32/sfx_unpack.h"
 
@@ -38,22 +40,48 @@ FNFCIFREE(Free) {
     std::free(memory);
 }
 
+// How the cabinet is being written: the folder its own file and the API's
+// scratch files are made in, new, through its handle; and the file being
+// added, read from the package tree as itself, with the name and time it is
+// stored with.
+struct Writing {
+    OutputFolder* folder = nullptr;
+    std::string folderPath;  // in the ANSI code page, with its last "\"
+    unsigned scratchFiles = 0;
+    const PackageTree* tree = nullptr;
+    const CabinetFile* file = nullptr;
+    std::optional<int64_t> latest;
+    bool utf8Name = false;
+    std::string problem;  // why the file being added could not be
+};
+
 FNFCIOPEN(Open) {
     (void)pmode;
-    (void)pv;
-    DWORD access = (oflag & _O_RDWR)     ? GENERIC_READ | GENERIC_WRITE
-                   : (oflag & _O_WRONLY) ? GENERIC_WRITE
-                                         : GENERIC_READ;
-    DWORD disposition = OPEN_EXISTING;
-    if (oflag & _O_CREAT) {
-        disposition = (oflag & _O_EXCL)    ? CREATE_NEW
-                      : (oflag & _O_TRUNC) ? CREATE_ALWAYS
-                                           : OPEN_ALWAYS;
-    } else if (oflag & _O_TRUNC) {
-        disposition = TRUNCATE_EXISTING;
+    auto* writing = static_cast<Writing*>(pv);
+    // The API opens nothing but its own files: the cabinet and its scratch
+    // files, all of the output folder.
+    const std::string path = pszFile;
+    if (path.compare(0, writing->folderPath.size(), writing->folderPath) != 0) {
+        *err = ERROR_ACCESS_DENIED;
+        return -1;
     }
-    HANDLE file = CreateFileA(pszFile, access, FILE_SHARE_READ, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::string name = path.substr(writing->folderPath.size());
+    if (oflag & _O_CREAT) {
+        std::string problem;
+        std::unique_ptr<OutputFile> made = writing->folder->MakeFile(name, problem);
+        if (!made) {
+            *err = ERROR_FILE_EXISTS;
+            return -1;
+        }
+        // The handle is the API's from now on.
+        return reinterpret_cast<INT_PTR>(made->Release());
+    }
+    const DWORD access = (oflag & _O_RDWR)     ? GENERIC_READ | GENERIC_WRITE
+                         : (oflag & _O_WRONLY) ? GENERIC_WRITE
+                                               : GENERIC_READ;
+    HANDLE file = CreateFileA(pszFile, access, FILE_SHARE_READ, nullptr,
+                              (oflag & _O_TRUNC) ? TRUNCATE_EXISTING : OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         *err = static_cast<int>(GetLastError());
         return -1;
@@ -113,48 +141,49 @@ FNFCIDELETE(Delete) {
     return 0;
 }
 
-// A name for a scratch file of the API's, which it makes itself.
+// A name for a scratch file of the API's, which it makes itself: a new one in
+// the output folder.
 FNFCIGETTEMPFILE(TempFile) {
-    (void)pv;
-    char folder[MAX_PATH];
-    DWORD length = GetTempPathA(sizeof folder, folder);
-    char path[MAX_PATH];
-    if (length == 0 || length >= sizeof folder || GetTempFileNameA(folder, "fci", 0, path) == 0 ||
-        static_cast<int>(std::strlen(path)) >= cbTempName) {
-        return FALSE;
-    }
-    (void)DeleteFileA(path);
-    std::strcpy(pszTempName, path);
+    auto* writing = static_cast<Writing*>(pv);
+    const std::string path =
+        writing->folderPath + "scratch" + std::to_string(++writing->scratchFiles) + ".tmp";
+    if (static_cast<int>(path.size()) >= cbTempName) return FALSE;
+    std::strcpy(pszTempName, path.c_str());
     return TRUE;
 }
 
-// How the file being added is stored: its name is UTF-8, beyond ASCII, and the
-// time the tool was told to store, in place of the file's own.
-struct Adding {
-    bool utf8Name = false;
-    std::optional<FILETIME> time;
-};
-
 FNFCIGETOPENINFO(OpenInfo) {
-    HANDLE file = CreateFileA(pszName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *err = static_cast<int>(GetLastError());
+    (void)pszName;  // the file being added, which the tree opens as itself
+    auto* writing = static_cast<Writing*>(pv);
+    std::unique_ptr<PackageFile> source =
+        writing->tree->OpenFile(writing->file->relative, writing->problem);
+    if (!source) {
+        *err = ERROR_ACCESS_DENIED;
+        return -1;
+    }
+    if (source->Size() > kMaxCabinetBytes) {
+        writing->problem = writing->file->name + ": larger than a cabinet holds";
+        *err = ERROR_FILE_TOO_LARGE;
         return -1;
     }
     BY_HANDLE_FILE_INFORMATION info;
-    FILETIME local;
-    if (GetFileInformationByHandle(file, &info)) {
-        const auto* adding = static_cast<const Adding*>(pv);
-        const FILETIME written = adding->time.value_or(info.ftLastWriteTime);
+    if (GetFileInformationByHandle(source->Native(), &info)) {
+        FILETIME written = info.ftLastWriteTime;
+        if (writing->latest && *writing->latest < source->Modified()) {
+            // Seconds since 1970 in the 100-nanosecond steps since 1601.
+            const auto ticks =
+                static_cast<uint64_t>(*writing->latest + 11644473600LL) * 10000000ULL;
+            written = FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        }
+        FILETIME local;
         if (FileTimeToLocalFileTime(&written, &local))
             (void)FileTimeToDosDateTime(&local, pdate, ptime);
         *pattribs = static_cast<USHORT>(info.dwFileAttributes &
                                         (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
-        if (adding->utf8Name) *pattribs |= _A_NAME_IS_UTF;
+        if (writing->utf8Name) *pattribs |= _A_NAME_IS_UTF;
     }
-    return reinterpret_cast<INT_PTR>(file);
+    return reinterpret_cast<INT_PTR>(source->Release());
 }
 
 FNFCIFILEPLACED(Placed) {
@@ -235,51 +264,54 @@ std::string Utf8FromCodePage(const std::string& text, int codePage) {
     return utf8;
 }
 
-std::string WriteCabinet(const std::string& cabinetPath, const std::vector<CabinetFile>& files) {
+std::string WriteCabinet(const PackageTree& tree, const std::vector<CabinetFile>& files,
+                         const std::optional<int64_t>& latest, OutputFolder& folder,
+                         const std::filesystem::path& cabinetName) {
     CabinetLibrary cabinet;
     if (!cabinet.Ready()) return "the system's cabinet.dll cannot be loaded";
+    Writing writing;
+    writing.folder = &folder;
+    writing.tree = &tree;
+    writing.latest = latest;
+    // The cabinet API makes its files by names in the ANSI code page.
+    const std::optional<std::string> folderPath = NameInCodePage(folder.Path(), CP_ACP);
+    const std::optional<std::string> name = NameInCodePage(cabinetName, CP_ACP);
+    if (!folderPath || !name)
+        return folder.Path().string() + ": has no name in the system's code page";
+    writing.folderPath = *folderPath + "\\";
     CCAB target = {};
     target.cb = kWholeCabinet;
     target.cbFolderThresh = kWholeCabinet;
-    const std::string folder = DriveAndDirectory(cabinetPath);
-    const std::string name = cabinetPath.substr(folder.size());
-    if (folder.size() >= sizeof target.szCabPath || name.size() >= sizeof target.szCab)
-        return cabinetPath + ": the path is too long for the cabinet API";
-    std::strcpy(target.szCabPath, folder.c_str());
-    std::strcpy(target.szCab, name.c_str());
+    if (writing.folderPath.size() >= sizeof target.szCabPath || name->size() >= sizeof target.szCab)
+        return folder.Path().string() + ": the path is too long for the cabinet API";
+    std::strcpy(target.szCabPath, writing.folderPath.c_str());
+    std::strcpy(target.szCab, name->c_str());
 
     ERF error = {};
-    Adding adding;
     HFCI context = cabinet.create_(&error, Placed, Allocate, Free, Open, Read, Write, Close, Seek,
-                                   Delete, TempFile, &target, &adding);
+                                   Delete, TempFile, &target, &writing);
     if (context == nullptr) return ErrorText("FCICreate", error);
     std::string problem;
     for (const CabinetFile& file : files) {
-        // The cabinet API opens the file by a name in the ANSI code page.
-        std::optional<std::string> source = NameInCodePage(file.path, CP_ACP);
-        if (!source) {
-            problem = file.name + ": its path has no name in the system's code page";
-            break;
-        }
         // Stored as the disk names it, in UTF-8, marked so beyond ASCII: the
         // stub turns it into the installing Windows' code page, as it does
         // with what libgcab stores.
         std::string stored;
-        for (const std::filesystem::path& part : file.diskName) {
+        for (const std::filesystem::path& part : file.relative) {
             if (!stored.empty()) stored += '\\';
             stored += NarrowExactly(part.wstring(), CP_UTF8).value_or(std::string());
         }
-        adding.utf8Name = std::any_of(stored.begin(), stored.end(),
-                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        adding.time.reset();
-        if (file.time) {
-            // Seconds since 1970 in the 100-nanosecond steps since 1601.
-            const auto ticks = static_cast<uint64_t>(*file.time + 11644473600LL) * 10000000ULL;
-            adding.time = FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-        }
-        if (!cabinet.add_(context, source->data(), stored.data(), FALSE, NextCabinet, Status,
+        writing.file = &file;
+        writing.utf8Name = std::any_of(stored.begin(), stored.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+        // The source's name is the API's to pass back to OpenInfo, which
+        // opens the file from the tree.
+        std::string source = file.name;
+        if (!cabinet.add_(context, source.data(), stored.data(), FALSE, NextCabinet, Status,
                           OpenInfo, tcompTYPE_MSZIP)) {
-            problem = file.name + ": " + ErrorText("FCIAddFile", error);
+            problem = file.name + ": " +
+                      (writing.problem.empty() ? ErrorText("FCIAddFile", error) : writing.problem);
             break;
         }
     }
