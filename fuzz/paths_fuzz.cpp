@@ -55,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             }
             if (FindFirstOf(parts->name, "\\", rule) != std::string_view::npos) std::abort();
+            if (parts->root.empty() || parts->root.size() > parts->folder.size() ||
+                parts->folder.compare(0, parts->root.size(), parts->root) != 0) {
+                std::abort();
+            }
         }
 
         if (StaysInsideFolder(name, rule)) {

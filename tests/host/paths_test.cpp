@@ -68,26 +68,28 @@ TEST(SplitFullPath, PartsADrivesOrASharesFileFromItsFolderAndRefusesTheRest) {
         const char* path;
         const char* folder;  // nullptr: refused
         const char* name;
+        const char* root;
     };
     const Case cases[] = {
-        {"C:\\logs\\setup.log", "C:\\logs", "setup.log"},
-        {"C:\\logs\\sub\\setup.log", "C:\\logs\\sub", "setup.log"},
-        {"C:\\setup.log", "C:\\", "setup.log"},
-        {"\\\\server\\share\\setup.log", "\\\\server\\share\\", "setup.log"},
-        {"\\\\server\\share\\logs\\setup.log", "\\\\server\\share\\logs", "setup.log"},
-        {"C:\\", nullptr, nullptr},
-        {"C:\\logs\\", nullptr, nullptr},
-        {"\\\\server\\share\\", nullptr, nullptr},
-        {"\\\\server\\share", nullptr, nullptr},
-        {"\\\\server", nullptr, nullptr},
-        {"\\\\.\\NUL", nullptr, nullptr},
-        {"\\\\.\\pipe\\logs", nullptr, nullptr},
-        {"\\\\?\\C:\\logs\\setup.log", nullptr, nullptr},
-        {"\\\\\\x", nullptr, nullptr},
-        {"setup.log", nullptr, nullptr},
-        {"C:setup.log", nullptr, nullptr},
-        {"\\setup.log", nullptr, nullptr},
-        {"", nullptr, nullptr},
+        {"C:\\logs\\setup.log", "C:\\logs", "setup.log", "C:\\"},
+        {"C:\\logs\\sub\\setup.log", "C:\\logs\\sub", "setup.log", "C:\\"},
+        {"C:\\setup.log", "C:\\", "setup.log", "C:\\"},
+        {"\\\\server\\share\\setup.log", "\\\\server\\share\\", "setup.log", "\\\\server\\share\\"},
+        {"\\\\server\\share\\logs\\setup.log", "\\\\server\\share\\logs", "setup.log",
+         "\\\\server\\share\\"},
+        {"C:\\", nullptr, nullptr, nullptr},
+        {"C:\\logs\\", nullptr, nullptr, nullptr},
+        {"\\\\server\\share\\", nullptr, nullptr, nullptr},
+        {"\\\\server\\share", nullptr, nullptr, nullptr},
+        {"\\\\server", nullptr, nullptr, nullptr},
+        {"\\\\.\\NUL", nullptr, nullptr, nullptr},
+        {"\\\\.\\pipe\\logs", nullptr, nullptr, nullptr},
+        {"\\\\?\\C:\\logs\\setup.log", nullptr, nullptr, nullptr},
+        {"\\\\\\x", nullptr, nullptr, nullptr},
+        {"setup.log", nullptr, nullptr, nullptr},
+        {"C:setup.log", nullptr, nullptr, nullptr},
+        {"\\setup.log", nullptr, nullptr, nullptr},
+        {"", nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -96,6 +98,7 @@ TEST(SplitFullPath, PartsADrivesOrASharesFileFromItsFolderAndRefusesTheRest) {
         if (!parts) continue;
         EXPECT_EQ(parts->folder, c.folder);
         EXPECT_EQ(parts->name, c.name);
+        EXPECT_EQ(parts->root, c.root);
     }
     // A character whose second byte is that of "\" separates nothing.
     const std::optional<EntryInFolder> parts =

@@ -54,6 +54,7 @@ std::optional<EntryInFolder> SplitFullPath(std::string_view full, const LeadByte
     const size_t last = FindLastOf(full, "\\", leadBytes);
     if (last + 1 == full.size()) return std::nullopt;
     EntryInFolder parts;
+    parts.root = std::string(full.substr(0, root));
     parts.folder = std::string(full.substr(0, last + 1 == root ? root : last));
     parts.name = std::string(full.substr(last + 1));
     return parts;

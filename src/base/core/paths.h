@@ -59,8 +59,10 @@ std::string GetParentFolder(std::string_view path, const LeadBytes& leadBytes);
 // root (C:\) and a share's (\\server\share\) keep their separator, any other
 // folder has none. Nothing for a path that names no file of a drive or a share
 // (a device, \\.\..., or a name past the system's rules, \\?\...), that
-// names a root, or that ends in a separator. Only "\" separates here.
+// names a root, or that ends in a separator. Only "\" separates here. The
+// root that the folder lies in comes too, spelt as the folder begins.
 struct EntryInFolder {
+    std::string root;
     std::string folder;
     std::string name;
 };

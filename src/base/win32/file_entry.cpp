@@ -85,6 +85,16 @@ std::wstring JoinedPath(std::wstring folder, const std::wstring& name) {
     return folder + name;
 }
 
+// The folder as the path names it, from where its root really is: a drive
+// that is another name of a folder (subst) or of a share (a network drive)
+// is taken as it is given, and only the folders below it count.
+std::wstring WhereFolderIs(const EntryInFolder& parts) {
+    std::optional<std::wstring> root = FinalFolderPath(Widen(parts.root));
+    if (!root) return Widen(parts.folder);
+    if (parts.folder.size() == parts.root.size()) return *root;
+    return JoinedPath(*root, Widen(std::string_view(parts.folder).substr(parts.root.size())));
+}
+
 bool SetAttributes(HANDLE file, DWORD attributes) {
     // Times of 0 are left as they are.
     FILE_BASIC_INFO basic = {};
@@ -164,7 +174,8 @@ UniqueFile OpenFileToRewrite(const std::string& path) {
     // reparse point; Wine follows it all the same, to a place of another name.
     EntryFacts folderFacts;
     folderFacts.reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    folderFacts.followed = !IsEntryAt(folder.Get(), folderPath);
+    folderFacts.followed =
+        !IsEntryAt(folder.Get(), folderPath) && !IsEntryAt(folder.Get(), WhereFolderIs(*parts));
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || !qs::IsPlainFile(folderFacts)) {
         SetLastError(ERROR_CANT_ACCESS_FILE);
         return {};
