@@ -9,6 +9,10 @@
 # its work (tools/stop-at) or is a helper holding the lock, so the second
 # certainly meets it.
 source "$(dirname "$0")/lib.sh"
+# Wine's menu builder, which Windows does not have, maps the target of each
+# shortcut that setup saves to read its icon, for a moment after setup has
+# ended: a removal that starts right then would find the product in use.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 new_prefix
 folder=$(install_folder)
 lock='Global\Brackenfold.Quillshot6.Installation'
