@@ -41,6 +41,15 @@ expect_eq "and ends with its status" "$(log_lines "$log" | tail -n 1)" "Exit sta
 expect "nothing of it goes into the uninstall log" \
     not grep -q '^  placed \|diagnostic log' "$folder/QshUnInst.log"
 
+# The uninstaller and its copy end so too, before anything is removed.
+status=$(exit_status "$target\\QshUnInst.exe" -s -log 'C:\missing\remove.log')
+expect_eq "the uninstaller, a log in a folder that is not there: 1622" "$status" 1622
+cp "$package/setup.exe" "$(drive_c)/copy.exe"
+status=$(exit_status 'C:\copy.exe' -delself "$target\\QshUnInst.exe" -s -log 'C:\missing\remove.log')
+expect_eq "its copy, started so: 1622" "$status" 1622
+wait_for_removal
+expect "and nothing is removed" test -f "$folder/Qshot6.exe" -a -f "$folder/QshUnInst.exe"
+
 status=$(exit_status "$target\\QshUnInst.exe" -s -log 'C:\logs\remove.log')
 expect_eq "the removal" "$status" 0
 wait_for_removal

@@ -43,6 +43,20 @@ TEST(RunReport, OpensWithTheRunAndClosesWithTheStatusAndItsMeaning) {
     EXPECT_EQ(FailureText({}, "", 0x80070005u), "failed (error 0x80070005)");
 }
 
+TEST(RunReport, AWaitForTheLockSaysWhyAndHowLongItTook) {
+    EXPECT_EQ(LockWaitLine(false, 600000),
+              "Another installation or removal of Quillshot is at work: this run waits for it "
+              "to end (at most 600.0 s)");
+    EXPECT_EQ(LockWaitLine(true, 2500),
+              "Another installation or removal of Quillshot is at work: the name of its lock is "
+              "held by an object that is no lock; this run waits for it to end (at most 2.5 s)");
+    EXPECT_EQ(LockWaitedLine(12345, true),
+              "Waited 12.3 s for the other installation or removal to end");
+    EXPECT_EQ(LockWaitedLine(600000, false),
+              "Waited 600.0 s: another installation or removal is still at work, so this run "
+              "ends");
+}
+
 TEST(InstallationReport, EachPlacementReadsAsWhatBecameOfTheFile) {
     const std::string target = "C:\\Q\\Qshot6.exe";
     struct Case {

@@ -63,6 +63,56 @@ TEST(GetParentFolder, DropsOneTrailingBackslashThenTheLastPart) {
     }
 }
 
+TEST(SplitFullPath, PartsADrivesOrASharesFileFromItsFolderAndRefusesTheRest) {
+    struct Case {
+        const char* path;
+        const char* folder;  // nullptr: refused
+        const char* name;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"C:\\logs\\setup.log", "C:\\logs", "setup.log", "C:\\"},
+        {"C:\\logs\\sub\\setup.log", "C:\\logs\\sub", "setup.log", "C:\\"},
+        {"C:\\setup.log", "C:\\", "setup.log", "C:\\"},
+        {"\\\\server\\share\\setup.log", "\\\\server\\share\\", "setup.log", "\\\\server\\share\\"},
+        {"\\\\server\\share\\logs\\setup.log", "\\\\server\\share\\logs", "setup.log",
+         "\\\\server\\share\\"},
+        {"C:\\", nullptr, nullptr, nullptr},
+        {"C:\\logs\\", nullptr, nullptr, nullptr},
+        {"\\\\server\\share\\", nullptr, nullptr, nullptr},
+        {"\\\\server\\share", nullptr, nullptr, nullptr},
+        {"\\\\server", nullptr, nullptr, nullptr},
+        {"\\\\.\\NUL", nullptr, nullptr, nullptr},
+        {"\\\\.\\pipe\\logs", nullptr, nullptr, nullptr},
+        {"\\\\?\\C:\\logs\\setup.log", nullptr, nullptr, nullptr},
+        {"\\\\\\x", nullptr, nullptr, nullptr},
+        {"setup.log", nullptr, nullptr, nullptr},
+        {"C:setup.log", nullptr, nullptr, nullptr},
+        {"\\setup.log", nullptr, nullptr, nullptr},
+        {"", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<EntryInFolder> parts = SplitFullPath(c.path, test::SingleByte());
+        ASSERT_EQ(parts.has_value(), c.folder != nullptr);
+        if (!parts) continue;
+        EXPECT_EQ(parts->folder, c.folder);
+        EXPECT_EQ(parts->name, c.name);
+        EXPECT_EQ(parts->root, c.root);
+    }
+    // A character whose second byte is that of "\" separates nothing.
+    const std::optional<EntryInFolder> parts =
+        SplitFullPath("C:\\\x8b\x40\x94\x5c\\x.log", test::CodePage932());
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->folder, "C:\\\x8b\x40\x94\x5c");
+    EXPECT_EQ(parts->name, "x.log");
+    const std::optional<EntryInFolder> atRoot =
+        SplitFullPath("C:\\\x8b\x40\x94\x5c", test::CodePage932());
+    ASSERT_TRUE(atRoot) << "a name that ends in the byte of \"\\\" ends in no separator";
+    EXPECT_EQ(atRoot->folder, "C:\\");
+    EXPECT_EQ(atRoot->name, "\x8b\x40\x94\x5c");
+}
+
 TEST(StaysInsideFolder, RefusesNamesThatReachOutside) {
     struct Case {
         const char* name;

@@ -1,8 +1,11 @@
 #include "app/win32/startup.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/core/exit_status.h"
+#include "base/core/string_ids.h"
+#include "base/win32/installation_lock.h"
 #include "base/win32/module_path.h"
 #include "base/win32/setup_globals.h"
 #include "base/win32/window_station.h"
@@ -44,6 +47,36 @@ int RunRole(Role role, const Arguments& args, COXInstanceManager& instances) {
     return kExitSuccess;
 }
 
+// Opens the log that "-log" names: 0, or the status the run ends with before
+// anything changes. A log that another program has open, and does not let be
+// written meanwhile, is taken for another run's that waits for the lock with
+// it (a deployment tool that retries with the same log): it counts as busy,
+// as the lock does. A person is told so; a silent run waits for it as for the
+// lock, then writes its own log there, anew.
+int OpenRunLog(const std::string& path, Role role, Attendance attendance) {
+    const DiagnosticLog::Opening opening = role == Role::TemporaryCopy
+                                               ? DiagnosticLog::Opening::kAppend
+                                               : DiagnosticLog::Opening::kReplace;
+    const bool silent = g_setup.silent || g_setup.quiet;
+    const ULONGLONG deadline = GetTickCount64() + SilentLockWaitMs();
+    for (;;) {
+        if (StartRunLog(path, opening, RoleName(role), attendance)) return 0;
+        // The copy writes on in the log that the uninstaller began and
+        // handed on to it: there is nobody else's to wait for.
+        if (GetLastError() != ERROR_SHARING_VIOLATION || role == Role::TemporaryCopy)
+            return kExitLogFailure;
+        const ULONGLONG now = GetTickCount64();
+        if (!silent || now >= deadline) {
+            if (!silent) {
+                (void)ShowStartupMessageBox(LoadStartupText(IDS_INSTALLATION_RUNNING),
+                                            MB_OK | MB_ICONEXCLAMATION);
+            }
+            return kExitInstallationRunning;
+        }
+        Sleep(static_cast<DWORD>(std::min<ULONGLONG>(kBusyRetryMs, deadline - now)));
+    }
+}
+
 }  // namespace
 
 int RunStartup(const Arguments& args, COXInstanceManager& instances) {
@@ -58,13 +91,11 @@ int RunStartup(const Arguments& args, COXInstanceManager& instances) {
     // folder the program was started in. The temporary copy writes on in the
     // log that the uninstaller began.
     if (std::optional<std::string> logFile = LogFileArgument(args)) {
-        const DiagnosticLog::Opening opening = role == Role::TemporaryCopy
-                                                   ? DiagnosticLog::Opening::kAppend
-                                                   : DiagnosticLog::Opening::kReplace;
-        if (!StartRunLog(FullPathOf(*logFile), opening, RoleName(role),
-                         AttendanceOf(args, stationVisible))) {
-            if (role == Role::TemporaryCopy) ReportToUninstaller(args, kExitLogFailure);
-            return kExitLogFailure;
+        const int status =
+            OpenRunLog(FullPathOf(*logFile), role, AttendanceOf(args, stationVisible));
+        if (status != 0) {
+            if (role == Role::TemporaryCopy) ReportToUninstaller(args, status);
+            return status;
         }
     }
     const int status = RunRole(role, args, instances);

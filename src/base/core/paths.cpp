@@ -36,6 +36,30 @@ std::string GetParentFolder(std::string_view path, const LeadBytes& leadBytes) {
     return std::string(path.substr(0, last));
 }
 
+std::optional<EntryInFolder> SplitFullPath(std::string_view full, const LeadBytes& leadBytes) {
+    // Where the root ends: after "C:\", or after "\\server\share\".
+    size_t root = std::string_view::npos;
+    if (full.size() > 2 && full[1] == ':' && full[2] == '\\' && full[0] != '\\') {
+        root = 3;
+    } else if (full.size() > 2 && full.compare(0, 2, "\\\\") == 0 && full[2] != '.' &&
+               full[2] != '?' && full[2] != '\\') {
+        const std::string_view rest = full.substr(2);
+        const size_t server = FindFirstOf(rest, "\\", leadBytes);
+        if (server == std::string_view::npos) return std::nullopt;
+        const size_t share = FindFirstOf(rest.substr(server + 1), "\\", leadBytes);
+        if (share == std::string_view::npos || share == 0) return std::nullopt;
+        root = 2 + server + 1 + share + 1;
+    }
+    if (root == std::string_view::npos || root >= full.size()) return std::nullopt;
+    const size_t last = FindLastOf(full, "\\", leadBytes);
+    if (last + 1 == full.size()) return std::nullopt;
+    EntryInFolder parts;
+    parts.root = std::string(full.substr(0, root));
+    parts.folder = std::string(full.substr(0, last + 1 == root ? root : last));
+    parts.name = std::string(full.substr(last + 1));
+    return parts;
+}
+
 namespace {
 
 bool StaysInsideFolderAsRead(std::string_view relative, const LeadBytes& leadBytes) {

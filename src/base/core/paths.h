@@ -4,6 +4,7 @@
 // reads paths character by character, by the code page's lead bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,20 @@ std::string JoinPath(std::string_view folder, std::string_view name, const LeadB
 // last "\" is kept. Empty when the path is empty, has no "\", or has its last
 // one at the first position. Only "\" counts here.
 std::string GetParentFolder(std::string_view path, const LeadBytes& leadBytes);
+
+// A full path, as the system makes one, parted into the folder that holds its
+// entry and the entry's name. The folder is spelt as it is opened: a drive's
+// root (C:\) and a share's (\\server\share\) keep their separator, any other
+// folder has none. Nothing for a path that names no file of a drive or a share
+// (a device, \\.\..., or a name past the system's rules, \\?\...), that
+// names a root, or that ends in a separator. Only "\" separates here. The
+// root that the folder lies in comes too, spelt as the folder begins.
+struct EntryInFolder {
+    std::string root;
+    std::string folder;
+    std::string name;
+};
+std::optional<EntryInFolder> SplitFullPath(std::string_view full, const LeadBytes& leadBytes);
 
 // Whether a name from a script or log line, taken relative to a folder, stays
 // inside that folder: not absolute, no drive or stream (":"), and no ".." that

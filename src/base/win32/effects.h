@@ -13,6 +13,7 @@
 #include <shlobj.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/core/program_start.h"
@@ -50,6 +51,9 @@ struct Effects {
     // Whether this process's window station is visible: false for a service's
     // or a SYSTEM agent's, whose windows no person sees.
     std::function<bool()> windowStationVisible;
+    // How long a silent run waits for another installation or removal (the
+    // installation lock, a log in use): a test cannot wait ten minutes.
+    std::optional<DWORD> silentLockWaitMs;
     // The key used as HKEY_CLASSES_ROOT. Wine does not redirect
     // HKEY_CLASSES_ROOT opened through the 32-bit view with
     // RegOverridePredefKey: such keys reach the real

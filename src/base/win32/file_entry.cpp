@@ -3,8 +3,11 @@
 #include <string_view>
 
 #include "base/core/entry_rules.h"
+#include "base/core/paths.h"
+#include "base/win32/ansi_code_page.h"
 #include "base/win32/code_pages.h"
 #include "base/win32/file_attributes.h"
+#include "base/win32/file_in_folder.h"
 
 namespace qs {
 namespace {
@@ -52,6 +55,44 @@ std::wstring EntryName(const std::wstring& full, size_t separator) {
     if (search == INVALID_HANDLE_VALUE) return full.substr(separator + 1);
     FindClose(search);
     return entry.cFileName;
+}
+
+// The path with its short names spelt long, as the folders hold them; nothing
+// when it cannot be asked (a level not there).
+std::optional<std::wstring> LongPath(const std::wstring& path) {
+    const DWORD size = GetLongPathNameW(path.c_str(), nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring spelt(size, L'\0');
+    const DWORD length = GetLongPathNameW(path.c_str(), spelt.data(), size);
+    if (length == 0 || length >= size) return std::nullopt;
+    spelt.resize(length);
+    return spelt;
+}
+
+// Whether the handle is the entry that the path names: where it ended up is
+// that path, through no link (a final path goes through none), letter case and
+// short names aside.
+bool IsEntryAt(HANDLE handle, const std::wstring& path) {
+    const std::optional<std::wstring> final = FinalPath(handle);
+    if (!final) return false;
+    if (SamePath(*final, path)) return true;
+    const std::optional<std::wstring> spelt = LongPath(path);
+    return spelt && SamePath(*final, *spelt);
+}
+
+std::wstring JoinedPath(std::wstring folder, const std::wstring& name) {
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    return folder + name;
+}
+
+// The folder as the path names it, from where its root really is: a drive
+// that is another name of a folder (subst) or of a share (a network drive)
+// is taken as it is given, and only the folders below it count.
+std::wstring WhereFolderIs(const EntryInFolder& parts) {
+    std::optional<std::wstring> root = FinalFolderPath(Widen(parts.root));
+    if (!root) return Widen(parts.folder);
+    if (parts.folder.size() == parts.root.size()) return *root;
+    return JoinedPath(*root, Widen(std::string_view(parts.folder).substr(parts.root.size())));
 }
 
 bool SetAttributes(HANDLE file, DWORD attributes) {
@@ -110,6 +151,72 @@ bool OpenedEntry::IsPlainFile() const {
     facts.followed = Followed();
     facts.names = Names();
     return qs::IsPlainFile(facts);
+}
+
+UniqueFile OpenFileToRewrite(const std::string& path) {
+    const std::optional<EntryInFolder> parts = SplitFullPath(path, AnsiLeadBytes());
+    if (!parts || parts->name == "." || parts->name == "..") {
+        SetLastError(ERROR_INVALID_NAME);
+        return {};
+    }
+    const std::wstring folderPath = Widen(parts->folder);
+    const std::wstring name = Widen(parts->name);
+    // Held against renaming while the file is looked for in it; files are made
+    // in it by its handle (FILE_ADD_FILE).
+    UniqueFile folder(
+        CreateFileW(folderPath.c_str(), FILE_TRAVERSE | FILE_ADD_FILE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!folder) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(folder.Get(), &info)) return {};
+    // Windows opens a junction or a link to a folder as itself, with its
+    // reparse point; Wine follows it all the same, to a place of another name.
+    EntryFacts folderFacts;
+    folderFacts.reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    folderFacts.followed =
+        !IsEntryAt(folder.Get(), folderPath) && !IsEntryAt(folder.Get(), WhereFolderIs(*parts));
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || !qs::IsPlainFile(folderFacts)) {
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return {};
+    }
+    const std::optional<std::wstring> place = FinalPath(folder.Get());
+    if (!place) return {};
+
+    bool made = false;
+    UniqueFile file = OpenFileIn(folder.Get(), std::wstring_view(name), FileInFolder::kOpenToWrite);
+    if (!file && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        file = OpenFileIn(folder.Get(), std::wstring_view(name), FileInFolder::kCreateReadable);
+        made = static_cast<bool>(file);
+    }
+    if (!file) return {};
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
+    EntryFacts facts;
+    if (GetFileType(file.Get()) == FILE_TYPE_DISK &&
+        GetFileInformationByHandleEx(file.Get(), FileStandardInfo, &standard, sizeof standard) &&
+        GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) &&
+        !standard.Directory) {
+        facts.reparsePoint = (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        facts.names = standard.NumberOfLinks;
+        facts.followed = !IsEntryAt(file.Get(), JoinedPath(*place, name));
+    } else {
+        facts.followed = true;
+    }
+    if (!qs::IsPlainFile(facts)) {
+        // What was made for nothing goes again: it lies in the folder named.
+        if (made) {
+            FILE_DISPOSITION_INFO dispose = {TRUE};
+            (void)SetFileInformationByHandle(file.Get(), FileDispositionInfo, &dispose,
+                                             sizeof dispose);
+        }
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return {};
+    }
+    FILE_END_OF_FILE_INFO end = {};
+    if (!made && !SetFileInformationByHandle(file.Get(), FileEndOfFileInfo, &end, sizeof end))
+        return {};
+    return file;
 }
 
 bool IsLinkInFilesPlace(const std::string& path) {

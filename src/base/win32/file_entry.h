@@ -64,6 +64,22 @@ class OpenedEntry {
 // is followed all the same. An entry that is not there is none.
 bool IsLinkInFilesPlace(const std::string& path);
 
+// A file of the program's own at a path that someone else may have prepared
+// (the diagnostic log that "-log" names, perhaps in Public or a shared
+// folder), opened to be written anew, or made when it is not there; others may
+// read it meanwhile. Nobody's file elsewhere is written or cut short through
+// it. Its folder is opened as itself and held, and must be the folder that the
+// path names: no link itself, and none on its way (the folder's final path is
+// the path as given, letter case and short names aside), on a drive or a
+// share (no device). In that folder, by its handle, the file is opened as
+// itself or made new, and must be the entry of its name there and a plain
+// file: no link of either kind, no other name. Only then are its contents cut
+// away. Empty when not, with the system's reason in GetLastError():
+// ERROR_SHARING_VIOLATION while another program has it open to write,
+// ERROR_CANT_ACCESS_FILE for a link or a file with other names, and nothing
+// has changed.
+UniqueFile OpenFileToRewrite(const std::string& path);
+
 enum class EntryDeletion { kDeleted, kNotDeleted, kLink };
 
 // Deletes the file entry at the path as itself, with `attributes` as a search

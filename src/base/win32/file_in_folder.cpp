@@ -23,13 +23,17 @@ constexpr ULONG kCaseInsensitive = 0x40;
 }  // namespace
 
 UniqueFile OpenFileIn(HANDLE folder, std::string_view name, FileInFolder how) {
+    return OpenFileIn(folder, std::wstring_view(Widen(name)), how);
+}
+
+UniqueFile OpenFileIn(HANDLE folder, std::wstring_view name, FileInFolder how) {
     static const auto create = NtdllFunction<CreateFileFunction>("NtCreateFile");
     static const auto statusToError = NtdllFunction<ULONG NTAPI(LONG)>("RtlNtStatusToDosError");
     if (create == nullptr || statusToError == nullptr) {
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
         return {};
     }
-    std::wstring wide = Widen(name);
+    std::wstring wide(name);
     UNICODE_STRING text = {static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
                            static_cast<USHORT>(wide.size() * sizeof(wchar_t)), wide.data()};
     OBJECT_ATTRIBUTES attributes = {};
@@ -39,13 +43,32 @@ UniqueFile OpenFileIn(HANDLE folder, std::string_view name, FileInFolder how) {
     attributes.Attributes = kCaseInsensitive;
     IO_STATUS_BLOCK status = {};
     HANDLE file = nullptr;
-    const bool createNew = how == FileInFolder::kCreateNew;
-    const ACCESS_MASK access =
-        createNew ? GENERIC_WRITE | DELETE | SYNCHRONIZE
-                  : DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+    ACCESS_MASK access = 0;
+    ULONG share = 0;
+    ULONG disposition = kOpenExisting;
+    ULONG options = kSynchronousFile;
+    switch (how) {
+        case FileInFolder::kCreateNew:
+            access = GENERIC_WRITE | DELETE | SYNCHRONIZE;
+            disposition = kCreateNew;
+            break;
+        case FileInFolder::kCreateReadable:
+            access = GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+            share = FILE_SHARE_READ;
+            disposition = kCreateNew;
+            break;
+        case FileInFolder::kOpenToWrite:
+            access = GENERIC_WRITE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+            share = FILE_SHARE_READ;
+            options |= kOpenReparsePoint;
+            break;
+        case FileInFolder::kOpenToDelete:
+            access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+            options |= kOpenReparsePoint;
+            break;
+    }
     const LONG result = create(&file, access, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
-                               0, createNew ? kCreateNew : kOpenExisting,
-                               kSynchronousFile | (createNew ? 0 : kOpenReparsePoint), nullptr, 0);
+                               share, disposition, options, nullptr, 0);
     if (result < 0) {
         SetLastError(statusToError(result));
         return {};

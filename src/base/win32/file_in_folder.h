@@ -13,12 +13,17 @@
 namespace qs {
 
 enum class FileInFolder {
-    kCreateNew,     // a new file, written and deletable; fails when the name is taken
-    kOpenToDelete,  // the file of that name as itself (a link is not followed), to delete
+    kCreateNew,       // a new file, written and deletable; fails when the name is taken
+    kCreateReadable,  // the same, which others may read while it is open
+    kOpenToWrite,     // the file of that name as itself (a link is not followed), to
+                      // write, which others may read while it is open
+    kOpenToDelete,    // the file of that name as itself, to delete
 };
 
 // The file, or an empty handle with the system's reason in GetLastError().
+// Its attributes can be read through the handle, but for kCreateNew's.
 UniqueFile OpenFileIn(HANDLE folder, std::string_view name, FileInFolder how);
+UniqueFile OpenFileIn(HANDLE folder, std::wstring_view name, FileInFolder how);
 
 // Deletes the file of that name from the folder held open, as itself: a
 // read-only one that has no other name is made plain first. True when it went.

@@ -22,7 +22,27 @@ std::string_view AttendanceText(Attendance attendance) {
     return {};
 }
 
+// Tenths of a second, as "12.3 s".
+std::string SecondsText(uint32_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u s", ms / 1000, ms % 1000 / 100);
+    return text;
+}
+
 }  // namespace
+
+std::string LockWaitLine(bool squatted, uint32_t limitMs) {
+    std::string line = "Another installation or removal of Quillshot is at work: ";
+    if (squatted) line += "the name of its lock is held by an object that is no lock; ";
+    return line + "this run waits for it to end (at most " + SecondsText(limitMs) + ")";
+}
+
+std::string LockWaitedLine(uint32_t waitedMs, bool held) {
+    if (held)
+        return "Waited " + SecondsText(waitedMs) + " for the other installation or removal to end";
+    return "Waited " + SecondsText(waitedMs) +
+           ": another installation or removal is still at work, so this run ends";
+}
 
 std::vector<std::string> RunHeader(const RunFacts& facts) {
     std::string program = "Program: " + facts.program;

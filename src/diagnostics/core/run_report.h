@@ -44,6 +44,15 @@ std::string WindowsText(unsigned major, unsigned minor, unsigned build, bool win
 // "2025-01-14 10:47:25".
 std::string LocalTimeText(int year, int month, int day, int hour, int minute, int second);
 
+// The line a run writes when another installation or removal holds the lock
+// and it is to wait, at most `limitMs`; `squatted` when what holds the lock's
+// name is no lock at all, which counts as one held.
+std::string LockWaitLine(bool squatted, uint32_t limitMs);
+
+// The line after the wait: how long it took, and whether the run has the lock
+// now or ends.
+std::string LockWaitedLine(uint32_t waitedMs, bool held);
+
 // The line that closes the log: the exit status and what it means.
 std::string ExitStatusLine(int status);
 

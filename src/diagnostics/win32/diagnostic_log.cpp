@@ -3,16 +3,24 @@
 #include <windows.h>
 
 #include "base/win32/code_pages.h"
+#include "base/win32/file_entry.h"
 
 namespace qs {
 
 bool DiagnosticLog::Open(const std::string& path, Opening opening) {
     Close();
-    // Appending goes to the end of the file whatever else writes there.
-    const DWORD access = opening == Opening::kAppend ? FILE_APPEND_DATA : GENERIC_WRITE;
-    const DWORD disposition = opening == Opening::kAppend ? OPEN_EXISTING : CREATE_ALWAYS;
-    file_.Reset(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    switch (opening) {
+        case Opening::kReplace:
+            // Setup writes it with administrator rights where others may have
+            // put a link: it is made as setup makes its own files.
+            file_ = OpenFileToRewrite(path);
+            break;
+        case Opening::kAppend:
+            // Appending goes to the end of the file whatever else writes there.
+            file_.Reset(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            break;
+    }
     if (!file_) return false;
     path_ = path;
     return true;

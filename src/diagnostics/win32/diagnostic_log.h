@@ -13,12 +13,13 @@ namespace qs {
 class DiagnosticLog {
   public:
     enum class Opening {
-        kReplace,  // a new file, in place of one of that name
+        kReplace,  // a new file, or one of that name written anew (OpenFileToRewrite)
         kAppend,   // an existing file, written on at its end
     };
 
-    // Opens the file. False when it cannot be made or opened; GetLastError
-    // says why. Others may read it while it is open.
+    // Opens the file. False when it cannot be made or opened, or is not one to
+    // write (a link, a file with other names: see OpenFileToRewrite);
+    // GetLastError says why. Others may read it while it is open.
     bool Open(const std::string& path, Opening opening);
     bool IsOpen() const { return static_cast<bool>(file_); }
     const std::string& Path() const { return path_; }

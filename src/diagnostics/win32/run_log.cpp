@@ -61,4 +61,14 @@ bool StartRunLog(const std::string& path, DiagnosticLog::Opening opening, const 
     return true;
 }
 
+bool TakeInstallationLockForRun(InstallationLock& lock, bool silent,
+                                const std::function<void()>& tellBusy) {
+    DiagnosticLog& log = TheDiagnosticLog();
+    const LockTaking taking = TakeInstallationLock(
+        lock, silent, tellBusy,
+        [&log](bool squatted, DWORD limitMs) { log.Write(LockWaitLine(squatted, limitMs)); });
+    if (taking.waited) log.Write(LockWaitedLine(taking.waitedMs, taking.held));
+    return taking.held;
+}
+
 }  // namespace qs

@@ -2,8 +2,10 @@
 // before anything changes, with what is known of the run at its start.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "base/win32/installation_lock.h"
 #include "diagnostics/core/run_report.h"
 #include "diagnostics/win32/diagnostic_log.h"
 
@@ -15,5 +17,11 @@ namespace qs {
 // then ends with 1622 before it changes anything (GetLastError says why).
 bool StartRunLog(const std::string& path, DiagnosticLog::Opening opening, const std::string& role,
                  Attendance attendance);
+
+// Takes the installation lock for the role that does the work
+// (TakeInstallationLock), writing in the log that the run waits, and then how
+// long it waited. True when the run may go on.
+bool TakeInstallationLockForRun(InstallationLock& lock, bool silent,
+                                const std::function<void()>& tellBusy);
 
 }  // namespace qs

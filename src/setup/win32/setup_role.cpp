@@ -6,6 +6,7 @@
 #include "base/win32/installation_lock.h"
 #include "base/win32/setup_globals.h"
 #include "diagnostics/win32/diagnostic_log.h"
+#include "diagnostics/win32/run_log.h"
 #include "instances/win32/instance_manager.h"
 #include "setup/win32/install_driver.h"
 #include "ui/win32/message_box.h"
@@ -31,8 +32,10 @@ void SayAnotherInstallationRuns() {
 int RunSetupRole(const Arguments& args, COXInstanceManager& instances) {
     // A quiet run has nobody to tell: it waits, as a silent one does.
     InstallationLock lock;
-    if (!TakeInstallationLock(lock, g_setup.silent || g_setup.quiet, SayAnotherInstallationRuns))
+    if (!TakeInstallationLockForRun(lock, g_setup.silent || g_setup.quiet,
+                                    SayAnotherInstallationRuns)) {
         return kExitInstallationRunning;
+    }
     const int others = instances.CountOtherCopies();
     if (others >= 1) {
         DiagnosticLog& log = TheDiagnosticLog();

@@ -9,6 +9,7 @@
 #include "base/win32/setup_globals.h"
 #include "diagnostics/core/run_report.h"
 #include "diagnostics/win32/diagnostic_log.h"
+#include "diagnostics/win32/run_log.h"
 #include "instances/win32/instance_manager.h"
 #include "ui/win32/message_box.h"
 #include "ui/win32/string_table.h"
@@ -45,7 +46,7 @@ int RunRemovalCopyRole(const Arguments& args) {
     DiagnosticLog& log = TheDiagnosticLog();
     // This copy does the removal, so it holds the lock for as long as it runs.
     InstallationLock lock;
-    if (!TakeInstallationLock(lock, g_setup.silent || g_setup.quiet, [] {
+    if (!TakeInstallationLockForRun(lock, g_setup.silent || g_setup.quiet, [] {
             (void)ShowStartupMessageBox(LoadStartupText(IDS_INSTALLATION_RUNNING),
                                         MB_OK | MB_ICONEXCLAMATION);
         })) {
