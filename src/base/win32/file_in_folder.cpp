@@ -40,11 +40,22 @@ UniqueFile OpenFileIn(HANDLE folder, std::string_view name, FileInFolder how) {
     IO_STATUS_BLOCK status = {};
     HANDLE file = nullptr;
     const bool createNew = how == FileInFolder::kCreateNew;
-    const ACCESS_MASK access =
-        createNew ? GENERIC_WRITE | DELETE | SYNCHRONIZE
-                  : DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+    ACCESS_MASK access = 0;
+    ULONG share = 0;
+    switch (how) {
+        case FileInFolder::kCreateNew:
+            access = GENERIC_WRITE | DELETE | SYNCHRONIZE;
+            break;
+        case FileInFolder::kOpenToDelete:
+            access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+            break;
+        case FileInFolder::kOpenToRun:
+            access = GENERIC_READ | SYNCHRONIZE;
+            share = FILE_SHARE_READ;
+            break;
+    }
     const LONG result = create(&file, access, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
-                               0, createNew ? kCreateNew : kOpenExisting,
+                               share, createNew ? kCreateNew : kOpenExisting,
                                kSynchronousFile | (createNew ? 0 : kOpenReparsePoint), nullptr, 0);
     if (result < 0) {
         SetLastError(statusToError(result));

@@ -15,6 +15,9 @@ namespace qs {
 enum class FileInFolder {
     kCreateNew,     // a new file, written and deletable; fails when the name is taken
     kOpenToDelete,  // the file of that name as itself (a link is not followed), to delete
+    kOpenToRun,     // the file as itself, to read, and shared for reading alone: while
+                    // it is held, it can be read and started but neither written,
+                    // renamed nor deleted
 };
 
 // The file, or an empty handle with the system's reason in GetLastError().
