@@ -9,6 +9,7 @@
 #include "diagnostics/win32/run_log.h"
 #include "setup/win32/setup_role.h"
 #include "ui/win32/message_box.h"
+#include "uninstall/win32/self_removal.h"
 #include "uninstall/win32/uninstall_roles.h"
 
 namespace qs {
@@ -32,10 +33,11 @@ Attendance AttendanceOf(const Arguments& args, bool stationVisible) {
     return g_setup.silent ? Attendance::kSilent : Attendance::kAttended;
 }
 
-int RunRole(Role role, const Arguments& args, COXInstanceManager& instances) {
+int RunRole(Role role, const Arguments& args, const std::optional<HandOver>& handOver,
+            COXInstanceManager& instances) {
     switch (role) {
         case Role::TemporaryCopy:
-            return RunRemovalCopyRole(args);
+            return RunRemovalCopyRole(args, handOver);
         case Role::Setup:
             return RunSetupRole(args, instances);
         case Role::Uninstall:
@@ -52,22 +54,27 @@ int RunStartup(const Arguments& args, COXInstanceManager& instances) {
     g_setup.silent = HasSilentSwitch(args) || g_setup.quiet;
     SetNobodyToAnswer(g_setup.quiet);
     const Role role = ChooseRole(args, GetModulePath());
+    const std::optional<HandOver> handOver =
+        role == Role::TemporaryCopy ? HandOverArgument(args) : std::nullopt;
 
     // The log comes first: a run that cannot write the log it was asked for
     // ends before it changes anything. A relative name is taken from the
-    // folder the program was started in. The temporary copy writes on in the
-    // log that the uninstaller began.
-    if (std::optional<std::string> logFile = LogFileArgument(args)) {
-        const DiagnosticLog::Opening opening = role == Role::TemporaryCopy
-                                                   ? DiagnosticLog::Opening::kAppend
-                                                   : DiagnosticLog::Opening::kReplace;
-        if (!StartRunLog(FullPathOf(*logFile), opening, RoleName(role),
-                         AttendanceOf(args, stationVisible))) {
-            if (role == Role::TemporaryCopy) ReportToUninstaller(args, kExitLogFailure);
-            return kExitLogFailure;
-        }
+    // folder the program was started in. The temporary copy that the
+    // uninstaller hands over to writes on in the log that the uninstaller
+    // opened, through the handle it hands down, and never opens it by name.
+    const Attendance attendance = AttendanceOf(args, stationVisible);
+    bool logStarted = true;
+    if (handOver) {
+        if (handOver->log != 0)
+            logStarted = ContinueRunLog(HandedDown(handOver->log), RoleName(role), attendance);
+    } else if (std::optional<std::string> logFile = LogFileArgument(args)) {
+        logStarted = StartRunLog(FullPathOf(*logFile), RoleName(role), attendance);
     }
-    const int status = RunRole(role, args, instances);
+    if (!logStarted) {
+        if (handOver) ReportToUninstaller(*handOver, kExitLogFailure);
+        return kExitLogFailure;
+    }
+    const int status = RunRole(role, args, handOver, instances);
     // The status goes last; a role that has handed the log on has closed it.
     DiagnosticLog& log = TheDiagnosticLog();
     log.Write(ExitStatusLine(status));

@@ -6,16 +6,27 @@
 
 namespace qs {
 
-bool DiagnosticLog::Open(const std::string& path, Opening opening) {
+bool DiagnosticLog::Open(const std::string& path) {
     Close();
-    // Appending goes to the end of the file whatever else writes there.
-    const DWORD access = opening == Opening::kAppend ? FILE_APPEND_DATA : GENERIC_WRITE;
-    const DWORD disposition = opening == Opening::kAppend ? OPEN_EXISTING : CREATE_ALWAYS;
-    file_.Reset(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+    file_.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file_) return false;
-    path_ = path;
+    return static_cast<bool>(file_);
+}
+
+bool DiagnosticLog::Adopt(HANDLE handedDown) {
+    Close();
+    if (handedDown == nullptr || handedDown == INVALID_HANDLE_VALUE ||
+        GetFileType(handedDown) != FILE_TYPE_DISK) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    file_.Reset(handedDown);
+    SeekToEnd();
     return true;
+}
+
+void DiagnosticLog::SeekToEnd() {
+    if (file_) (void)SetFilePointerEx(file_.Get(), LARGE_INTEGER{}, nullptr, FILE_END);
 }
 
 void DiagnosticLog::Write(std::string_view line) {
@@ -34,7 +45,6 @@ void DiagnosticLog::Write(const std::vector<std::string>& lines) {
 
 void DiagnosticLog::Close() {
     file_.Reset();
-    path_.clear();
 }
 
 DiagnosticLog& TheDiagnosticLog() {
