@@ -148,6 +148,11 @@ TEST(RemovalReport, StepsReadAsTheyEndedAndDecideTheStatus) {
         {{RemovalItem::kFileType, RemovalResult::kRemoved, ".png", 0},
          "",
          "File type .png: given back to its earlier program"},
+        {{RemovalItem::kRegistryKey, RemovalResult::kKept, "HKEY_LOCAL_MACHINE\\U\\Quillshot 6", 0},
+         "",
+         "Registry key HKEY_LOCAL_MACHINE\\U\\Quillshot 6: kept, since something above is left: "
+         "the "
+         "removal can be run again from it"},
     };
     for (const Case& c : cases) EXPECT_EQ(RemovalLine(c.outcome, c.reason), c.line);
 

@@ -36,12 +36,8 @@ TEST(RemovalCommandLine, NamesTheCopyThenDelselfAndTheUninstallerThenWhatItPasse
          "\"C:\\Users\\A B\\Temp\\uni2.tmp\" -delself C:\\Q6\\QshUnInst.exe"},
         {"C:\\T\\uni3.tmp",
          "C:\\Q6\\QshUnInst.exe",
-         {.silent = true,
-          .quiet = true,
-          .logFile = "C:\\Logs and more\\remove.log",
-          .handOver = HandOver{0x1A4, 0x2C}},
-         "C:\\T\\uni3.tmp -delself C:\\Q6\\QshUnInst.exe -s -quiet -log \"C:\\Logs and "
-         "more\\remove.log\" -handover 1A4 2C"},
+         {.silent = true, .quiet = true, .handOver = HandOver{0x1A4, 0x2C, 0x3F0}},
+         "C:\\T\\uni3.tmp -delself C:\\Q6\\QshUnInst.exe -s -quiet -handover 1A4 2C 3F0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -119,20 +119,23 @@ TEST(StartupSwitches, TheLogFileIsTheArgumentAfterTheLastLog) {
 }
 
 TEST(HandOverArgument, ReadsBackWhatTheUninstallerWrites) {
-    const HandOver handOver{0x1A4, 0xFFFFFFFFFFFFFFFEu};
-    Arguments args = {"uni1.tmp", "-delself", "C:\\Q\\QshUnInst.exe", "-s"};
-    for (const std::string& arg : HandOverArguments(handOver)) args.push_back(arg);
-    std::optional<HandOver> read = HandOverArgument(args);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->uninstaller, handOver.uninstaller);
-    EXPECT_EQ(read->status, handOver.status);
+    for (const HandOver& handOver :
+         {HandOver{0x1A4, 0xFFFFFFFFFFFFFFFEu, 0x2C}, HandOver{1, 2, 0}}) {
+        Arguments args = {"uni1.tmp", "-delself", "C:\\Q\\QshUnInst.exe", "-s"};
+        for (const std::string& arg : HandOverArguments(handOver)) args.push_back(arg);
+        std::optional<HandOver> read = HandOverArgument(args);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->uninstaller, handOver.uninstaller);
+        EXPECT_EQ(read->status, handOver.status);
+        EXPECT_EQ(read->log, handOver.log);
+    }
 
     const Arguments malformed[] = {
-        {"x", "-delself", "u", "-handover", "1A4"},
-        {"x", "-delself", "u", "-handover", "1A4", "zz"},
-        {"x", "-delself", "u", "-handover", "", "2C"},
-        {"x", "-delself", "u", "-handover", "1A4", "12345678901234567"},
-        {"x", "-delself", "u", "-HANDOVER", "1A4", "2C"},
+        {"x", "-delself", "u", "-handover", "1A4", "2C"},
+        {"x", "-delself", "u", "-handover", "1A4", "zz", "0"},
+        {"x", "-delself", "u", "-handover", "", "2C", "0"},
+        {"x", "-delself", "u", "-handover", "1A4", "2C", "12345678901234567"},
+        {"x", "-delself", "u", "-HANDOVER", "1A4", "2C", "0"},
     };
     for (const Arguments& bad : malformed) EXPECT_FALSE(HandOverArgument(bad)) << bad.back();
 }

@@ -12,6 +12,7 @@
 #include "diagnostics/win32/run_log.h"
 #include "setup/win32/setup_role.h"
 #include "ui/win32/message_box.h"
+#include "uninstall/win32/self_removal.h"
 #include "uninstall/win32/uninstall_roles.h"
 
 namespace qs {
@@ -35,10 +36,11 @@ Attendance AttendanceOf(const Arguments& args, bool stationVisible) {
     return g_setup.silent ? Attendance::kSilent : Attendance::kAttended;
 }
 
-int RunRole(Role role, const Arguments& args, COXInstanceManager& instances) {
+int RunRole(Role role, const Arguments& args, const std::optional<HandOver>& handOver,
+            COXInstanceManager& instances) {
     switch (role) {
         case Role::TemporaryCopy:
-            return RunRemovalCopyRole(args);
+            return RunRemovalCopyRole(args, handOver);
         case Role::Setup:
             return RunSetupRole(args, instances);
         case Role::Uninstall:
@@ -54,17 +56,11 @@ int RunRole(Role role, const Arguments& args, COXInstanceManager& instances) {
 // as the lock does. A person is told so; a silent run waits for it as for the
 // lock, then writes its own log there, anew.
 int OpenRunLog(const std::string& path, Role role, Attendance attendance) {
-    const DiagnosticLog::Opening opening = role == Role::TemporaryCopy
-                                               ? DiagnosticLog::Opening::kAppend
-                                               : DiagnosticLog::Opening::kReplace;
     const bool silent = g_setup.silent || g_setup.quiet;
     const ULONGLONG deadline = GetTickCount64() + SilentLockWaitMs();
     for (;;) {
-        if (StartRunLog(path, opening, RoleName(role), attendance)) return 0;
-        // The copy writes on in the log that the uninstaller began and
-        // handed on to it: there is nobody else's to wait for.
-        if (GetLastError() != ERROR_SHARING_VIOLATION || role == Role::TemporaryCopy)
-            return kExitLogFailure;
+        if (StartRunLog(path, RoleName(role), attendance)) return 0;
+        if (GetLastError() != ERROR_SHARING_VIOLATION) return kExitLogFailure;
         const ULONGLONG now = GetTickCount64();
         if (!silent || now >= deadline) {
             if (!silent) {
@@ -85,20 +81,26 @@ int RunStartup(const Arguments& args, COXInstanceManager& instances) {
     g_setup.silent = HasSilentSwitch(args) || g_setup.quiet;
     SetNobodyToAnswer(g_setup.quiet);
     const Role role = ChooseRole(args, GetModulePath());
+    const std::optional<HandOver> handOver =
+        role == Role::TemporaryCopy ? HandOverArgument(args) : std::nullopt;
 
     // The log comes first: a run that cannot write the log it was asked for
     // ends before it changes anything. A relative name is taken from the
-    // folder the program was started in. The temporary copy writes on in the
-    // log that the uninstaller began.
-    if (std::optional<std::string> logFile = LogFileArgument(args)) {
-        const int status =
-            OpenRunLog(FullPathOf(*logFile), role, AttendanceOf(args, stationVisible));
-        if (status != 0) {
-            if (role == Role::TemporaryCopy) ReportToUninstaller(args, status);
-            return status;
+    // folder the program was started in. The temporary copy that the
+    // uninstaller hands over to writes on in the log that the uninstaller
+    // opened, through the handle it hands down, and never opens it by name.
+    const Attendance attendance = AttendanceOf(args, stationVisible);
+    if (handOver) {
+        if (handOver->log != 0 &&
+            !ContinueRunLog(HandedDown(handOver->log), RoleName(role), attendance)) {
+            ReportToUninstaller(*handOver, kExitLogFailure);
+            return kExitLogFailure;
         }
+    } else if (std::optional<std::string> logFile = LogFileArgument(args)) {
+        const int status = OpenRunLog(FullPathOf(*logFile), role, attendance);
+        if (status != 0) return status;
     }
-    const int status = RunRole(role, args, instances);
+    const int status = RunRole(role, args, handOver, instances);
     // The status goes last; a role that has handed the log on has closed it.
     DiagnosticLog& log = TheDiagnosticLog();
     log.Write(ExitStatusLine(status));

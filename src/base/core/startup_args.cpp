@@ -60,18 +60,20 @@ std::string Hex(uint64_t value) {
 }  // namespace
 
 std::optional<HandOver> HandOverArgument(const Arguments& args) {
-    for (size_t i = 1; i + 2 < args.size(); ++i) {
+    for (size_t i = 1; i + 3 < args.size(); ++i) {
         if (args[i] != kHandOverSwitch) continue;
         std::optional<uint64_t> uninstaller = HexNumber(args[i + 1]);
         std::optional<uint64_t> status = HexNumber(args[i + 2]);
-        if (!uninstaller || !status) return std::nullopt;
-        return HandOver{*uninstaller, *status};
+        std::optional<uint64_t> log = HexNumber(args[i + 3]);
+        if (!uninstaller || !status || !log) return std::nullopt;
+        return HandOver{*uninstaller, *status, *log};
     }
     return std::nullopt;
 }
 
 Arguments HandOverArguments(const HandOver& handOver) {
-    return {std::string(kHandOverSwitch), Hex(handOver.uninstaller), Hex(handOver.status)};
+    return {std::string(kHandOverSwitch), Hex(handOver.uninstaller), Hex(handOver.status),
+            Hex(handOver.log)};
 }
 
 std::string QuoteForCommandLine(std::string_view argument) {

@@ -35,17 +35,20 @@ bool RunsQuietly(const Arguments& args, bool windowStationVisible);
 // is the caller's to resolve.
 std::optional<std::string> LogFileArgument(const Arguments& args);
 
-// The two handles that the uninstaller hands its temporary copy, as numbers in
-// the copy's own handle table: the uninstaller's process, which the copy waits
-// for before it deletes the uninstaller's file, and the pipe that the copy
-// writes its exit status to.
+// The handles that the uninstaller hands its temporary copy, as numbers in the
+// copy's own handle table: the uninstaller's process, which the copy waits for
+// before it deletes the uninstaller's file; the pipe that the copy writes its
+// exit status to; and the diagnostic log that the uninstaller opened, which
+// the copy writes on in (0 when the run writes none). The copy never opens the
+// log by its name again: whatever has that name by then is not the log.
 struct HandOver {
     uint64_t uninstaller = 0;
     uint64_t status = 0;
+    uint64_t log = 0;
 };
 inline constexpr std::string_view kHandOverSwitch = "-handover";
 
-// "-handover" followed by the two handles in hexadecimal, as the uninstaller
+// "-handover" followed by the three handles in hexadecimal, as the uninstaller
 // writes them (HandOverArguments); nothing when it is missing or malformed.
 std::optional<HandOver> HandOverArgument(const Arguments& args);
 

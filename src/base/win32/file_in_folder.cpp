@@ -66,6 +66,11 @@ UniqueFile OpenFileIn(HANDLE folder, std::wstring_view name, FileInFolder how) {
             access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
             options |= kOpenReparsePoint;
             break;
+        case FileInFolder::kOpenToRun:
+            access = GENERIC_READ | SYNCHRONIZE;
+            share = FILE_SHARE_READ;
+            options |= kOpenReparsePoint;
+            break;
     }
     const LONG result = create(&file, access, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
                                share, disposition, options, nullptr, 0);

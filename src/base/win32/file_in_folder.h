@@ -18,6 +18,9 @@ enum class FileInFolder {
     kOpenToWrite,     // the file of that name as itself (a link is not followed), to
                       // write, which others may read while it is open
     kOpenToDelete,    // the file of that name as itself, to delete
+    kOpenToRun,       // the file as itself, to read, and shared for reading alone: while
+                      // it is held, it can be read and started but neither written,
+                      // renamed nor deleted
 };
 
 // The file, or an empty handle with the system's reason in GetLastError().

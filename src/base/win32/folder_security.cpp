@@ -90,7 +90,16 @@ std::vector<BYTE> InheritedFileAcl(const ACL* folder) {
 
 FolderSecurity::FolderSecurity(BYTE trusteeInheritance,
                                const std::vector<std::vector<BYTE>>& moreAces) {
-    std::vector<std::vector<BYTE>> trustees = SetupTrustees();
+    Build(SetupTrustees(), trusteeInheritance, moreAces, false);
+}
+
+FolderSecurity::FolderSecurity(const PrivateFolderRights& rights) {
+    Build(SidsOf(rights.trustees), OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, {},
+          rights.highIntegrity);
+}
+
+void FolderSecurity::Build(const std::vector<std::vector<BYTE>>& trustees, BYTE trusteeInheritance,
+                           const std::vector<std::vector<BYTE>>& moreAces, bool highIntegrity) {
     if (trustees.empty()) return;
     DWORD aclSize = sizeof(ACL);
     for (const std::vector<BYTE>& sid : trustees)
@@ -99,8 +108,9 @@ FolderSecurity::FolderSecurity(BYTE trusteeInheritance,
     acl_.resize(aclSize);
     ACL* acl = reinterpret_cast<ACL*>(acl_.data());
     if (!InitializeAcl(acl, aclSize, ACL_REVISION)) return;
-    for (std::vector<BYTE>& sid : trustees) {
-        if (!AddAccessAllowedAceEx(acl, ACL_REVISION, trusteeInheritance, GENERIC_ALL, sid.data()))
+    for (const std::vector<BYTE>& sid : trustees) {
+        if (!AddAccessAllowedAceEx(acl, ACL_REVISION, trusteeInheritance, GENERIC_ALL,
+                                   const_cast<BYTE*>(sid.data())))
             return;
     }
     for (const std::vector<BYTE>& ace : moreAces) {
@@ -115,6 +125,23 @@ FolderSecurity::FolderSecurity(BYTE trusteeInheritance,
         !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
         !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
         return;
+    }
+    if (highIntegrity) {
+        // A label up to the process's own level needs no privilege to be set
+        // on what it makes; an elevated process is at high integrity or above.
+        std::vector<BYTE> high(SECURITY_MAX_SID_SIZE);
+        DWORD sidSize = static_cast<DWORD>(high.size());
+        if (!CreateWellKnownSid(WinHighLabelSid, nullptr, high.data(), &sidSize)) return;
+        const DWORD labelSize =
+            sizeof(ACL) + sizeof(SYSTEM_MANDATORY_LABEL_ACE) - sizeof(DWORD) + sidSize;
+        labelAcl_.resize(labelSize);
+        ACL* label = reinterpret_cast<ACL*>(labelAcl_.data());
+        if (!InitializeAcl(label, labelSize, ACL_REVISION) ||
+            !AddMandatoryAce(label, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                             SYSTEM_MANDATORY_LABEL_NO_WRITE_UP, high.data()) ||
+            !SetSecurityDescriptorSacl(&descriptor_, TRUE, label, FALSE)) {
+            return;
+        }
     }
     attributes_.nLength = sizeof attributes_;
     attributes_.lpSecurityDescriptor = &descriptor_;

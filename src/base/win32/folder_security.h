@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/core/private_folder_rules.h"
+
 namespace qs {
 
 // A security descriptor for a new folder: a protected DACL that gives the
@@ -18,6 +20,9 @@ class FolderSecurity {
   public:
     explicit FolderSecurity(BYTE trusteeInheritance,
                             const std::vector<std::vector<BYTE>>& moreAces = {});
+    // The rights of a private folder: its trustees' ACEs and its label, both
+    // passed on to everything made in it.
+    explicit FolderSecurity(const PrivateFolderRights& rights);
     FolderSecurity(const FolderSecurity&) = delete;
     FolderSecurity& operator=(const FolderSecurity&) = delete;
 
@@ -25,7 +30,11 @@ class FolderSecurity {
     SECURITY_ATTRIBUTES* Attributes() { return ready_ ? &attributes_ : nullptr; }
 
   private:
+    void Build(const std::vector<std::vector<BYTE>>& trustees, BYTE trusteeInheritance,
+               const std::vector<std::vector<BYTE>>& moreAces, bool highIntegrity);
+
     std::vector<BYTE> acl_;
+    std::vector<BYTE> labelAcl_;
     SECURITY_DESCRIPTOR descriptor_ = {};
     SECURITY_ATTRIBUTES attributes_ = {};
     bool ready_ = false;

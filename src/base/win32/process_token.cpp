@@ -23,19 +23,41 @@ std::vector<BYTE> CopySid(PSID sid) {
 }
 
 std::vector<std::vector<BYTE>> SetupTrustees() {
+    return SidsOf({Trustee::kUser, Trustee::kSystem, Trustee::kAdministrators});
+}
+
+std::vector<std::vector<BYTE>> SidsOf(const std::vector<Trustee>& trustees) {
     std::vector<std::vector<BYTE>> sids;
-    const std::vector<BYTE> user = ProcessTokenInformation(TokenUser);
-    if (user.empty()) return {};
-    sids.push_back(CopySid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid));
-    if (sids.back().empty()) return {};
-    for (WELL_KNOWN_SID_TYPE type : {WinLocalSystemSid, WinBuiltinAdministratorsSid}) {
-        std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
-        DWORD size = static_cast<DWORD>(sid.size());
-        if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
-        sid.resize(size);
+    for (Trustee trustee : trustees) {
+        std::vector<BYTE> sid;
+        switch (trustee) {
+            case Trustee::kUser: {
+                const std::vector<BYTE> user = ProcessTokenInformation(TokenUser);
+                if (!user.empty())
+                    sid = CopySid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+                break;
+            }
+            case Trustee::kSystem:
+            case Trustee::kAdministrators: {
+                sid.resize(SECURITY_MAX_SID_SIZE);
+                DWORD size = static_cast<DWORD>(sid.size());
+                const WELL_KNOWN_SID_TYPE type =
+                    trustee == Trustee::kSystem ? WinLocalSystemSid : WinBuiltinAdministratorsSid;
+                if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
+                sid.resize(size);
+                break;
+            }
+        }
+        if (sid.empty()) return {};
         sids.push_back(std::move(sid));
     }
     return sids;
+}
+
+bool ProcessIsElevated() {
+    const std::vector<BYTE> elevation = ProcessTokenInformation(TokenElevation);
+    if (elevation.size() < sizeof(TOKEN_ELEVATION)) return true;
+    return reinterpret_cast<const TOKEN_ELEVATION*>(elevation.data())->TokenIsElevated != 0;
 }
 
 }  // namespace qs

@@ -7,23 +7,28 @@
 
 namespace qs {
 
-bool DiagnosticLog::Open(const std::string& path, Opening opening) {
+bool DiagnosticLog::Open(const std::string& path) {
     Close();
-    switch (opening) {
-        case Opening::kReplace:
-            // Setup writes it with administrator rights where others may have
-            // put a link: it is made as setup makes its own files.
-            file_ = OpenFileToRewrite(path);
-            break;
-        case Opening::kAppend:
-            // Appending goes to the end of the file whatever else writes there.
-            file_.Reset(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-            break;
+    // Setup writes it with administrator rights where others may have put a
+    // link: it is made as setup makes its own files.
+    file_ = OpenFileToRewrite(path);
+    return static_cast<bool>(file_);
+}
+
+bool DiagnosticLog::Adopt(HANDLE handedDown) {
+    Close();
+    if (handedDown == nullptr || handedDown == INVALID_HANDLE_VALUE ||
+        GetFileType(handedDown) != FILE_TYPE_DISK) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
     }
-    if (!file_) return false;
-    path_ = path;
+    file_.Reset(handedDown);
+    SeekToEnd();
     return true;
+}
+
+void DiagnosticLog::SeekToEnd() {
+    if (file_) (void)SetFilePointerEx(file_.Get(), LARGE_INTEGER{}, nullptr, FILE_END);
 }
 
 void DiagnosticLog::Write(std::string_view line) {
@@ -42,7 +47,6 @@ void DiagnosticLog::Write(const std::vector<std::string>& lines) {
 
 void DiagnosticLog::Close() {
     file_.Reset();
-    path_.clear();
 }
 
 DiagnosticLog& TheDiagnosticLog() {

@@ -12,17 +12,22 @@ namespace qs {
 
 class DiagnosticLog {
   public:
-    enum class Opening {
-        kReplace,  // a new file, or one of that name written anew (OpenFileToRewrite)
-        kAppend,   // an existing file, written on at its end
-    };
-
-    // Opens the file. False when it cannot be made or opened, or is not one to
-    // write (a link, a file with other names: see OpenFileToRewrite);
-    // GetLastError says why. Others may read it while it is open.
-    bool Open(const std::string& path, Opening opening);
+    // Opens the file: a new file, or one of that name written anew. False when
+    // it cannot be made or opened, or is not one to write (a link, a file with
+    // other names: see OpenFileToRewrite); GetLastError says why. Others may
+    // read it while it is open.
+    bool Open(const std::string& path);
+    // Writes on at the end of the log that another run of this program opened
+    // and handed down (the uninstaller to its copy), never opening its name
+    // again. False, and the handle not taken, when it is no file on a disk: a
+    // number on a command line may name any handle of the process.
+    bool Adopt(HANDLE handedDown);
     bool IsOpen() const { return static_cast<bool>(file_); }
-    const std::string& Path() const { return path_; }
+    // The file's handle, to be handed down; null when none is open.
+    HANDLE Handle() const { return file_ ? file_.Get() : nullptr; }
+    // Moves on to the end of the file, after what another process wrote into
+    // it through the handle handed down.
+    void SeekToEnd();
 
     // A line of text in the ANSI code page, written in UTF-8 with CR LF.
     // Nothing when no file is open. A line that cannot be written is passed
@@ -34,7 +39,6 @@ class DiagnosticLog {
 
   private:
     UniqueFile file_;
-    std::string path_;
 };
 
 // The process's one diagnostic log, closed until a role opens it.

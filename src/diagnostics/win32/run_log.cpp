@@ -39,16 +39,7 @@ std::string VersionText(const ProductVersion& version) {
            std::to_string(version.build) + "." + std::to_string(version.revision);
 }
 
-}  // namespace
-
-bool StartRunLog(const std::string& path, DiagnosticLog::Opening opening, const std::string& role,
-                 Attendance attendance) {
-    DiagnosticLog& log = TheDiagnosticLog();
-    if (path.empty()) {
-        SetLastError(ERROR_INVALID_NAME);
-        return false;
-    }
-    if (!log.Open(path, opening)) return false;
+void WriteRunHeader(const std::string& role, Attendance attendance) {
     RunFacts facts;
     facts.role = role;
     facts.started = NowText();
@@ -57,7 +48,24 @@ bool StartRunLog(const std::string& path, DiagnosticLog::Opening opening, const 
     facts.commandLine = GetCommandLineA();
     facts.windows = ThisWindows();
     facts.attendance = attendance;
-    log.Write(RunHeader(facts));
+    TheDiagnosticLog().Write(RunHeader(facts));
+}
+
+}  // namespace
+
+bool StartRunLog(const std::string& path, const std::string& role, Attendance attendance) {
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    if (!TheDiagnosticLog().Open(path)) return false;
+    WriteRunHeader(role, attendance);
+    return true;
+}
+
+bool ContinueRunLog(HANDLE handedDown, const std::string& role, Attendance attendance) {
+    if (!TheDiagnosticLog().Adopt(handedDown)) return false;
+    WriteRunHeader(role, attendance);
     return true;
 }
 

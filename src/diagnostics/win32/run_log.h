@@ -15,8 +15,11 @@ namespace qs {
 // header: the role, the time, the program and its version, the command line,
 // Windows and how the run asks. False when the file cannot be opened; the run
 // then ends with 1622 before it changes anything (GetLastError says why).
-bool StartRunLog(const std::string& path, DiagnosticLog::Opening opening, const std::string& role,
-                 Attendance attendance);
+bool StartRunLog(const std::string& path, const std::string& role, Attendance attendance);
+
+// The same for the log that the uninstaller opened and handed down to its
+// copy, which writes on at its end (DiagnosticLog::Adopt).
+bool ContinueRunLog(HANDLE handedDown, const std::string& role, Attendance attendance);
 
 // Takes the installation lock for the role that does the work
 // (TakeInstallationLock), writing in the log that the run waits, and then how

@@ -20,7 +20,6 @@ std::string RemovalCommandLine(std::string_view copyPath, std::string_view unins
     line += QuoteArgument(uninstallerPath);
     if (switches.silent) line += " -s";
     if (switches.quiet) line += " -quiet";
-    if (!switches.logFile.empty()) line += " -log " + QuoteArgument(switches.logFile);
     if (switches.handOver) {
         for (const std::string& argument : HandOverArguments(*switches.handOver))
             line += " " + argument;

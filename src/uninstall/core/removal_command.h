@@ -19,17 +19,17 @@ constexpr std::string_view kRemovalPrefix = "uni";
 // it holds a blank or a tab, else unchanged. Paths hold no double quotes.
 std::string QuoteArgument(std::string_view argument);
 
-// What the uninstaller passes on to its copy.
+// What the uninstaller passes on to its copy. The diagnostic log goes down as
+// the handle the uninstaller opened, in the hand-over, never by its name.
 struct RemovalSwitches {
     bool silent = false;
     bool quiet = false;
-    std::string logFile;  // a full path; empty for no log
     std::optional<HandOver> handOver;
 };
 
 // The copy's program name, "-delself", the uninstaller's path, then "-s" when
-// silent, "-quiet" when quiet, "-log" and the log file when there is one, and
-// the hand-over's handles, joined by single blanks.
+// silent, "-quiet" when quiet, and the hand-over's handles, joined by single
+// blanks.
 std::string RemovalCommandLine(std::string_view copyPath, std::string_view uninstallerPath,
                                const RemovalSwitches& switches);
 

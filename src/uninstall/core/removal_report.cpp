@@ -32,6 +32,8 @@ std::string_view ResultText(RemovalItem item, RemovalResult result) {
         case RemovalResult::kAtRestart:
             return "in use: it goes at the next restart of Windows";
         case RemovalResult::kKept:
+            if (item == RemovalItem::kRegistryKey)
+                return "kept, since something above is left: the removal can be run again from it";
             return item == RemovalItem::kFolder ? "kept: it still holds something, or is a link"
                                                 : "kept: its folder is a link";
         case RemovalResult::kLeft:

@@ -22,8 +22,9 @@ enum class RemovalResult {
     kRemoved,    // gone now (a file type: given back or cleared)
     kNotThere,   // there was nothing to remove
     kAtRestart,  // in use: it goes at the next restart of Windows
-    kKept,       // left on purpose: a folder that still holds something, or a
-                 // name behind a link, which removal never goes through
+    kKept,       // left on purpose: a folder that still holds something, a
+                 // name behind a link, which removal never goes through, or the
+                 // entry of a removal that left something
     kLeft,       // could not be removed; `error` says why
 };
 

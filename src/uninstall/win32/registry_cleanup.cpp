@@ -79,6 +79,22 @@ void DeleteKeyIfNoSubkeys(const std::string& subkey, HKEY root) {
     if (!hasSubkey) (void)DeleteRegKey(root, subkey);
 }
 
+namespace {
+
+// A key that is one entry among others': a single delete, since an entry that
+// has gained sub-keys is not the product's alone any more.
+void RemoveEntry(const char* parent, const char* entry, const RemovalObserver& observer) {
+    const std::string name = std::string("HKEY_LOCAL_MACHINE\\") + parent + "\\" + entry;
+    UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, parent, KEY_ALL_ACCESS);
+    const bool there = key && static_cast<bool>(OpenRegKey(key.Get(), entry, KEY_READ));
+    const RemovalResult result = !there                           ? RemovalResult::kNotThere
+                                 : DeleteRegKey(key.Get(), entry) ? RemovalResult::kRemoved
+                                                                  : RemovalResult::kLeft;
+    if (observer) observer({RemovalItem::kRegistryKey, result, name, 0});
+}
+
+}  // namespace
+
 void CleanProductRegistry(const RemovalObserver& observer) {
     // A key's tree goes, and the observer hears whether it was there and went.
     auto removeTree = [&observer](HKEY root, const std::string& rootName, const std::string& subkey,
@@ -89,17 +105,6 @@ void CleanProductRegistry(const RemovalObserver& observer) {
                                      : DeleteRegistryTree(root, subkey) ? RemovalResult::kRemoved
                                                                         : RemovalResult::kLeft;
         if (observer) observer({RemovalItem::kRegistryKey, result, rootName + "\\" + subkey, 0});
-    };
-    // A key that is one entry among others': a single delete, since an entry
-    // that has gained sub-keys is not the product's alone any more.
-    auto removeEntry = [&observer](const char* parent, const char* entry) {
-        const std::string name = std::string("HKEY_LOCAL_MACHINE\\") + parent + "\\" + entry;
-        UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, parent, KEY_ALL_ACCESS);
-        const bool there = key && static_cast<bool>(OpenRegKey(key.Get(), entry, KEY_READ));
-        const RemovalResult result = !there                           ? RemovalResult::kNotThere
-                                     : DeleteRegKey(key.Get(), entry) ? RemovalResult::kRemoved
-                                                                      : RemovalResult::kLeft;
-        if (observer) observer({RemovalItem::kRegistryKey, result, name, 0});
     };
 
     removeTree(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kProductKey, true);
@@ -116,8 +121,11 @@ void CleanProductRegistry(const RemovalObserver& observer) {
 
     removeTree(ClassesRoot(), "HKEY_CLASSES_ROOT", kDocumentType, false);
 
-    removeEntry(kUninstallKey, kUninstallEntry);
-    removeEntry(kAppPathsKey, kAppPathEntry);
+    RemoveEntry(kAppPathsKey, kAppPathEntry, observer);
+}
+
+void RemoveUninstallEntry(const RemovalObserver& observer) {
+    RemoveEntry(kUninstallKey, kUninstallEntry, observer);
 }
 
 void RestoreFileAssociations(const RemovalObserver& observer) {

@@ -65,11 +65,14 @@ void SweepProductShortcuts(const std::string& product, const RemovalObserver& ob
 }
 
 void RunUninstall(const std::string& installFolder, const RemovalOptions& given) {
-    // Whether a file waits for the restart: the folder then waits with it.
+    // Whether a file waits for the restart: the folder then waits with it. And
+    // whether anything is left: the entry then stays.
     bool atRestart = false;
+    bool left = false;
     RemovalOptions options = given;
     options.observer = [&](const RemovalOutcome& outcome) {
         if (outcome.result == RemovalResult::kAtRestart) atRestart = true;
+        if (outcome.result == RemovalResult::kLeft) left = true;
         if (given.observer) given.observer(outcome);
     };
     CleanProductRegistry(options.observer);
@@ -97,6 +100,15 @@ void RunUninstall(const std::string& installFolder, const RemovalOptions& given)
     if (options.spared.empty()) RemoveInstallationFolder(installFolder, options, atRestart);
 
     SweepProductShortcuts(LoadResString(IDS_PRODUCT_NAME), options.observer);
+
+    // Last, once the rest is gone: a removal that is killed on its way, or
+    // leaves something, keeps the entry from which it is run again.
+    if (!left) {
+        RemoveUninstallEntry(options.observer);
+    } else if (options.observer) {
+        options.observer({RemovalItem::kRegistryKey, RemovalResult::kKept,
+                          std::string("HKEY_LOCAL_MACHINE\\") + kProductUninstallKey, 0});
+    }
 }
 
 void RemoveInstallationFolder(const std::string& installFolder, const RemovalOptions& options,

@@ -8,8 +8,9 @@ namespace qs {
 
 // Removes the installation in installFolder, which ends with a backslash. The
 // observer hears what became of each step. With a spared file (the running
-// uninstaller), the installation folder stays, since it still holds that file:
-// RemoveInstallationFolder takes it once the file is gone.
+// uninstaller), the installation folder stays, since it still holds that file.
+// The Add/Remove Programs entry goes last, and only when nothing was left
+// (RemoveUninstallEntry).
 void RunUninstall(const std::string& installFolder, const RemovalOptions& options = {});
 
 // Removes the installation folder (ending with a backslash) when it is empty.

@@ -38,10 +38,10 @@ int RunUninstallerRole(COXInstanceManager& instances) {
     return HandOverToRemovalCopy(switches);
 }
 
-int RunRemovalCopyRole(const Arguments& args) {
+int RunRemovalCopyRole(const Arguments& args, const std::optional<HandOver>& handOver) {
     const std::string& uninstaller = args[2];
-    const std::optional<HandOver> handOver = HandOverArgument(args);
-    DeleteRemovalCopyAtRestart();
+    // Started by hand, with no uninstaller that queued it.
+    if (!handOver) DeleteRemovalCopyAtRestart();
     const std::string installFolder = DriveAndDirectory(uninstaller);
     DiagnosticLog& log = TheDiagnosticLog();
     // This copy does the removal, so it holds the lock for as long as it runs.
@@ -69,29 +69,32 @@ int RunRemovalCopyRole(const Arguments& args) {
         log.Write(RemovalLine(
             outcome, why && outcome.error != 0 ? SystemErrorText(outcome.error) : std::string()));
     };
-    if (handOver) {
-        // The uninstaller is running until it has the status: it goes after.
-        options.spared = uninstaller;
-    } else {
-        // Started by hand, with nobody waiting: the uninstaller should have
-        // ended, and goes first, as any file the log names would.
-        (void)DeleteFileA(uninstaller.c_str());
-    }
+    // The uninstaller goes after everything else, with its folder: it may be
+    // running until it has the status, and the entry that starts it stays
+    // until the rest is gone.
+    options.spared = uninstaller;
     RunUninstall(installFolder, options);
-    const int status = tally.ExitStatus();
+    int status = tally.ExitStatus();
 
-    if (handOver) {
-        // Everything but the uninstaller and its folder is gone: whoever waits
-        // for the uninstaller learns so now, and the log is complete when it
-        // ends.
+    const bool done = IsDone(status);
+    if (!done) {
         log.Write("The uninstaller " + uninstaller +
-                  " and the installation folder go once the uninstaller has ended");
-        log.Write(ExitStatusLine(status));
-        log.Close();
-        ReportStatusToUninstaller(handOver, status);
-        const bool deleted = DeleteUninstallerOnceEnded(handOver, uninstaller);
-        RemoveInstallationFolder(installFolder, {}, !deleted || tally.AtRestart() != 0);
+                  " is kept, with the entry that starts it: the removal can be run again");
+    } else if (!QueueUninstallerForRestart(uninstaller, installFolder)) {
+        log.Write("The uninstaller " + uninstaller +
+                  " and the installation folder cannot be queued for deletion at the next restart");
+        status = kExitIncomplete;
+    } else {
+        log.Write("The uninstaller " + uninstaller +
+                  " and the installation folder go once the uninstaller has ended, or else at the "
+                  "next restart");
     }
+    // Whoever waits for the uninstaller learns the status now, and the log is
+    // complete when it ends.
+    log.Write(ExitStatusLine(status));
+    log.Close();
+    ReportStatusToUninstaller(handOver, status);
+    if (done) FinishRemoval(handOver, uninstaller, installFolder);
     if (!g_setup.silent) {
         (void)AfxMessageBox(IsDone(status) ? IDS_UNINSTALLED : IDS_NOT_UNINSTALLED,
                             MB_OK | (IsDone(status) ? MB_ICONEXCLAMATION : MB_ICONSTOP));
@@ -99,11 +102,9 @@ int RunRemovalCopyRole(const Arguments& args) {
     return status;
 }
 
-void ReportToUninstaller(const Arguments& args, int status) {
-    const std::optional<HandOver> handOver = HandOverArgument(args);
+void ReportToUninstaller(const HandOver& handOver, int status) {
     ReportStatusToUninstaller(handOver, status);
-    if (handOver)
-        (void)CloseHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handOver->uninstaller)));
+    (void)CloseHandle(HandedDown(handOver.uninstaller));
 }
 
 }  // namespace qs

@@ -2,6 +2,7 @@
 // over and waits, and its temporary copy, which removes the installation.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/core/startup_args.h"
@@ -17,17 +18,21 @@ class COXInstanceManager;
 // the copy could not be started or did not report.
 int RunUninstallerRole(COXInstanceManager& instances);
 
-// The temporary copy, started with "-delself" and the uninstaller's path: has
-// its own file deleted at the next restart, removes the installation in the
-// uninstaller's folder but the running uninstaller (RunUninstall), ends the log
-// and reports its status to the uninstaller; then, once the uninstaller has
-// ended, deletes it and the installation folder, and says so (string 20, not
-// when silent). Returns the status: 0 removed, 3010 something goes at the
-// restart, 1603 something it was to remove is left.
-int RunRemovalCopyRole(const Arguments& args);
+// The temporary copy, started with "-delself" and the uninstaller's path (and
+// the hand-over's handles, when the uninstaller started it): removes the
+// installation in the uninstaller's folder but the uninstaller itself
+// (RunUninstall), Add/Remove Programs' entry last. A removal that is done has
+// the uninstaller and the installation folder queued for the restart, ends the
+// log and reports its status to the uninstaller; then, once the uninstaller
+// has ended, deletes it and the folder, and says so (string 20, not when
+// silent). One that is not done keeps the uninstaller, as the entry that
+// starts it, so that the removal can be run again. Returns the status: 0
+// removed, 3010 something goes at the restart, 1603 something it was to remove
+// is left.
+int RunRemovalCopyRole(const Arguments& args, const std::optional<HandOver>& handOver);
 
 // The copy's report when it cannot do its work at all (its log cannot be
 // written): the uninstaller returns this status.
-void ReportToUninstaller(const Arguments& args, int status);
+void ReportToUninstaller(const HandOver& handOver, int status);
 
 }  // namespace qs

@@ -99,8 +99,7 @@ TEST(InstallationLock, SilentSetupEndsWith1618WhenTheWaitRunsOutAndItsLogSaysSo)
     const EffectsForTesting effects{{.silentLockWaitMs = 300}};
     const SetupContext saved = g_setup;
     g_setup.silent = true;
-    ASSERT_TRUE(
-        StartRunLog(logFile, DiagnosticLog::Opening::kReplace, "setup", Attendance::kSilent));
+    ASSERT_TRUE(StartRunLog(logFile, "setup", Attendance::kSilent));
     {
         COXInstanceManager instances;
         EXPECT_EQ(RunSetupRole({"setup.exe", "-s"}, instances), kExitInstallationRunning);

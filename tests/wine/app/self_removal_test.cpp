@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "support/shared_list.h"
 #include "support/wine_test.h"
@@ -50,6 +51,20 @@ std::vector<std::string> AllowedSids(const std::string& folder) {
 std::string WithoutHandOver(const std::string& commandLine) {
     const size_t at = commandLine.rfind(" -handover ");
     return at == std::string::npos ? std::string() : commandLine.substr(0, at);
+}
+
+// The command line that the copy tells in the diagnostic log it writes on in,
+// after the uninstaller's; empty when it tells none.
+std::string CopysCommandLine(const std::string& log) {
+    std::istringstream lines(ReadFile(log));
+    bool copys = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "Quillshot Setup, the uninstaller's temporary copy: diagnostic log")
+            copys = true;
+        if (copys && line.rfind("Command line: ", 0) == 0) return line.substr(14);
+    }
+    return {};
 }
 
 // This process's user, SYSTEM and the Administrators.
@@ -135,15 +150,18 @@ class RemovalCopyTest : public ::testing::Test {
 
 TEST_F(RemovalCopyTest, TheSilentCopyGetsTheQuotedUninstallerAndTheSilentSwitch) {
     const std::string temp = scratch / "Temp";
-    ChildProcess running = StartUninstaller(temp, {"-s"});
-    ChildProcess copy = WaitForChildOf(running);
+    const std::string log = scratch / "removal.log";
+    ChildProcess running = StartUninstaller(temp, {"-s", "-log", log});
+    ChildProcess copy = WaitForChildOf(running, "uni");
     ASSERT_TRUE(copy.Started());
-    // Read while the uninstaller waits for the copy, which waits for it.
-    const std::string commandLine = CommandLineOf(copy);
     EXPECT_EQ(running.Wait(), 0u);
 
+    // The copy tells its own command line; the log goes down as a handle,
+    // never by its name.
     const std::string copyPath = CopyIn(temp);
+    const std::string commandLine = CopysCommandLine(log);
     EXPECT_EQ(WithoutHandOver(commandLine), copyPath + " -delself \"" + uninstaller + "\" -s");
+    EXPECT_EQ(commandLine.find(log), std::string::npos) << commandLine;
     EXPECT_EQ(ReadFile(copyPath), ReadFile(BuildPath("setup.exe")));
 
     EXPECT_EQ(copy.Wait(), 0u);
@@ -153,12 +171,15 @@ TEST_F(RemovalCopyTest, TheSilentCopyGetsTheQuotedUninstallerAndTheSilentSwitch)
 
 // The temporary folder may be one that others can write to; the copy's folder is
 // made fresh by the uninstaller, and only this user, SYSTEM and the
-// Administrators are let in. (Wine keeps a folder's rights as Unix permissions,
-// so it reads back fewer entries than Windows does, never more.)
+// Administrators are let in (an elevated uninstaller, as every program under
+// Wine is, lets in only SYSTEM and the Administrators, at high integrity). Wine
+// keeps a folder's rights as Unix permissions and drops the label, so it reads
+// back fewer entries than Windows does, never more, and the owner's as the
+// user's; tests/host/private_folder_rules_test.cpp holds the rule.
 TEST_F(RemovalCopyTest, TheCopyRunsFromAFolderThatOnlyTheUserSystemAndAdministratorsCanWrite) {
     const std::string temp = scratch / "Temp";
     ChildProcess running = StartUninstaller(temp, {"-s"});
-    ChildProcess copy = WaitForChildOf(running);
+    ChildProcess copy = WaitForChildOf(running, "uni");
     ASSERT_TRUE(copy.Started());
     EXPECT_EQ(running.Wait(), 0u);
     const std::string copyPath = CopyIn(temp);
@@ -176,35 +197,86 @@ TEST_F(RemovalCopyTest, TheCopyRunsFromAFolderThatOnlyTheUserSystemAndAdministra
 
 TEST_F(RemovalCopyTest, ATemporaryFolderWithABlankIsQuotedAndTheCopyReports) {
     const std::string temp = scratch / "Temp dir";
-    ChildProcess running = StartUninstaller(temp, {});
+    const std::string log = scratch / "removal.log";
+    ChildProcess running = StartUninstaller(temp, {"-log", log});
     std::optional<ShownMessageBox> question = WaitForMessageBox(running);
     ASSERT_TRUE(question);
     EXPECT_EQ(question->text, kConfirmUninstall);
     Answer(*question, IDYES);
 
-    ChildProcess copy = WaitForChildOf(running);
+    ChildProcess copy = WaitForChildOf(running, "uni");
     ASSERT_TRUE(copy.Started());
-    const std::string commandLine = CommandLineOf(copy);
-    EXPECT_EQ(running.Wait(), 0u);
-    EXPECT_EQ(WithoutHandOver(commandLine),
-              "\"" + CopyIn(temp) + "\" -delself \"" + uninstaller + "\"");
-
+    // The copy says so once it has reported, and the uninstaller has its status.
     std::optional<ShownMessageBox> done = WaitForMessageBox(copy);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->text, kUninstalled);
-    EXPECT_FALSE(FileExists(uninstaller)) << "deleted before the report";
+    EXPECT_EQ(running.Wait(), 0u);
+    EXPECT_EQ(WithoutHandOver(CopysCommandLine(log)),
+              "\"" + CopyIn(temp) + "\" -delself \"" + uninstaller + "\"");
+    EXPECT_FALSE(FileExists(uninstaller)) << "deleted before the closing message";
     Answer(*done, IDOK);
     EXPECT_EQ(copy.Wait(), 0u);
 }
 
 TEST_F(RemovalCopyTest, WithoutATemporaryFolderTheUninstallerEndsWithNothingRemoved) {
-    // GetTempFileName cannot make a file in a folder that does not exist.
+    // No folder can be made in a folder that does not exist.
     ScopedEnvironment temp("TMP", scratch / "missing");
     ChildProcess running = ChildProcess::Start(uninstaller, {"-s"}, installFolder);
     EXPECT_EQ(running.Wait(), 1603u) << "nothing removed is no success";
-    // Ended: a copy that it had started would be listed already.
-    EXPECT_FALSE(WaitForChildOf(running, std::chrono::milliseconds(0)).Started());
+    // Once nothing of the test runs any more, the uninstaller is the one
+    // process it ever had: no copy was started.
+    EXPECT_TRUE(WaitUntilTheTestsProcessesHaveEnded());
+    EXPECT_EQ(ProcessesOfTheTest(), 1u);
     EXPECT_TRUE(FileExists(uninstaller));
+}
+
+// The copy writes its log only through a handle that is a file on a disk, as
+// it reports only on a pipe: a number on a command line may name any handle.
+TEST_F(RemovalCopyTest, ALogHandleThatIsNoFileEndsTheCopyWith1622AndGetsNothing) {
+    const std::string copyProgram = scratch / "uni1.tmp";
+    ASSERT_TRUE(CopyFileA(BuildPath("setup.exe").c_str(), copyProgram.c_str(), FALSE));
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE statusRead = nullptr, statusWrite = nullptr, logRead = nullptr, logWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&statusRead, &statusWrite, &inherited, 0));
+    ASSERT_TRUE(CreatePipe(&logRead, &logWrite, &inherited, 0));
+    UniqueHandle statusReader(statusRead), statusWriter(statusWrite);
+    UniqueHandle logReader(logRead), logWriter(logWrite);
+    SetHandleInformation(statusRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(logRead, HANDLE_FLAG_INHERIT, 0);
+    HANDLE self = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
+                                &self, SYNCHRONIZE, TRUE, 0));
+    UniqueHandle ownProcess(self);
+    auto hex = [](HANDLE handle) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%llX",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handle)));
+        return std::string(text);
+    };
+    std::string commandLine = copyProgram + " -delself \"" + uninstaller + "\" -s -handover " +
+                              hex(self) + " " + hex(statusWrite) + " " + hex(logWrite);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created = {};
+    ASSERT_TRUE(CreateProcessA(copyProgram.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, nullptr, &startup, &created));
+    CloseHandle(created.hThread);
+    UniqueHandle copy(created.hProcess);
+    statusWriter.Reset();
+    logWriter.Reset();
+
+    DWORD status = 0, read = 0;
+    ASSERT_TRUE(::ReadFile(statusReader.Get(), &status, sizeof status, &read, nullptr));
+    EXPECT_EQ(status, 1622u);
+    const auto patience = static_cast<DWORD>(std::chrono::milliseconds(kPatience).count());
+    ASSERT_EQ(WaitForSingleObject(copy.Get(), patience), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(copy.Get(), &exitCode);
+    EXPECT_EQ(exitCode, 1622u);
+    char byte = 0;
+    EXPECT_FALSE(::ReadFile(logReader.Get(), &byte, 1, &read, nullptr) && read != 0)
+        << "nothing is written to a handle that is no file";
+    EXPECT_TRUE(FileExists(uninstaller)) << "and nothing is removed";
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST_F(StartupTest, UninstallerClosesCopiesWithoutAskingAboutThem) {
         EXPECT_EQ(copies[i].Wait(), 0u);
     }
     // The removal goes on in the copy it started.
-    ChildProcess removal = WaitForChildOf(uninstaller);
+    ChildProcess removal = WaitForChildOf(uninstaller, "uni");
     ASSERT_TRUE(removal.Started());
     ExpectBox(removal, kUninstalled, {"OK"}, IDOK, IDOK);
     EXPECT_EQ(removal.Wait(), 0u);
@@ -199,7 +199,7 @@ TEST_F(StartupTest, SilentUninstallerAsksNothing) {
     ChildProcess uninstaller = ChildProcess::Start(program, {"-S"}, scratch.Path());
     // Looked for while the uninstaller runs: the silent copy gives it a second
     // to end and then has little to do, so it may be gone soon after.
-    ChildProcess removal = WaitForChildOf(uninstaller);
+    ChildProcess removal = WaitForChildOf(uninstaller, "uni");
     ASSERT_TRUE(removal.Started());
     EXPECT_EQ(uninstaller.Wait(), 0u);
     EXPECT_EQ(copies[0].Wait(), 0u);

@@ -68,7 +68,7 @@ TEST_F(UnattendedTest, UninstallerOnAStationNobodySeesRemovesWithoutAsking) {
 
     ChildProcess running = ChildProcess::Start(uninstaller, {}, folder, station.Desktop());
     ASSERT_TRUE(running.Started());
-    ChildProcess copy = WaitForChildOf(running);
+    ChildProcess copy = WaitForChildOf(running, "uni");
     ASSERT_TRUE(copy.Started());
     EXPECT_EQ(running.Wait(), 0u) << "removed, as its copy reported";
     EXPECT_EQ(copy.Wait(), 0u) << "the copy ends without a closing message";

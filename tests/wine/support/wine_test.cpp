@@ -1,7 +1,6 @@
 #include "support/wine_test.h"
 
 #include <tlhelp32.h>
-#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "base/core/startup_args.h"
+#include "base/core/text.h"
 #include "base/win32/ansi_code_page.h"
 
 namespace qs::test {
@@ -36,7 +36,87 @@ std::string WindowText(HWND window) {
     return std::string(text, length > 0 ? length : 0);
 }
 
+// The most processes a test's job is asked about at once.
+constexpr DWORD kMostProcessesOfATest = 256;
+// How long the end of a test waits for each process it ends.
+constexpr DWORD kEndWaitMs = 10 * 1000;
+
+// The job that holds the processes of the test that runs: made when the test
+// starts its first, let go of when the test ends.
+UniqueHandle& TestJob() {
+    static UniqueHandle job;
+    if (!job) job.Reset(CreateJobObjectA(nullptr, nullptr));
+    return job;
+}
+
+// The program a process runs, in upper case; empty when it cannot be asked.
+std::wstring ProgramOf(HANDLE process) {
+    std::wstring path(MAX_PATH * 4, L'\0');
+    DWORD length = static_cast<DWORD>(path.size());
+    if (!QueryFullProcessImageNameW(process, 0, path.data(), &length)) return {};
+    path.resize(length);
+    CharUpperBuffW(path.data(), length);
+    return path;
+}
+
+// Whether the process runs one of Wine's own programs (its desktop, its
+// services), which a test's process may have started and the next test needs.
+bool IsWinesOwn(HANDLE process) {
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    CharUpperBuffW(windows, length);
+    return ProgramOf(process).rfind(std::wstring(windows, length) + L"\\", 0) == 0;
+}
+
+// The processes of the test's job that run now, Wine's own aside.
+std::vector<UniqueHandle> RunningProcessesOfTheTest() {
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[kMostProcessesOfATest];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = kMostProcessesOfATest;
+    std::vector<UniqueHandle> running;
+    if (!QueryInformationJobObject(TestJob().Get(), JobObjectBasicProcessIdList, &ids, sizeof ids,
+                                   nullptr)) {
+        return running;
+    }
+    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList && i <= kMostProcessesOfATest; ++i) {
+        UniqueHandle process(
+            OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                        static_cast<DWORD>(ids.list.ProcessIdList[i])));
+        if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT &&
+            !IsWinesOwn(process.Get())) {
+            running.push_back(std::move(process));
+        }
+    }
+    return running;
+}
+
 }  // namespace
+
+void EndProcessesOfTheTest() {
+    for (UniqueHandle& process : RunningProcessesOfTheTest()) {
+        (void)TerminateProcess(process.Get(), 99);
+        (void)WaitForSingleObject(process.Get(), kEndWaitMs);
+    }
+    // The next test starts a job of its own; what is left in this one (Wine's
+    // own) keeps it alive.
+    TestJob().Reset();
+}
+
+bool WaitUntilTheTestsProcessesHaveEnded(std::chrono::milliseconds timeout) {
+    return WaitUntil([] { return RunningProcessesOfTheTest().empty(); }, timeout);
+}
+
+size_t ProcessesOfTheTest() {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+    if (!QueryInformationJobObject(TestJob().Get(), JobObjectBasicAccountingInformation,
+                                   &accounting, sizeof accounting, nullptr)) {
+        return 0;
+    }
+    return accounting.TotalProcesses;
+}
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -82,8 +162,12 @@ ChildProcess ChildProcess::Start(const std::string& program, const std::vector<s
     if (!desktopName.empty()) startup.lpDesktop = desktopName.data();
     PROCESS_INFORMATION info = {};
     ChildProcess child;
-    if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    // Into the test's job before it runs, so that what it starts is in it too.
+    if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                       CREATE_SUSPENDED, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                       &startup, &info)) {
+        (void)AssignProcessToJobObject(TestJob().Get(), info.hProcess);
+        ResumeThread(info.hThread);
         CloseHandle(info.hThread);
         child.process_.Reset(info.hProcess);
         child.id_ = info.dwProcessId;
@@ -110,9 +194,14 @@ HiddenWindowStation::~HiddenWindowStation() {
 
 ChildProcess ChildProcess::Adopt(DWORD id) {
     ChildProcess child;
-    child.process_.Reset(OpenProcess(
-        SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
-    if (child.process_) child.id_ = id;
+    child.process_.Reset(
+        OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_SET_QUOTA,
+                    FALSE, id));
+    if (child.process_) {
+        child.id_ = id;
+        // One that a child of the test started is in the job already.
+        (void)AssignProcessToJobObject(TestJob().Get(), child.process_.Get());
+    }
     return child;
 }
 
@@ -137,7 +226,8 @@ void ChildProcess::Kill() {
     }
 }
 
-ChildProcess WaitForChildOf(const ChildProcess& parent, std::chrono::milliseconds timeout) {
+ChildProcess WaitForChildOf(const ChildProcess& parent, const std::string& programPrefix,
+                            std::chrono::milliseconds timeout) {
     DWORD child = 0;
     WaitUntil(
         [&] {
@@ -146,59 +236,18 @@ ChildProcess WaitForChildOf(const ChildProcess& parent, std::chrono::millisecond
             entry.dwSize = sizeof entry;
             for (BOOL more = snapshot && Process32First(snapshot.Get(), &entry); more;
                  more = Process32Next(snapshot.Get(), &entry)) {
-                if (entry.th32ParentProcessID == parent.Id() && entry.th32ProcessID != parent.Id())
+                if (entry.th32ParentProcessID == parent.Id() &&
+                    entry.th32ProcessID != parent.Id() &&
+                    EqualsIgnoreCase(
+                        std::string_view(entry.szExeFile).substr(0, programPrefix.size()),
+                        programPrefix)) {
                     child = entry.th32ProcessID;
+                }
             }
             return child != 0;
         },
         timeout);
     return child != 0 ? ChildProcess::Adopt(child) : ChildProcess{};
-}
-
-namespace {
-
-// Nothing while the new process has not set up its parameters yet.
-std::optional<std::string> ReadCommandLine(HANDLE process) {
-    PROCESS_BASIC_INFORMATION basic = {};
-    ULONG length = 0;
-    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic,
-                                  &length) != 0) {
-        return std::nullopt;
-    }
-    auto read = [&](const void* address, void* into, size_t size) {
-        SIZE_T done = 0;
-        return address != nullptr && ReadProcessMemory(process, address, into, size, &done) &&
-               done == size;
-    };
-    PEB peb;
-    RTL_USER_PROCESS_PARAMETERS parameters;
-    if (!read(basic.PebBaseAddress, &peb, sizeof peb) ||
-        !read(peb.ProcessParameters, &parameters, sizeof parameters) ||
-        parameters.CommandLine.Length == 0) {
-        return std::nullopt;
-    }
-    std::wstring wide(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
-    // Under Wine the block can be read while it is still being filled in: its
-    // text is then zeros, and the next try sees the command line.
-    if (!read(parameters.CommandLine.Buffer, wide.data(), wide.size() * sizeof(wchar_t)) ||
-        wide.find(L'\0') != std::wstring::npos) {
-        return std::nullopt;
-    }
-    char narrow[4096];
-    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow,
-                                   sizeof narrow, nullptr, nullptr);
-    return std::string(narrow, size > 0 ? size : 0);
-}
-
-}  // namespace
-
-std::string CommandLineOf(const ChildProcess& process) {
-    std::optional<std::string> line;
-    WaitUntil([&] {
-        line = ReadCommandLine(process.Handle());
-        return line || !process.Running();
-    });
-    return line.value_or("");
 }
 
 ChildProcess StartHelper(const std::vector<std::string>& options) {

@@ -44,6 +44,7 @@ class ReadyEvent {
 };
 
 // A child process that the test owns: it is killed when the test ends.
+// Whatever it starts in turn is the test's too (see EndProcessesOfTheTest).
 class ChildProcess {
   public:
     ChildProcess() = default;
@@ -94,14 +95,30 @@ class HiddenWindowStation {
     std::string desktopName_;
 };
 
-// The first process that the parent started, as soon as it shows up; not
-// Started() when none does in time. It is found even after the parent has ended.
-ChildProcess WaitForChildOf(const ChildProcess& parent,
+// The first process that the parent started whose program's file name begins
+// with the prefix (any case; "uni" for the uninstaller's copy), as soon as it
+// shows up; not Started() when none does in time. It is found even after the
+// parent has ended. Other processes that the parent starts (Wine's own, such as
+// its desktop) are passed over.
+ChildProcess WaitForChildOf(const ChildProcess& parent, const std::string& programPrefix,
                             std::chrono::milliseconds timeout = kPatience);
 
-// The command line that a running process was started with; empty when it ends
-// before it can be read.
-std::string CommandLineOf(const ChildProcess& process);
+// Every process that this test started (ChildProcess::Start) and every one that
+// those started in turn: they are put into a job object of the test program's
+// as they start, and whatever of them still runs is ended when the test ends,
+// whether it passed or failed, so that no process of one test outlives it to
+// hold what the next one needs (the running-instance list, a file). Wine's own
+// programs (from the system folder) are left running. The test program's
+// main() installs it.
+void EndProcessesOfTheTest();
+
+// Waits until no process that this test started runs any more; false when
+// time runs out.
+bool WaitUntilTheTestsProcessesHaveEnded(std::chrono::milliseconds timeout = kPatience);
+
+// How many processes have been this test's, ended ones included: once none
+// runs, how many it and its children started.
+size_t ProcessesOfTheTest();
 
 // A helper process (fixtures/helper.exe) that holds a file open without sharing
 // (`--hold`), keeps a library loaded (`--load`) or owns a named mutex (`--own`)

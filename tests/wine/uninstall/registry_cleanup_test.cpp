@@ -146,6 +146,9 @@ TEST_F(RegistryCleanup, CleanProductRegistryRemovesTheProductEverywhere) {
     MakeKey(HKEY_LOCAL_MACHINE, appPaths + "\\Fernpress.exe");
 
     CleanProductRegistry();
+    // The entry goes last, on its own, once everything else is gone.
+    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, uninstall + "\\Quillshot 6"));
+    RemoveUninstallEntry();
 
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, product));
     EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, kMaker + std::string("\\Fernpress 2")));
@@ -174,13 +177,14 @@ TEST_F(RegistryCleanup, CleanProductRegistryPassesOverAHiveThatDoesNotOpen) {
     EXPECT_FALSE(RegKeyExists(HKEY_USERS, "S-1-5-21-200\\" + product));  // enumerated after it
 }
 
-TEST_F(RegistryCleanup, CleanProductRegistryDeletesTheUninstallEntryOnlyAlone) {
+TEST_F(RegistryCleanup, TheUninstallEntryAndTheApplicationPathGoOnlyAlone) {
     std::string entry = kUninstall + std::string("\\Quillshot 6");
     SetRegString(HKEY_LOCAL_MACHINE, entry, "DisplayName", "Quillshot 6");
     MakeKey(HKEY_LOCAL_MACHINE, entry + "\\Patches");
     SetRegString(HKEY_LOCAL_MACHINE, kAppPaths + std::string("\\Qshot6.exe\\Plugins"), "", "x");
 
     CleanProductRegistry();
+    RemoveUninstallEntry();
 
     EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, entry, "DisplayName"), "Quillshot 6");
     EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, entry + "\\Patches"));

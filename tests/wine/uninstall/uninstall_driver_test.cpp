@@ -149,6 +149,40 @@ TEST_F(RunUninstallTest, WithoutAProductNameTheSweepTouchesNothing) {
     EXPECT_TRUE(FileExists(programs));
 }
 
+// The entry, from which a deployment tool runs the removal again, goes only
+// once everything else has: last, and not at all when something is left.
+TEST_F(RunUninstallTest, TheEntryGoesLastAndStaysWhenSomethingIsLeft) {
+    const std::string entry =
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillshot 6";
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "a file that cannot be deleted" : "everything goes");
+        Make(folder);
+        WriteFile(In("Qshot6.exe"), "x");
+        WriteFile(In("QshUnInst.log"), "File Copy: Qshot6.exe\r\n");
+        SetRegString(HKEY_LOCAL_MACHINE, entry, "QuietUninstallString",
+                     "\"" + In("QshUnInst.exe") + "\" -s");
+        ChildProcess holder;
+        if (held) {
+            holder = StartHelper({"--hold", In("Qshot6.exe")});
+            ASSERT_TRUE(holder.Started());
+        }
+        std::vector<RemovalOutcome> outcomes;
+        RemovalOptions options;
+        options.observer = [&outcomes](const RemovalOutcome& outcome) {
+            outcomes.push_back(outcome);
+        };
+
+        RunUninstall(folder + "\\", options);
+
+        EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, entry), held);
+        ASSERT_FALSE(outcomes.empty());
+        EXPECT_EQ(outcomes.back().item, RemovalItem::kRegistryKey);
+        EXPECT_EQ(outcomes.back().path, std::string("HKEY_LOCAL_MACHINE\\") + entry);
+        EXPECT_EQ(outcomes.back().result, held ? RemovalResult::kKept : RemovalResult::kRemoved);
+        holder.Kill();
+    }
+}
+
 TEST_F(RunUninstallTest, AFolderThatStillHoldsSomethingStays) {
     WriteFile(In("Qshot6.exe"), "x");
     WriteFile(In("user picture.png"), "x");
