@@ -58,15 +58,17 @@ class RestartQueue {
 // restart.
 void CancelWaitingIn(const std::string& folder);
 
-// The name under which the system's profile functions find WININIT.INI in the
-// Windows folder.
-constexpr char kWininitFile[] = "WININIT.INI";
+// Where WININIT.INI is: in the Windows folder.
+std::string WininitPath();
 
 // The fallback for systems that refuse the delayed move: adds the entry after
-// the existing ones of the [rename] section of the given profile file (created
-// when missing). False when the entry cannot be written as one, when the
-// section would not fit its buffer, or when the write fails; the file is then
-// left as it was.
-bool AddWininitEntry(const std::string& profileFile, const std::optional<std::string>& entry);
+// the existing ones of the [rename] section of the given WININIT.INI (made
+// when missing), with every other byte of the file as it was. The file is
+// replaced whole by a new one written beside it, never written through a link
+// or a file with other names in its place. False when the entry cannot be
+// written as one, when the section would not fit its buffer, when the file is
+// no plain file or cannot be read or replaced; the file is then left as it
+// was.
+bool AddWininitEntry(const std::string& file, const std::optional<std::string>& entry);
 
 }  // namespace qs
