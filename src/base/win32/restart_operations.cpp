@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/core/product_files.h"
 #include "base/core/restart_queue.h"
 #include "base/core/wininit_section.h"
 #include "base/win32/ansi_code_page.h"
@@ -204,6 +205,22 @@ void Cancel(const std::function<bool(std::wstring_view)>& isTarget, CancelledWor
     }
 }
 
+// The path made full and in the system's spelling of separators and dots.
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
+}
+
+std::wstring WithSeparator(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
 }  // namespace
 
 std::string WininitPath() {
@@ -288,26 +305,38 @@ void RestartQueue::CancelFor(const std::string& path) {
     names_.erase(key);
 }
 
-void CancelWaitingIn(const std::string& folder) {
+void CancelReplacementsOf(const std::string& installFolder, const std::vector<std::string>& files) {
     // The folder as given, and where it really is: a setup may have named it
     // otherwise (another drive that names it, a link to it) than the
     // uninstaller's own path does.
-    std::vector<std::wstring> prefixes = {Widen(folder)};
-    if (std::optional<std::wstring> final = FinalFolderPath(prefixes.front()))
-        prefixes.push_back(*final);
-    for (std::wstring& prefix : prefixes) {
-        prefix = NameKey(prefix);
-        if (!prefix.empty() && prefix.back() != L'\\') prefix += L'\\';
+    std::vector<std::wstring> folders = {WithSeparator(FullPath(Widen(installFolder)))};
+    if (std::optional<std::wstring> final = FinalFolderPath(folders.front()))
+        folders.push_back(WithSeparator(*final));
+    std::unordered_set<std::wstring> names;
+    std::vector<std::wstring> staging;
+    for (const std::wstring& folder : folders)
+        staging.push_back(NameKey(folder + Widen(kStagingFolderName)));
+    const std::wstring given = NameKey(folders.front());
+    for (const std::string& file : files) {
+        const std::wstring full = FullPath(Widen(file));
+        const std::wstring key = NameKey(full);
+        if (key.rfind(given, 0) != 0) {
+            names.insert(key);
+            continue;
+        }
+        const std::wstring inside = key.substr(given.size());
+        for (const std::wstring& folder : folders) names.insert(NameKey(folder) + inside);
     }
     Cancel(
-        [&prefixes](std::wstring_view name) {
+        [&names, &staging](std::wstring_view name) {
             const std::wstring key = NameKey(name);
-            for (const std::wstring& prefix : prefixes) {
-                if (key.rfind(prefix, 0) == 0) return true;
+            if (names.count(key) != 0) return true;
+            for (const std::wstring& folder : staging) {
+                if (key == folder || key.rfind(folder + L'\\', 0) == 0) return true;
             }
             return false;
         },
-        CancelledWork::kReplacementAndDeletion);
+        CancelledWork::kReplacement);
 }
 
 }  // namespace qs
