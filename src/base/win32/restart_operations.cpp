@@ -124,27 +124,39 @@ bool RenameOver(HANDLE file, const std::string& path) {
                                       static_cast<DWORD>(information.size())) != FALSE;
 }
 
+// Marks the open file to go when it is closed, or takes the mark back.
+bool DeleteWhenClosed(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition = {static_cast<BOOLEAN>(deleted)};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != FALSE;
+}
+
 // Replaces WININIT.INI with a new file of these bytes, made beside it and
 // renamed over it once it is whole: whoever reads the file sees it whole, the
 // old or the new one, and a link in its place is replaced, not written
-// through. The new file keeps the old one's hidden, system and archive marks.
+// through. Until then the new file goes when it is closed, so that a setup
+// that ends in the middle leaves none behind. It keeps the old one's hidden,
+// system and archive marks.
 bool ReplaceWininit(const std::string& path, const std::string& bytes, DWORD attributes) {
     const DWORD kept =
         attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
     UniqueFile file;
+    std::string made;
     for (int attempt = 0; attempt < kNewFileTries && !file; ++attempt) {
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, ".%lx-%lx-%d.tmp", GetCurrentProcessId(),
                       static_cast<unsigned long>(GetTickCount()), attempt);
+        made = path + suffix;
         // CREATE_NEW: never a name that is there, a link among them.
         file.Reset(CreateFileA(
-            (path + suffix).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+            made.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
             (kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!file && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
     if (!file) return false;
-    size_t written = 0;
+    const bool marked = DeleteWhenClosed(file.Get(), true);
     bool whole = true;
+    size_t written = 0;
     while (whole && written < bytes.size()) {
         DWORD wrote = 0;
         whole = WriteFile(file.Get(), bytes.data() + written,
@@ -152,10 +164,14 @@ bool ReplaceWininit(const std::string& path, const std::string& bytes, DWORD att
                 wrote != 0;
         written += wrote;
     }
-    if (whole && FlushFileBuffers(file.Get()) && RenameOver(file.Get(), path)) return true;
+    if (whole && FlushFileBuffers(file.Get()) && (!marked || DeleteWhenClosed(file.Get(), false)) &&
+        RenameOver(file.Get(), path)) {
+        return true;
+    }
     // What was written of it goes with it.
-    FILE_DISPOSITION_INFO dispose = {TRUE};
-    (void)SetFileInformationByHandle(file.Get(), FileDispositionInfo, &dispose, sizeof dispose);
+    if (marked && DeleteWhenClosed(file.Get(), true)) return false;
+    file.Reset();
+    (void)DeleteFileA(made.c_str());
     return false;
 }
 
