@@ -15,6 +15,10 @@
 #    operations, after the product's own .new that a held upgrade queued: the
 #    removal takes that .new back and keeps everything else.
 source "$(dirname "$0")/lib.sh"
+# Wine's menu builder, which Windows does not have, starts for each shortcut
+# saved and may still have the shortcut's target open when the removal comes
+# right after the installation: that file would then go only at the restart.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 
 pending() { run "$fixtures/pending.exe" "$@" | tr -d '\r'; }
 restart() { run wineboot -r </dev/null >/dev/null 2>&1 || fail "wineboot -r ended with $?"; }
