@@ -233,6 +233,30 @@ wait_until() {
     done
 }
 
+# Starts a helper that takes hold of a file (helper.exe's --hold or --load and
+# the file's Windows path) and waits until the command says it has. A helper
+# that ends without having taken hold is started again: a command that reads
+# the file to see whether it is held has it open itself for a moment, and a
+# helper that asks for it in that moment, to hold it without sharing, cannot
+# have it. When no helper has after 60 s, the test fails, saying what it
+# waited for:
+#   start_holding "WHAT" OPTION FILE COMMAND...
+start_holding() {
+    local what=$1 option=$2 file=$3 pid deadline=$((SECONDS + 60))
+    shift 3
+    while ((SECONDS < deadline)); do
+        run "$fixtures/helper.exe" "" "$option" "$file" &
+        pid=$!
+        until "$@"; do
+            kill -0 "$pid" 2>/dev/null || continue 2
+            ((SECONDS < deadline)) || break 2
+            sleep 0.1
+        done
+        return 0
+    done
+    fail "waited 60 s for a helper to $what"
+}
+
 # Whether a helper of this prefix has the file (a Linux path) mapped: a
 # library it loaded.
 loaded_by_helper() {

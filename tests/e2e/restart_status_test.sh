@@ -18,11 +18,8 @@ make_single_file
 # nor moved aside, so the new one waits beside it as .new.
 held=$folder/readme.txt
 echo "the old notes" >"$held"
-run "$fixtures/helper.exe" ready --hold "$(winpath "$held")" &
-for _ in $(seq 100); do
-    run cmd /c type "$(winpath "$held")" >/dev/null 2>&1 || break
-    sleep 0.1
-done
+held_readable() { run cmd /c type "$(winpath "$held")" >/dev/null 2>&1; }
+start_holding "hold readme.txt" --hold "$(winpath "$held")" not held_readable
 status=$(cd "$(drive_c)" && exit_status "$(winpath "$made/qs630.exe")" -quiet -log setup.log)
 expect_eq "the single file passes on setup's 3010: done, the restart completes it" "$status" 3010
 log=$(drive_c)/setup.log

@@ -25,16 +25,14 @@ readme_readable() { run cmd /c type "$(winpath "$folder/readme.txt")" >/dev/null
 held_upgrade() {
     fresh_prefix
     expect_eq "version 3 installs" "$(setup 3)" 0
-    run "$fixtures/helper.exe" "" --hold "$(winpath "$folder/readme.txt")" &
-    holder=$!
-    wait_until 60 "a helper to hold readme.txt" not readme_readable
+    start_holding "hold readme.txt" --hold "$(winpath "$folder/readme.txt")" not readme_readable
     expect_eq "version 4 ends with a restart to come" "$(setup 4)" 3010
     expect_eq "version 4's readme waits for the restart" "$(cat "$folder/readme.txt.new")" \
         "readme of version 4"
 }
 let_go() {
     kill $(prefix_processes 'helper\.exe') 2>/dev/null || true
-    wait "$holder" 2>/dev/null || true
+    wait_for_programs 'helper\.exe'
 }
 restart() { run wineboot -r </dev/null >/dev/null 2>&1 || fail "wineboot -r ended with $?"; }
 

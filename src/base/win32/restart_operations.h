@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace qs {
 
@@ -52,21 +53,30 @@ class RestartQueue {
     std::unordered_set<std::wstring> names_;
 };
 
-// The uninstaller: takes off the queue what waits to put a file in the folder
-// or below it, or to delete one there, as RestartQueue::CancelFor does for
-// one name, so that nothing of a removed installation comes back at the
-// restart.
-void CancelWaitingIn(const std::string& folder);
+// The uninstaller, once it has removed the files: takes off the queue (the
+// delayed moves and WININIT.INI) what would put a file again at a name of the
+// removed installation, and deletes the files that were to take those names
+// (a ".new", an ".old" that was to come back), as RestartQueue::CancelFor
+// does. The names are those of `files` (full paths of the files the logs
+// list, as the removal found or looked for them) and every name inside the
+// installation's staging folder; each inside the installation folder by the
+// folder's name as given and by where it really is (setup may have named it
+// otherwise than the uninstaller's own path does). Nothing else is taken back:
+// not other programs' work, wherever they keep their files, nor any deletion,
+// the removal's own for a file in use among them.
+void CancelReplacementsOf(const std::string& installFolder, const std::vector<std::string>& files);
 
-// The name under which the system's profile functions find WININIT.INI in the
-// Windows folder.
-constexpr char kWininitFile[] = "WININIT.INI";
+// Where WININIT.INI is: in the Windows folder.
+std::string WininitPath();
 
 // The fallback for systems that refuse the delayed move: adds the entry after
-// the existing ones of the [rename] section of the given profile file (created
-// when missing). False when the entry cannot be written as one, when the
-// section would not fit its buffer, or when the write fails; the file is then
-// left as it was.
-bool AddWininitEntry(const std::string& profileFile, const std::optional<std::string>& entry);
+// the existing ones of the [rename] section of the given WININIT.INI (made
+// when missing), with every other byte of the file as it was. The file is
+// replaced whole by a new one written beside it, never written through a link
+// or a file with other names in its place. False when the entry cannot be
+// written as one, when the section would not fit its buffer, when the file is
+// no plain file or cannot be read or replaced; the file is then left as it
+// was.
+bool AddWininitEntry(const std::string& file, const std::optional<std::string>& entry);
 
 }  // namespace qs

@@ -54,6 +54,23 @@ std::string RemovalLine(const RemovalOutcome& outcome, std::string_view reason) 
     return line;
 }
 
+bool NamesInstalledFile(const RemovalOutcome& outcome) {
+    if (outcome.item != RemovalItem::kFile) return false;
+    switch (outcome.result) {
+        case RemovalResult::kRemoved:
+        case RemovalResult::kAtRestart:
+        case RemovalResult::kLeft:
+            return true;
+        case RemovalResult::kNotThere:
+            // No file has a wildcard in its name, and no double-byte code
+            // page uses either as the second byte of a character.
+            return outcome.path.find_first_of("*?") == std::string::npos;
+        case RemovalResult::kKept:
+            return false;
+    }
+    return false;
+}
+
 void RemovalTally::Count(const RemovalOutcome& outcome) {
     if (outcome.result == RemovalResult::kLeft) ++left_;
     if (outcome.result == RemovalResult::kAtRestart) ++atRestart_;

@@ -38,6 +38,14 @@ struct RemovalOutcome {
 // Told each step's outcome, when a caller wants to know them.
 using RemovalObserver = std::function<void(const RemovalOutcome&)>;
 
+// Whether the step names a file of the installation whose name the restart
+// must not bring a file back to: a file that a log names, as the removal found
+// it (deleted, in use, left) or looked for it by its very name (not there).
+// Not a pattern's search that found nothing (its path holds the wildcards),
+// not a name behind a link (kept), which the removal never goes through, and
+// no shortcut, which a log may name anywhere.
+bool NamesInstalledFile(const RemovalOutcome& outcome);
+
 // The diagnostic log's line for a step; `reason` is the system's text for its
 // error.
 std::string RemovalLine(const RemovalOutcome& outcome, std::string_view reason);

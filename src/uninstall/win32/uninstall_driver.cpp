@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "base/core/product_files.h"
 #include "base/core/product_keys.h"
 #include "base/core/string_ids.h"
@@ -69,10 +71,14 @@ void RunUninstall(const std::string& installFolder, const RemovalOptions& given)
     // whether anything is left: the entry then stays.
     bool atRestart = false;
     bool left = false;
+    // The installation's files by name, for what waits for the restart.
+    std::vector<std::string> files;
+    if (!given.spared.empty()) files.push_back(given.spared);
     RemovalOptions options = given;
     options.observer = [&](const RemovalOutcome& outcome) {
         if (outcome.result == RemovalResult::kAtRestart) atRestart = true;
         if (outcome.result == RemovalResult::kLeft) left = true;
+        if (NamesInstalledFile(outcome)) files.push_back(outcome.path);
         if (given.observer) given.observer(outcome);
     };
     CleanProductRegistry(options.observer);
@@ -91,8 +97,10 @@ void RunUninstall(const std::string& installFolder, const RemovalOptions& given)
     // What a setup that ended in the middle of a copy left.
     RemoveLeftoverStagingFolder(installFolder);
     // Nothing of the installation comes back at the restart: a new file that
-    // waits to take a file's name goes, and so does the request.
-    CancelWaitingIn(installFolder);
+    // waits to take the name of one of its files goes, and so does the
+    // request. What waits to be deleted stays queued, this removal's own
+    // deletions among them; so does every other program's work.
+    CancelReplacementsOf(installFolder, files);
 
     // The folder cannot be removed while it is this process's current folder.
     (void)SetCurrentDirectoryA("\\");

@@ -69,8 +69,8 @@ TEST_F(RestartTest, TheWininitFallbackIsCarriedOutAtTheRestart) {
     WriteFile(gone, "gone");
     WriteFile(moved, "moved");
 
-    EXPECT_TRUE(AddWininitEntry(kWininitFile, DeletionEntry(gone)));
-    EXPECT_TRUE(AddWininitEntry(kWininitFile, RenameEntry(moved, renamed)));
+    EXPECT_TRUE(AddWininitEntry(WininitPath(), DeletionEntry(gone)));
+    EXPECT_TRUE(AddWininitEntry(WininitPath(), RenameEntry(moved, renamed)));
     EXPECT_EQ(ReadFile(RealWininit()),
               "[rename]\r\nNUL=" + gone + "\r\n" + renamed + "=" + moved + "\r\n");
     EXPECT_TRUE(FileExists(gone));
@@ -209,6 +209,63 @@ TEST_F(WininitFallbackTest, RefusesWhatWouldNotFitAndLeavesTheFileAsItWas) {
     // An entry that would read back as two.
     EXPECT_FALSE(AddWininitEntry(ini, DeletionEntry("C:\\a\r\nNUL=C:\\Windows\\win.ini")));
     EXPECT_EQ(ReadFile(ini), larger);
+}
+
+// What the section's bytes read as agrees with what the profile functions
+// read of them: the 16384-byte limit is the same for a file that setup edits
+// as bytes.
+TEST_F(WininitFallbackTest, TheSectionReadsAsTheProfileFunctionsReadIt) {
+    const char* const files[] = {
+        "[rename]\r\nC:\\b=C:\\a\r\nNUL=C:\\c\r\n",
+        "x=1\r\n[other]\r\ny=2\r\n[RENAME]\r\n  C:\\b  =  C:\\a  \r\n\r\n; note\r\n"
+        "no equals sign\r\n\tNUL=C:\\c\n[last]\r\nz=3",
+        "[ rename ]\nNUL=C:\\c\nlast line without its end",
+        "[other]\r\nNUL=C:\\c\r\n",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        WriteFile(ini, file);
+        const std::optional<RenameSection> section = ReadRenameSection(file);
+        ASSERT_TRUE(section);
+        EXPECT_EQ(section->read, Section());
+    }
+}
+
+// Another program's lines (a byte of code page 1252, a comment, a line
+// without "=", blank lines, LF alone, a last line without its end) stay byte
+// for byte: the new entry's line goes after the section's last entry.
+TEST_F(WininitFallbackTest, AddsItsOwnLineAndKeepsEveryOtherByte) {
+    const std::string before =
+        "[boot]\r\nshell=explorer.exe\r\n\r\n[rename]\r\n; Thornbury's driver\r\n"
+        "C:\\T\\caf\xE9.drv=C:\\T\\caf\xE9.drv.new\nwithout an equals sign\r\n";
+    const std::string after = "\r\n[other]\r\nnote = caf\xE9  \r\nlast line";
+    WriteFile(ini, before + after);
+    EXPECT_TRUE(AddWininitEntry(ini, DeletionEntry("C:\\Temp\\uni1.tmp")));
+    EXPECT_EQ(ReadFile(ini), before + "NUL=C:\\Temp\\uni1.tmp\r\n" + after);
+    EXPECT_EQ(ListFolder(scratch.Path()), std::vector<std::string>{"wininit.ini"})
+        << "its new file was renamed over it";
+}
+
+// A WININIT.INI that is no plain file is someone else's file under that name:
+// nothing is written through it.
+TEST_F(WininitFallbackTest, WritesNothingThroughALinkOrAFileWithOtherNames) {
+    const std::string victim = scratch / "victim.ini";
+    const std::string text = "[rename]\r\nNUL=C:\\kept\r\n";
+    WriteFile(victim, text);
+    {
+        PlantedLink link(ini, victim);
+        ASSERT_TRUE(link.Planted());
+        EXPECT_FALSE(AddWininitEntry(ini, DeletionEntry("C:\\Temp\\uni1.tmp")));
+        EXPECT_EQ(ReadFile(victim), text);
+    }
+    ASSERT_TRUE(CreateHardLinkA(ini.c_str(), victim.c_str(), nullptr));
+    EXPECT_FALSE(AddWininitEntry(ini, DeletionEntry("C:\\Temp\\uni1.tmp")));
+    EXPECT_EQ(ReadFile(victim), text);
+    // The control: the same file as a plain one takes the entry.
+    ASSERT_TRUE(DeleteFileA(ini.c_str()));
+    WriteFile(ini, text);
+    EXPECT_TRUE(AddWininitEntry(ini, DeletionEntry("C:\\Temp\\uni1.tmp")));
+    EXPECT_EQ(ReadFile(ini), text + "NUL=C:\\Temp\\uni1.tmp\r\n");
 }
 
 }  // namespace
