@@ -206,6 +206,17 @@ void Register(Removal removal, const std::string& script) {
     }
 }
 
+// The entry's version, last of all, when the installation is complete.
+void RegisterVersion(Removal removal) {
+    if (std::optional<RegistryEntry> version = VersionEntry(g_setup, removal)) {
+        WriteEntry(*version);
+    } else if (removal == Removal::kPossible) {
+        TheDiagnosticLog().Write(
+            "The Add/Remove Programs entry keeps the version it had (none for a new one): "
+            "the installation is incomplete");
+    }
+}
+
 // The end of the installation's account in the log.
 void ReportCompletion() {
     DiagnosticLog& log = TheDiagnosticLog();
@@ -288,6 +299,7 @@ int InstallProduct() {
     const Removal removal = RemovalOf(uninstallLog.WrittenAhead());
     Register(removal, script);
     CarryOverSettings(placer);
+    RegisterVersion(removal);
     ReportCompletion();
     return g_setup.failures.Count();
 }
