@@ -468,6 +468,48 @@ make_single_file() {
         fail "qspack sfx ended with $?"
 }
 
+# Two releases as a publisher ships them, for the upgrade tests: 6.30 and
+# 6.31, the second built with qspack build --previous from the first. 6.31
+# changes files (the product, the readme, a data file), drops one (notes.txt),
+# moves a folder (help into docs\help) and adds files (plugins\sharpen.flt and
+# a data file). The data files have BYTES bytes each (none when 0): large ones
+# make kill points fall inside their copies.
+#   make_upgrade_packages DIR [BYTES]   sets $from_package and $to_package
+make_upgrade_packages() {
+    local dir=$1 bytes=${2:-0} version file
+    rm -rf "$dir" && mkdir -p "$dir"
+    remove_at_exit "$dir"
+    # product VERSION FOLDER FILE...: the product, the demo's documents and the
+    # named files, each saying what it is.
+    product() {
+        local version=$1 folder=$dir/$2
+        shift 2
+        mkdir -p "$folder/x64"
+        cp "$build/fixtures/Qshot6-$version/Qshot6.exe" "$folder/"
+        (cd "$package" && cp agreement.txt HomePage.url Qshot6Man.chm "$folder/")
+        cp "$package/x64/QsThumb64.dll" "$folder/x64/"
+        for file in "$@"; do
+            mkdir -p "$(dirname "$folder/$file")"
+            echo "$file of $version" >"$folder/$file"
+        done
+    }
+    product 6.30.2.0 v630 readme.txt notes.txt help/index.htm help/editing.htm
+    product 6.31.0.0 v631 readme.txt docs/help/index.htm docs/help/editing.htm \
+        docs/help/layers.htm plugins/sharpen.flt
+    if ((bytes > 0)); then
+        head -c "$bytes" /dev/urandom >"$dir/v630/bulk.bin"
+        head -c "$bytes" /dev/urandom >"$dir/v631/bulk.bin"
+        head -c "$bytes" /dev/urandom >"$dir/v631/plugins/brushes.dat"
+    fi
+    from_package=$dir/p630
+    to_package=$dir/p631
+    qspack build "$dir/v630" --out "$from_package" --setup "$build/setup.exe" >"$dir/p630.txt" ||
+        fail "qspack build of 6.30 ended with $?: $(cat "$dir/p630.txt")"
+    qspack build "$dir/v631" --out "$to_package" --previous "$from_package" \
+        --setup "$build/setup.exe" >"$dir/p631.txt" ||
+        fail "qspack build of 6.31 ended with $?: $(cat "$dir/p631.txt")"
+}
+
 # The line of the file's script: line N (from 1) replaced by TEXT, or removed
 # when no TEXT is given; TEXT may carry any byte as a \xNN escape.
 set_script_line() {
