@@ -25,6 +25,23 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
 
 failures=0
 
+# The local date when the test started: an installation's date ("InstallDate")
+# is that or the date at its end, when the test runs across midnight.
+run_started_on=$(date +%Y%m%d)
+
+# The date an installation gives, as a test expects it: printed as it is when
+# it is the date at the start of the test or now, else with the two it may be.
+#   date_of_run YYYYMMDD
+date_of_run() {
+    local today
+    today=$(date +%Y%m%d)
+    if [[ $1 == "$run_started_on" || $1 == "$today" ]]; then
+        echo "$1"
+    else
+        echo "$run_started_on or $today"
+    fi
+}
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -376,6 +393,15 @@ installation_state() {
         'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe' \
         'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'; do
         "$wine" reg query "$key" /reg:32 2>/dev/null | tr -d '\r' | grep REG_ || echo "missing: $key"
+    done | while IFS= read -r line; do
+        # Two installations of one test run share its date, or one of the two
+        # it may have when it runs across midnight.
+        if [[ $line =~ ^(\ +InstallDate\ +REG_SZ\ +)([0-9]{8})$ ]]; then
+            on=${BASH_REMATCH[2]}
+            [[ $(date_of_run "$on") != "$on" ]] || on="(a date of the run)"
+            line=${BASH_REMATCH[1]}$on
+        fi
+        echo "$line"
     done
     echo "Add/Remove Programs:"
     installed_programs | grep Quillshot || true
@@ -620,7 +646,7 @@ QuietUninstallString=\"$target\\QshUnInst.exe\" -s
 InstallLocation=$target
 DisplayIcon=$target\\Qshot6.exe
 EstimatedSize=$(estimated_size "$folder")
-InstallDate=$(date +%Y%m%d)
+InstallDate=$(date_of_run "$(reg32 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6' InstallDate)")
 NoModify=0x1
 NoRepair=0x1"
     # (Wine keeps App Paths in one place for both views.)
