@@ -106,8 +106,11 @@ bool UninstallLogWriter::WriteAhead(FilePlacer& placer) {
     }
     // The script that has placed nothing has not made the folder either.
     if (!PathExists(folder_)) MakeFolderChain(folder_);
+    // The script's lines are kept only to be told from the earlier log's: a
+    // fresh installation has none to tell them from.
     LogAhead ahead(AnsiLeadBytes());
-    {
+    const bool earlierThere = PathExists(path_);
+    if (earlierThere) {
         LogFileReader script(scriptPath_);
         while (std::optional<std::string> line = script.Next()) ahead.TakeScriptLine(*line);
     }
@@ -115,8 +118,10 @@ bool UninstallLogWriter::WriteAhead(FilePlacer& placer) {
         LogOutput out(file);
         bool utf8 = false;
         if (!CopyScript(scriptPath_, out, utf8)) return false;
+        if (!earlierThere) return out.Flush();
         // The earlier log is read as the uninstaller reads it: a line that this
-        // Windows cannot spell is one it would not act on either.
+        // Windows cannot spell is one it would not act on either. It is closed
+        // before the new log is renamed over it.
         LogFileReader earlier(path_);
         bool headed = false;
         while (std::optional<std::string> line = earlier.Next()) {
