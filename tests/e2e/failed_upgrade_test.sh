@@ -25,7 +25,8 @@ campaign=${QS_CAMPAIGN:-short}
 
 work=$build/e2e/failed_upgrade
 make_upgrade_packages "$work"
-uninstaller_bytes=$(stat -c %s "$to_package/QshUnInst.exe" 2>/dev/null || stat -c %s "$to_package/setup.exe")
+# The uninstaller, the largest file, is the package's setup.exe.
+uninstaller_bytes=$(stat -c %s "$to_package/setup.exe")
 python3 - "$to_package/QshUnInst.log" "$uninstaller_bytes" <<'PY'
 import sys
 path, room = sys.argv[1], 2 * int(sys.argv[2])
