@@ -25,6 +25,23 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
 
 failures=0
 
+# The local date when the test started: an installation's date ("InstallDate")
+# is that or the date at its end, when the test runs across midnight.
+run_started_on=$(date +%Y%m%d)
+
+# The date an installation gives, as a test expects it: printed as it is when
+# it is the date at the start of the test or now, else with the two it may be.
+#   date_of_run YYYYMMDD
+date_of_run() {
+    local today
+    today=$(date +%Y%m%d)
+    if [[ $1 == "$run_started_on" || $1 == "$today" ]]; then
+        echo "$1"
+    else
+        echo "$run_started_on or $today"
+    fi
+}
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -405,6 +422,15 @@ installation_state() {
         'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Qshot6.exe' \
         'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6'; do
         "$wine" reg query "$key" /reg:32 2>/dev/null | tr -d '\r' | grep REG_ || echo "missing: $key"
+    done | while IFS= read -r line; do
+        # Two installations of one test run share its date, or one of the two
+        # it may have when it runs across midnight.
+        if [[ $line =~ ^(\ +InstallDate\ +REG_SZ\ +)([0-9]{8})$ ]]; then
+            on=${BASH_REMATCH[2]}
+            [[ $(date_of_run "$on") != "$on" ]] || on="(a date of the run)"
+            line=${BASH_REMATCH[1]}$on
+        fi
+        echo "$line"
     done
     echo "Add/Remove Programs:"
     installed_programs | grep Quillshot || true
@@ -495,6 +521,48 @@ make_single_file() {
     rm -rf "$made" && mkdir -p "$made"
     qspack sfx "$package" --out "$made/${1:-qs630.exe}" --stub "$build/qssfx.exe" >/dev/null ||
         fail "qspack sfx ended with $?"
+}
+
+# Two releases as a publisher ships them, for the upgrade tests: 6.30 and
+# 6.31, the second built with qspack build --previous from the first. 6.31
+# changes files (the product, the readme, a data file), drops one (notes.txt),
+# moves a folder (help into docs\help) and adds files (plugins\sharpen.flt and
+# a data file). The data files have BYTES bytes each (none when 0): large ones
+# make kill points fall inside their copies.
+#   make_upgrade_packages DIR [BYTES]   sets $from_package and $to_package
+make_upgrade_packages() {
+    local dir=$1 bytes=${2:-0} version file
+    rm -rf "$dir" && mkdir -p "$dir"
+    remove_at_exit "$dir"
+    # product VERSION FOLDER FILE...: the product, the demo's documents and the
+    # named files, each saying what it is.
+    product() {
+        local version=$1 folder=$dir/$2
+        shift 2
+        mkdir -p "$folder/x64"
+        cp "$build/fixtures/Qshot6-$version/Qshot6.exe" "$folder/"
+        (cd "$package" && cp agreement.txt HomePage.url Qshot6Man.chm "$folder/")
+        cp "$package/x64/QsThumb64.dll" "$folder/x64/"
+        for file in "$@"; do
+            mkdir -p "$(dirname "$folder/$file")"
+            echo "$file of $version" >"$folder/$file"
+        done
+    }
+    product 6.30.2.0 v630 readme.txt notes.txt help/index.htm help/editing.htm
+    product 6.31.0.0 v631 readme.txt docs/help/index.htm docs/help/editing.htm \
+        docs/help/layers.htm plugins/sharpen.flt
+    if ((bytes > 0)); then
+        head -c "$bytes" /dev/urandom >"$dir/v630/bulk.bin"
+        head -c "$bytes" /dev/urandom >"$dir/v631/bulk.bin"
+        head -c "$bytes" /dev/urandom >"$dir/v631/plugins/brushes.dat"
+    fi
+    from_package=$dir/p630
+    to_package=$dir/p631
+    qspack build "$dir/v630" --out "$from_package" --setup "$build/setup.exe" >"$dir/p630.txt" ||
+        fail "qspack build of 6.30 ended with $?: $(cat "$dir/p630.txt")"
+    qspack build "$dir/v631" --out "$to_package" --previous "$from_package" \
+        --setup "$build/setup.exe" >"$dir/p631.txt" ||
+        fail "qspack build of 6.31 ended with $?: $(cat "$dir/p631.txt")"
 }
 
 # The line of the file's script: line N (from 1) replaced by TEXT, or removed
@@ -607,7 +675,7 @@ QuietUninstallString=\"$target\\QshUnInst.exe\" -s
 InstallLocation=$target
 DisplayIcon=$target\\Qshot6.exe
 EstimatedSize=$(estimated_size "$folder")
-InstallDate=$(date +%Y%m%d)
+InstallDate=$(date_of_run "$(reg32 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillshot 6' InstallDate)")
 NoModify=0x1
 NoRepair=0x1"
     # (Wine keeps App Paths in one place for both views.)

@@ -33,7 +33,6 @@ TEST(RegistrationEntries, AreWrittenInThisOrderWithTheUninstallerQuoted) {
         {kProductAppPathKey, "", "C:\\Program Files (x86)\\Quillshot 6\\Qshot6.exe"},
         {kProductUninstallKey, "Contact", "Support"},
         {kProductUninstallKey, "DisplayName", "Quillshot 6"},
-        {kProductUninstallKey, "DisplayVersion", "6.30.02"},
         {kProductUninstallKey, "Publisher", "Brackenfold Technology LLC"},
         {kProductUninstallKey, "UninstallString",
          "\"C:\\Program Files (x86)\\Quillshot 6\\QshUnInst.exe\""},
@@ -70,6 +69,37 @@ TEST(RegistrationEntries, AnInstallationThatCannotBeRemovedGetsOnlyItsProductKey
     EXPECT_STREQ(entries[0].name, "AllUsers");
     EXPECT_STREQ(entries[1].name, "Path");
     EXPECT_STREQ(entries[2].key, kProductAppPathKey);
+}
+
+// The version is what a deployment tool detects the product by: it is
+// written only over an installation that is complete, a restart aside.
+TEST(VersionEntry, IsWrittenOnlyWhenTheInstallationIsComplete) {
+    struct Case {
+        const char* what;
+        bool failed;
+        bool restartNeeded;
+        Removal removal;
+        bool written;
+    };
+    const Case cases[] = {
+        {"complete", false, false, Removal::kPossible, true},
+        {"complete once Windows has restarted", false, true, Removal::kPossible, true},
+        {"incomplete", true, false, Removal::kPossible, false},
+        {"incomplete, and waiting for the restart", true, true, Removal::kPossible, false},
+        {"without an entry", false, false, Removal::kImpossible, false},
+    };
+    for (const Case& c : cases) {
+        SetupContext setup;
+        setup.productVersion = {6, 31, 0, 0};
+        setup.restartNeeded = c.restartNeeded;
+        if (c.failed) setup.failures.Note("C:\\Quillshot 6\\readme.txt", 32);
+        const std::optional<RegistryEntry> entry = VersionEntry(setup, c.removal);
+        ASSERT_EQ(entry.has_value(), c.written) << c.what;
+        if (!entry) continue;
+        EXPECT_STREQ(entry->key, kProductUninstallKey);
+        EXPECT_STREQ(entry->name, "DisplayVersion");
+        EXPECT_EQ(entry->data, (std::variant<std::string, uint32_t>("6.31.00")));
+    }
 }
 
 TEST(RegistrationEntries, DateAndSizeAreWrittenAsWindowsReadsThem) {

@@ -42,7 +42,6 @@ std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
         {kProductAppPathKey, "", product},
         {kProductUninstallKey, "Contact", "Support"},
         {kProductUninstallKey, "DisplayName", displayName},
-        {kProductUninstallKey, "DisplayVersion", DisplayVersion(setup.productVersion)},
         {kProductUninstallKey, "Publisher", kPublisherName},
         {kProductUninstallKey, "UninstallString", uninstaller},
         {kProductUninstallKey, "URLInfoAbout", homePage},
@@ -63,6 +62,14 @@ std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
         });
     }
     return entries;
+}
+
+std::optional<RegistryEntry> VersionEntry(const SetupContext& setup, Removal removal) {
+    // A file that waits for the restart is placed as far as the installation
+    // can place it: the restart completes it.
+    if (removal == Removal::kImpossible || !setup.failures.Empty()) return std::nullopt;
+    return RegistryEntry{kProductUninstallKey, "DisplayVersion",
+                         DisplayVersion(setup.productVersion)};
 }
 
 }  // namespace qs

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,17 +33,28 @@ struct InstalledFacts {
     uint32_t estimatedSize = 0;  // the installation folder's files, in KB
 };
 
-// The entries in the order they are written. displayName is the product's name
-// from the string table; homePage the maker's home page. An installation that
-// cannot be removed gets no entry in Add/Remove Programs: a command there that
-// cannot run is worse than none. Its product key and App Paths are written all
-// the same: by them the next setup finds the installation and completes it.
+// The entries in the order they are written, all but the version that the
+// Add/Remove Programs entry shows (see VersionEntry). displayName is the
+// product's name from the string table; homePage the maker's home page. An
+// installation that cannot be removed gets no entry in Add/Remove Programs: a
+// command there that cannot run is worse than none. Its product key and App
+// Paths are written all the same: by them the next setup finds the
+// installation and completes it.
 std::vector<RegistryEntry> RegistrationEntries(const SetupContext& setup,
                                                const std::string& displayName,
                                                const std::string& homePage,
                                                const LeadBytes& leadBytes,
                                                Removal removal = Removal::kPossible,
                                                const InstalledFacts& facts = {});
+
+// The version that the Add/Remove Programs entry shows ("DisplayVersion"),
+// written last, once the installation is complete: nothing failed, though a
+// file may wait for the restart (exit status 3010), which completes it. Until
+// then the entry keeps the version of the earlier installation, or shows none
+// (a fresh one), so that a deployment tool that detects the product by it
+// does not take an upgrade that was killed or failed for done. Nothing for an
+// installation that gets no entry.
+std::optional<RegistryEntry> VersionEntry(const SetupContext& setup, Removal removal);
 
 // "%d.%02d.%02d" of major, minor and build: 6.30.2.0 shows as 6.30.02.
 std::string DisplayVersion(const ProductVersion& version);

@@ -95,6 +95,26 @@ DWORD RenameOpenFile(HANDLE file, std::optional<std::vector<char>> information) 
     return result >= 0 ? ERROR_SUCCESS : statusToError(result);
 }
 
+// A new file under the path, which must not be there, in the folder by its
+// handle when one is given.
+UniqueFile CreateNewFile(const std::string& path, HANDLE folder) {
+    if (folder != nullptr) return OpenFileIn(folder, FileName(path), FileInFolder::kCreateNew);
+    return UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Deletes a new file that could not be written whole, and keeps the reason
+// why it could not.
+void Abandon(UniqueFile& file, const std::string& path, HANDLE folder) {
+    const DWORD error = GetLastError();
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    const bool disposed =
+        SetFileInformationByHandle(file.Get(), FileDispositionInfo, &dispose, sizeof dispose);
+    file.Reset();
+    if (!disposed && folder == nullptr) (void)DeleteFileA(path.c_str());
+    SetLastError(error);
+}
+
 }  // namespace
 
 // The source, which nobody needs after this copy, becomes the copy: one
@@ -172,10 +192,7 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path, HANDLE
         return false;
     // Made plain and given the source's attributes once it is written, so that
     // a copy that fails can still be deleted.
-    UniqueFile to = folder != nullptr
-                        ? OpenFileIn(folder, FileName(path), FileInFolder::kCreateNew)
-                        : UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile to = CreateNewFile(path, folder);
     if (!to) return false;
     FILE_BASIC_INFO finished = {};
     finished.LastWriteTime = basic.LastWriteTime;
@@ -183,13 +200,20 @@ bool CopiedFile::Copy(const std::string& source, const std::string& path, HANDLE
     if (finished.FileAttributes == 0) finished.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     if (!CopyContents(from.Get(), to.Get(), buffer_) ||
         !SetFileInformationByHandle(to.Get(), FileBasicInfo, &finished, sizeof finished)) {
-        const DWORD error = GetLastError();
-        FILE_DISPOSITION_INFO dispose = {TRUE};
-        const bool disposed =
-            SetFileInformationByHandle(to.Get(), FileDispositionInfo, &dispose, sizeof dispose);
-        to.Reset();
-        if (!disposed && folder == nullptr) (void)DeleteFileA(path.c_str());
-        SetLastError(error);
+        Abandon(to, path, folder);
+        return false;
+    }
+    file_ = std::move(to);
+    path_ = path;
+    return true;
+}
+
+bool CopiedFile::Write(const std::string& path, const ContentsWriter& contents, HANDLE folder) {
+    file_.Reset();
+    UniqueFile to = CreateNewFile(path, folder);
+    if (!to) return false;
+    if (!contents(to.Get())) {
+        Abandon(to, path, folder);
         return false;
     }
     file_ = std::move(to);

@@ -6,6 +6,7 @@
 // every file replaced.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace qs {
 // What copies read through, kept for a whole installation: it takes its size
 // (large enough for most product files in one read) at the first copy.
 using CopyBuffer = std::vector<char>;
+
+// Writes a new file's contents through its handle, as WriteFile writes them:
+// false with the system's reason in GetLastError().
+using ContentsWriter = std::function<bool(HANDLE file)>;
 
 // A copy that may be made by moving its source, which nobody needs after it:
 // the rights that files get where the copy is to end up, and its final path
@@ -45,6 +50,12 @@ class CopiedFile {
     // is the same file: contents, attributes, time of last writing and rights.
     [[nodiscard]] bool Copy(const std::string& source, const std::string& path,
                             HANDLE folder = nullptr, const SourceMove* move = nullptr);
+
+    // Makes a new file under `path`, as Copy makes one, of what `contents`
+    // writes, with the attributes and times of a file made now: a file that
+    // cannot be written whole leaves nothing under `path`.
+    [[nodiscard]] bool Write(const std::string& path, const ContentsWriter& contents,
+                             HANDLE folder = nullptr);
 
     // Renames the complete copy to `name`, replacing a file of that name when
     // `replace` says so (as MoveFileEx with MOVEFILE_REPLACE_EXISTING would),

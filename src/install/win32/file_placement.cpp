@@ -133,14 +133,14 @@ PlacementOutcome ReplaceWithoutRoom(const std::string& source, const std::string
     return *copied;
 }
 
-// Copies the source under the partial name, as a new file: asked to
-// overwrite, the system would first look for a file of that name, which is
-// seldom there and under Wine costs a reading of the folder. One that is there
-// was left by a setup that ended in the middle of a copy. A copy that fails
-// leaves nothing under that name.
-bool CopyToPartialName(const std::string& source, const std::string& partial, CopiedFile& copy,
-                       const SourceMove* move) {
-    if (copy.Copy(source, partial, nullptr, move)) return true;
+// Makes a new file under the partial name (`make` makes it there, as a new
+// file): asked to overwrite, the system would first look for a file of that
+// name, which is seldom there and under Wine costs a reading of the folder.
+// One that is there was left by a setup that ended in the middle of a copy. A
+// copy that fails leaves nothing under that name.
+template <typename Make>
+bool MakeUnderPartialName(const std::string& partial, Make make) {
+    if (make()) return true;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
     // Deleted as itself: beside a target, someone may have put a link there.
@@ -148,7 +148,7 @@ bool CopyToPartialName(const std::string& source, const std::string& partial, Co
     if (IsFolder(attributes) || DeleteFileEntry(partial, attributes) != EntryDeletion::kDeleted) {
         return false;
     }
-    return copy.Copy(source, partial, nullptr, move);
+    return make();
 }
 
 // Whether an existing target is the source itself under another spelling. One
@@ -282,34 +282,50 @@ std::optional<std::string> FilePlacer::StagedCopyPath(const std::string& target)
     return staging_.folder->CopyPath();
 }
 
-// Copies the source whole to a new file that takes the target's place once it
-// is complete: in the staging folder when there is one for the target, else
-// beside the target. Its path, or, when the copy failed, the outcome; nothing
-// when a target too long to have a name beside it has to be replaced the plain
-// way.
-std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::string& source,
-                                                                 const std::string& target,
-                                                                 CopiedFile& copy,
-                                                                 const SourceMove* move) {
+// Makes a new file (`make` makes it at the path given, in the folder given by
+// its handle or else by its name) that takes the target's place once it is
+// complete: in the staging folder when there is one for the target, else
+// beside the target. Its path, or, when it could not be made, the system's
+// reason; nothing when a target too long to have a name beside it has to be
+// replaced the plain way.
+template <typename Make>
+std::optional<std::variant<std::string, DWORD>> FilePlacer::MakeForReplacement(
+    const std::string& target, Make make) {
     if (std::optional<std::string> staged = StagedCopyPath(target)) {
         // Made in the folder that was checked, by its handle: a link put in its
         // place meanwhile leads nowhere.
-        if (copy.Copy(source, *staged, staging_.folder->Handle(), move)) return Copied(*staged);
+        if (make(*staged, staging_.folder->Handle())) return *staged;
         const DWORD error = GetLastError();
         // Setup's own copy, renamed away each time, is all that ever has that
         // name there: one that is there is someone else's, and nothing of it is
         // touched. Such a folder, or one that has gone meanwhile, is not used
-        // again: this file and the rest are copied beside their targets.
+        // again: this file and the rest are made beside their targets.
         const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
         if (!taken && (error != ERROR_PATH_NOT_FOUND || PathExists(staging_.folder->Path())))
-            return Copied(CopyFailed(source, target, error));
+            return error;
         staging_.state = Staging::State::kUnusable;
     }
     std::string partial = target + std::string(kPartialSuffix);
     if (!FitsPathBuffer(partial)) return std::nullopt;
-    if (!CopyToPartialName(source, partial, copy, move))
-        return Copied(CopyFailed(source, target, GetLastError()));
-    return Copied(partial);
+    if (!MakeUnderPartialName(partial, [&] { return make(partial, nullptr); }))
+        return GetLastError();
+    return partial;
+}
+
+// Copies the source whole to a new file that takes the target's place once it
+// is complete (see MakeForReplacement). Its path, or, when the copy failed,
+// the outcome; nothing when there is no room beside the target.
+std::optional<FilePlacer::Copied> FilePlacer::CopyForReplacement(const std::string& source,
+                                                                 const std::string& target,
+                                                                 CopiedFile& copy,
+                                                                 const SourceMove* move) {
+    const auto made = MakeForReplacement(target, [&](const std::string& path, HANDLE folder) {
+        return copy.Copy(source, path, folder, move);
+    });
+    if (!made) return std::nullopt;
+    if (const DWORD* error = std::get_if<DWORD>(&*made))
+        return Copied(CopyFailed(source, target, *error));
+    return Copied(std::get<std::string>(*made));
 }
 
 // An existing target gives way only to a complete new file: the copy is made
@@ -511,6 +527,7 @@ PlacementOutcome FilePlacer::Place(const std::string& sourceName, const Folders&
 bool FilePlacer::PlaceFile(const std::string& sourceName, const std::string& sourceFolder,
                            const std::string& destinationFolder,
                            const std::optional<std::string>& targetName) {
+    if (stopped_) return false;
     const PlacementOutcome outcome =
         Place(sourceName, Folders(sourceFolder, destinationFolder), targetName, Known{});
     Settle(outcome);
@@ -520,6 +537,7 @@ bool FilePlacer::PlaceFile(const std::string& sourceName, const std::string& sou
 
 int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string& destinationFolder,
                                   const std::string& sourceFolder) {
+    if (stopped_) return 0;
     const std::string searchPath = JoinPath(sourceFolder, pattern);
     const std::string destinationPattern = JoinPath(destinationFolder, pattern);
     if (!FitsPathBuffer(searchPath)) {
@@ -558,7 +576,7 @@ int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string&
         Report(Failed(searchPath, destinationPattern, destinationPattern, ERROR_CANT_ACCESS_FILE));
         return 0;
     }
-    if (!PathExists(destinationFolder)) MakeFolderChain(destinationFolder);
+    if (!PathExists(destinationFolder) && !MakeDestinationFolder(destinationFolder)) return 0;
 
     // Nothing about the target folder is read ahead of its files: each target
     // is asked about itself when it is placed, so no answer can have gone stale
@@ -603,6 +621,66 @@ int FilePlacer::CopyMatchingFiles(const std::string& pattern, const std::string&
         break;
     } while (FindNextFileA(search.Get(), &entry));
     return placed;
+}
+
+// Makes the destination folder of a pattern with its missing parents. When it
+// is the installation folder, what must come before anything is placed there
+// is done now; when that fails, nothing is placed. False then.
+bool FilePlacer::MakeDestinationFolder(const std::string& folder) {
+    MakeFolderChain(folder);
+    if (!first_ || !SameFolderText(FolderWithSeparator(folder, AnsiLeadBytes()),
+                                   staging_.destination, AnsiLeadBytes()))
+        return true;
+    const std::function<bool()> first = std::move(first_);
+    first_ = nullptr;
+    if (!first()) stopped_ = true;
+    return !stopped_;
+}
+
+bool FilePlacer::PlaceContents(const std::string& name, const ContentsWriter& contents) {
+    if (stopped_) return false;
+    const PlacementOutcome outcome = PlaceWritten(JoinPath(installFolder_, name), contents);
+    Settle(outcome);
+    Report(outcome);
+    return outcome.InPlace();
+}
+
+// A file that setup writes itself takes its place as a copy does (see Place
+// and ReplaceExisting), without a source: one that is in use, or read-only
+// with other names, keeps its place and the new one is not placed.
+PlacementOutcome FilePlacer::PlaceWritten(const std::string& target,
+                                          const ContentsWriter& contents) {
+    if (!FitsPathBuffer(target)) return Failed({}, target, target, ERROR_FILENAME_EXCED_RANGE);
+    CopiedFile file(copyBuffer_);
+    std::optional<PathFacts> facts = LookAt(target);
+    if (!facts) {
+        if (file.Write(target, contents)) {
+            file.Close();
+            return Outcome(PlacementResult::kPlaced, {}, target);
+        }
+        const DWORD error = GetLastError();
+        facts = LookAt(target);
+        if (!facts || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS))
+            return Failed({}, target, target, error);
+    }
+    if (IsFolder(facts->attributes)) return Failed({}, target, target, ERROR_ALREADY_EXISTS);
+    if (IsLink(facts->attributes)) return Failed({}, target, target, ERROR_CANT_ACCESS_FILE);
+    const auto made = MakeForReplacement(target, [&](const std::string& path, HANDLE folder) {
+        return file.Write(path, contents, folder);
+    });
+    if (!made) return Failed({}, target, target, ERROR_FILENAME_EXCED_RANGE);
+    if (const DWORD* error = std::get_if<DWORD>(&*made)) return Failed({}, target, target, *error);
+    if ((facts->attributes & kAttributesClearedForDeletion) != 0 &&
+        ClearAttributesOfEntry(target, facts->attributes) == AttributeClearing::kLink) {
+        file.Discard();
+        return Failed({}, target, target, ERROR_CANT_ACCESS_FILE);
+    }
+    if (!file.RenameOver(target)) {
+        const DWORD error = GetLastError();
+        file.Discard();
+        return Failed({}, target, target, error);
+    }
+    return Outcome(PlacementResult::kReplaced, {}, target);
 }
 
 void MakeFolderChain(const std::string& destination) {

@@ -91,6 +91,21 @@ class FilePlacer {
                                         const std::string& destinationFolder,
                                         const std::string& sourceFolder);
 
+    // Makes the file of that name in the installation folder, of what
+    // `contents` writes, as a copy takes a target's place: made under its name
+    // when there is none, else written whole under a name of its own (in the
+    // staging folder) and renamed over it in one step, so that the name only
+    // ever holds a whole file. A link or a folder in its place is never written
+    // through nor replaced. True when it is in place; a failure is noted.
+    [[nodiscard]] bool PlaceContents(const std::string& name, const ContentsWriter& contents);
+
+    // What must be done first, before anything is placed in an installation
+    // folder that the placer makes: called once, right after the placer has
+    // made it. When it returns false, the placer places nothing more, and
+    // Stopped() says so.
+    void BeforePlacingInNewFolder(std::function<bool()> first) { first_ = std::move(first); }
+    bool Stopped() const { return stopped_; }
+
     // The package folder is thrown away after the run: a source of it that the
     // script uses once (see install/core/movable_sources.h) is moved into
     // place rather than copied. A source named from any other folder is copied.
@@ -129,6 +144,11 @@ class FilePlacer {
     std::optional<std::string> MoveAside(const std::string& target);
     bool ReplaceAtRestart(CopiedFile& copy, const std::string& target);
     void Settle(const PlacementOutcome& outcome);
+    template <typename Make>
+    std::optional<std::variant<std::string, DWORD>> MakeForReplacement(const std::string& target,
+                                                                       Make make);
+    PlacementOutcome PlaceWritten(const std::string& target, const ContentsWriter& contents);
+    bool MakeDestinationFolder(const std::string& folder);
     std::optional<Copied> CopyForReplacement(const std::string& source, const std::string& target,
                                              CopiedFile& copy, const SourceMove* move);
     std::optional<std::string> StagedCopyPath(const std::string& target);
@@ -158,6 +178,10 @@ class FilePlacer {
     // Who is told of the progress, and the bytes of the file being placed.
     PlacementProgress* progress_ = nullptr;
     uint64_t placingBytes_ = 0;
+    // What is done before anything is placed in the installation folder made
+    // here, and whether it failed.
+    std::function<bool()> first_;
+    bool stopped_ = false;
 };
 
 // Makes a folder with its missing parents, along its own path only (see

@@ -126,14 +126,15 @@ void MoveFromUnpackedFolder(FilePlacer& placer, const std::string& script) {
 }
 
 // Whether the uninstaller can remove this installation: it is in the folder,
-// and so is the whole uninstall log (a log whose copy failed lists, at best, the
-// shortcuts). A file under either name is whole, since a copy that fails never
-// leaves a part of a file.
-Removal RemovalOf(bool logCopied) {
+// and so is the whole uninstall log, the one written ahead or the final one,
+// each of which names everything placed. A file under either name is whole,
+// since neither a copy nor the log's writing that fails ever leaves a part of
+// a file.
+Removal RemovalOf(bool logWhole) {
     const DWORD uninstaller =
         GetFileAttributesA(JoinPath(g_setup.installFolder, kUninstallerName).c_str());
     const bool uninstallerThere = Exists(uninstaller) && !IsFolder(uninstaller);
-    return logCopied && uninstallerThere ? Removal::kPossible : Removal::kImpossible;
+    return logWhole && uninstallerThere ? Removal::kPossible : Removal::kImpossible;
 }
 
 // The bytes of the files right in a folder, not in its sub-folders.
@@ -175,29 +176,44 @@ InstalledFacts FactsOfInstallation(const std::string& script) {
             EstimatedSizeOf(InstallationBytes(script))};
 }
 
-void Register(Removal removal, const std::string& script) {
+void WriteEntry(const RegistryEntry& entry) {
+    const char* name = *entry.name ? entry.name : nullptr;
+    const bool written =
+        std::holds_alternative<uint32_t>(entry.data)
+            ? WriteRegDword(HKEY_LOCAL_MACHINE, entry.key, name, std::get<uint32_t>(entry.data))
+            : WriteRegString(HKEY_LOCAL_MACHINE, entry.key, name,
+                             std::get<std::string>(entry.data));
+    const DWORD error = written ? 0 : GetLastError();
+    if (!written) {
+        g_setup.failures.Note(std::string("HKEY_LOCAL_MACHINE\\") + entry.key + "\\" + entry.name,
+                              error);
+    }
     DiagnosticLog& log = TheDiagnosticLog();
+    if (log.IsOpen())
+        log.Write(RegistryLine(entry, written, written ? "" : SystemErrorText(error), error));
+}
+
+void Register(Removal removal, const std::string& script) {
     if (removal == Removal::kImpossible) {
-        log.Write(
+        TheDiagnosticLog().Write(
             "No Add/Remove Programs entry: the uninstaller or the whole uninstall log is "
             "not in the installation folder");
     }
     for (const RegistryEntry& entry :
          RegistrationEntries(g_setup, LoadResString(IDS_PRODUCT_NAME), QS_MAKER_SITE,
                              AnsiLeadBytes(), removal, FactsOfInstallation(script))) {
-        const char* name = *entry.name ? entry.name : nullptr;
-        const bool written =
-            std::holds_alternative<uint32_t>(entry.data)
-                ? WriteRegDword(HKEY_LOCAL_MACHINE, entry.key, name, std::get<uint32_t>(entry.data))
-                : WriteRegString(HKEY_LOCAL_MACHINE, entry.key, name,
-                                 std::get<std::string>(entry.data));
-        const DWORD error = written ? 0 : GetLastError();
-        if (!written) {
-            g_setup.failures.Note(
-                std::string("HKEY_LOCAL_MACHINE\\") + entry.key + "\\" + entry.name, error);
-        }
-        if (log.IsOpen())
-            log.Write(RegistryLine(entry, written, written ? "" : SystemErrorText(error), error));
+        WriteEntry(entry);
+    }
+}
+
+// The entry's version, last of all, when the installation is complete.
+void RegisterVersion(Removal removal) {
+    if (std::optional<RegistryEntry> version = VersionEntry(g_setup, removal)) {
+        WriteEntry(*version);
+    } else if (removal == Removal::kPossible) {
+        TheDiagnosticLog().Write(
+            "The Add/Remove Programs entry keeps the version it had (none for a new one): "
+            "the installation is incomplete");
     }
 }
 
@@ -219,6 +235,17 @@ void ReportCompletion() {
     }
 }
 
+// The uninstall log could not be written before anything was placed: nothing
+// is placed, since whatever setup placed then, the uninstaller could not
+// remove. An earlier installation stays as it was, whole and removable.
+int NothingPlaced() {
+    TheDiagnosticLog().Write(
+        "Nothing is installed: the uninstall log, which names each file before it is placed, "
+        "could not be written");
+    ReportCompletion();
+    return g_setup.failures.Count();
+}
+
 int Install(InstallProgress* progress) {
     if (const auto& standIn = CurrentEffects().installProduct) return standIn();
     g_setup.failures = FailureRecord{};
@@ -229,8 +256,28 @@ int Install(InstallProgress* progress) {
 
     FilePlacer placer(g_setup.sourceFolder, g_setup.installFolder, g_setup.failures, Observe);
     const std::string script = JoinPath(g_setup.sourceFolder, kUninstallLogName);
-    if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
+    UninstallLogWriter uninstallLog(g_setup.installFolder, script, g_setup.failures);
+    log.Write("Uninstall log: " + uninstallLog.Path());
 
+    // Whatever the installation places is named in the uninstall log before it
+    // is placed (see uninstall_log_writer.h): in a folder that is there, before
+    // the first step; in one that the script's first copy makes, right after
+    // it is made. A folder made now would make the script's "Make Dir: " lines
+    // above that copy make folders that a fresh installation passes over.
+    const auto writeAhead = [&] {
+        if (uninstallLog.WrittenAhead()) return true;
+        log.Write(
+            "The uninstall log, before anything is placed: the install script, and what the "
+            "earlier log names that the script does not");
+        return uninstallLog.WriteAhead(placer);
+    };
+    if (PathExists(g_setup.installFolder)) {
+        if (!writeAhead()) return NothingPlaced();
+    } else {
+        placer.BeforePlacingInNewFolder(writeAhead);
+    }
+
+    if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
     log.Write("Install script: " + script);
     MoveFromUnpackedFolder(placer, script);
     if (progress != nullptr) {
@@ -239,16 +286,23 @@ int Install(InstallProgress* progress) {
     }
     RunInstallScript(script, placer);
     placer.ReportProgressTo(nullptr);  // what follows is no file of the script
+    // (A script that made no folder has placed nothing: the log still comes
+    // first, and makes the folder.)
+    if (placer.Stopped() || !writeAhead()) return NothingPlaced();
 
-    // The script becomes the uninstall log, replacing the previous one.
-    UninstallLogWriter uninstallLog(g_setup.installFolder, g_setup.failures);
-    log.Write("Uninstall log: " + uninstallLog.Path());
-    const bool logCopied = uninstallLog.CopyScript(placer);
     CreateProductShortcuts(uninstallLog);
+    // The script becomes the uninstall log with setup's own lines, in place of
+    // the one written ahead; should that fail, the one written ahead stays,
+    // which names all of it.
+    log.Write(
+        "The uninstall log as the installation leaves it: the install script and setup's "
+        "own lines");
+    (void)uninstallLog.Finish(placer);
 
-    Register(RemovalOf(logCopied), script);
-
+    const Removal removal = RemovalOf(uninstallLog.WrittenAhead());
+    Register(removal, script);
     CarryOverSettings(placer);
+    RegisterVersion(removal);
     ReportCompletion();
     return g_setup.failures.Count();
 }

@@ -189,6 +189,10 @@ void RunInstallScript(const std::string& scriptPath, FilePlacer& placer) {
     LogFileReader script(scriptPath);
     int number = 0;
     while (std::optional<std::string> line = script.Next()) {
+        // Nothing more is placed or made once the placer has stopped: what
+        // the installation would place could not be named in the uninstall
+        // log first.
+        if (placer.Stopped()) return;
         ++number;
         if (script.LastLineUnreadable()) {
             // A name that this Windows cannot spell in its code page: whatever

@@ -94,10 +94,16 @@ HRESULT CreateShellLink(const std::string& target, const std::string& linkPath,
     // Not saved through a link that someone has put in the shortcut's place (a
     // user's own Desktop or Programs folder): the file behind it is not ours.
     if (IsLinkInFilesPlace(linkPath)) return HRESULT_FROM_WIN32(ERROR_CANT_ACCESS_FILE);
+    // Named in the log before it is saved, so that a removal after an
+    // installation killed right after the save finds it; one that is not in
+    // the log is not saved. The log keeps only a shortcut that exists, so
+    // removal never deletes one that setup did not make.
+    if (!log.AddShortcut(linkPath)) {
+        const DWORD error = GetLastError();
+        return HRESULT_FROM_WIN32(error != 0 ? error : ERROR_WRITE_FAULT);
+    }
     result = file->Save(widePath, TRUE);
-    // Only a shortcut that exists is recorded, so removal never deletes one
-    // that setup did not make.
-    if (SUCCEEDED(result)) log.AddShortcut(linkPath);
+    if (SUCCEEDED(result)) log.ShortcutSaved(linkPath);
     return result;
 }
 
@@ -114,15 +120,19 @@ void CreateProductShortcuts(UninstallLogWriter& log) {
     // Without a Programs folder there is no place for the group: no folder is
     // made at the root of a drive, and nothing is logged.
     if (!programs.empty()) {
-        // An upgrade has just removed the previous group, and with it every parent
-        // that it left empty: the Programs folder itself may be gone.
-        if (!PathExists(programs)) MakeFolderChain(programs);
         std::vector<std::string> folders =
             ProgramGroupFolders(programs, g_setup.programGroup, AnsiLeadBytes());
-        for (const std::string& folder : folders) (void)CreateDirectoryA(folder.c_str(), nullptr);
         const std::string& group = folders.back();
-        log.AddProgramGroup(group);
-        if (PathExists(group)) {
+        // Named in the log before it is made, or not made.
+        const bool logged = log.AddProgramGroup(group);
+        if (logged) {
+            // An upgrade has just removed the previous group, and with it every
+            // parent that it left empty: the Programs folder itself may be gone.
+            if (!PathExists(programs)) MakeFolderChain(programs);
+            for (const std::string& folder : folders)
+                (void)CreateDirectoryA(folder.c_str(), nullptr);
+        }
+        if (logged && PathExists(group)) {
             for (const GroupShortcut& shortcut : kGroupShortcuts) {
                 std::optional<std::string> workingDirectory;
                 if (shortcut.inAppData) workingDirectory = kAppDataFolder;

@@ -50,14 +50,18 @@ void CutTrailingCtrlZ(HANDLE file) {
     }
 }
 
-// The text as the file takes it (see AppendLogLine). The file is read from its
-// start for its mark.
-std::string LineInFileEncoding(HANDLE file, const std::string& text) {
+// Whether the file begins with the UTF-8 mark: it is read from its start.
+bool IsUtf8Log(HANDLE file) {
     char start[3] = {};
     DWORD read = 0;
-    const bool utf8File = SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) &&
-                          ReadFile(file, start, sizeof start, &read, nullptr) &&
-                          IsUtf8File(std::string_view(start, read));
+    return SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) &&
+           ReadFile(file, start, sizeof start, &read, nullptr) &&
+           IsUtf8File(std::string_view(start, read));
+}
+
+}  // namespace
+
+std::string LogLineBytes(const std::string& text, bool utf8File) {
     const unsigned process = ProcessCodePage();
     if (!utf8File) {
         if (std::optional<std::string> ansi = Recode(text, process, SystemAnsiCodePage()))
@@ -67,8 +71,6 @@ std::string LineInFileEncoding(HANDLE file, const std::string& text) {
     if (!utf8) return text;  // not valid in its own code page: written as it came
     return utf8File ? *utf8 : std::string(kUtf8Mark) + *utf8;
 }
-
-}  // namespace
 
 LogFileReader::LogFileReader(const std::string& path)
     : file_(OpenForReading(path)), reader_(NewReader()) {}
@@ -133,7 +135,7 @@ bool AppendLogLine(const std::string& path, const std::string& text) {
         return false;
     }
     CutTrailingCtrlZ(file.Get());
-    const std::string encoded = LineInFileEncoding(file.Get(), text);
+    const std::string encoded = LogLineBytes(text, IsUtf8Log(file.Get()));
     // Text mode: every line end is written as CR LF.
     std::string line;
     for (char c : encoded) {

@@ -42,10 +42,14 @@ class LogFileReader {
     LineKind lastKind_ = LineKind::None;
 };
 
+// The bytes of a line (in the process's code page) as a file of the log
+// format takes them, without its line end: in UTF-8 when the file is UTF-8
+// (begins with the mark), else in the system's ANSI code page when it holds the
+// text, else as a line marked UTF-8 (log/core/line_encoding.h).
+std::string LogLineBytes(const std::string& text, bool utf8File);
+
 // Appends the text (in the process's code page) and a line end (CR LF) to the
-// file, making it when missing: in UTF-8 when the file is UTF-8, else in the
-// system's ANSI code page when it holds the text, else as a line marked UTF-8
-// (log/core/line_encoding.h).
+// file, making it when missing, as LogLineBytes has it.
 // Ctrl-Z bytes at the end of the file go first, as the C runtime's append mode
 // drops one: every reader stops at a Ctrl-Z, and would never see the line.
 // Every line is written by its own open, append and close; the file is never held

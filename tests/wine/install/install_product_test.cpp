@@ -188,34 +188,39 @@ TEST_F(InstallProductTest, SettingsBesideASelfExtractingPackageAreCarriedOver) {
 }
 
 // An installation that the uninstaller could not remove, because the
-// uninstaller or the whole log is missing from its folder, gets its product key
-// (by which the next setup finds it) but no entry in Add/Remove Programs. The
-// next run, with the cause gone, completes and registers it.
+// uninstaller is missing from its folder, gets its product key (by which the
+// next setup finds it) but no entry in Add/Remove Programs. One whose log
+// cannot be written before anything is placed places nothing at all. The next
+// run, with the cause gone, completes and registers it.
 TEST_F(InstallProductTest, WithoutUninstallerOrWholeLogNoUninstallEntryUntilANextRunCompletesIt) {
     struct Case {
         const char* what;
         std::function<ChildProcess()> obstruct;  // what stands in the way, until it ends
         std::string firstFailure;
         DWORD error;
+        // Whether the rest is placed: nothing is when the log cannot name it
+        // first.
+        bool restPlaced;
     };
     const Case cases[] = {
         {"the uninstaller's source is held",
          [&] {
              return StartHelper({"--hold", Package("setup.exe")});
          },
-         Package("setup.exe"), ERROR_SHARING_VIOLATION},
+         Package("setup.exe"), ERROR_SHARING_VIOLATION, true},
         {"a folder stands in the log's place",
          [&] {
              CreateDirectoryA(g_setup.installFolder.c_str(), nullptr);
              CreateDirectoryA(Installed("QshUnInst.log").c_str(), nullptr);
              return ChildProcess();
          },
-         Installed("QshUnInst.log"), ERROR_ALREADY_EXISTS},
+         Installed("QshUnInst.log"), ERROR_ALREADY_EXISTS, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RemoveTree(g_setup.installFolder);
         DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstall);
+        DeleteRegKey(HKEY_LOCAL_MACHINE, kProductKey);
         g_setup.freshInstall = true;
         {
             ChildProcess obstacle = c.obstruct();
@@ -223,13 +228,17 @@ TEST_F(InstallProductTest, WithoutUninstallerOrWholeLogNoUninstallEntryUntilANex
         }
         EXPECT_EQ(g_setup.failures.FirstPath(), c.firstFailure);
         EXPECT_EQ(g_setup.failures.FirstError(), c.error);
-        EXPECT_TRUE(FileExists(Installed("Qshot6.exe"))) << "the rest is placed";
-        EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path"), g_setup.installFolder);
-        EXPECT_TRUE(GetRegString(HKEY_LOCAL_MACHINE, kAppPaths, ""));
+        EXPECT_EQ(FileExists(Installed("Qshot6.exe")), c.restPlaced);
+        if (c.restPlaced) {
+            EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kProductKey, "Path"), g_setup.installFolder);
+            EXPECT_TRUE(GetRegString(HKEY_LOCAL_MACHINE, kAppPaths, ""));
+        } else {
+            EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kProductKey));
+        }
         EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstall));
 
         RemoveDirectoryA(Installed("QshUnInst.log").c_str());
-        g_setup.freshInstall = false;  // found by its product key
+        g_setup.freshInstall = !c.restPlaced;  // found by its product key, if it has one
         EXPECT_EQ(InstallProduct(), 0);
         EXPECT_TRUE(g_setup.failures.Empty());
         EXPECT_EQ(ReadFile(Installed("QshUnInst.exe")), "setup.exe");

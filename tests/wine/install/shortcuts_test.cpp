@@ -9,6 +9,7 @@
 
 #include "base/win32/effects.h"
 #include "base/win32/setup_globals.h"
+#include "install/win32/file_placement.h"
 #include "support/registry_sandbox.h"
 #include "support/wine_test.h"
 
@@ -147,7 +148,7 @@ class ShortcutsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         CoInitialize(nullptr);
-        for (const char* name : {"install", "user", "common"}) {
+        for (const char* name : {"install", "user", "common", "package"}) {
             CreateDirectoryA((scratch / name).c_str(), nullptr);
         }
         for (const char* name : {"Programs", "Desktop", "Startup"}) {
@@ -175,12 +176,24 @@ class ShortcutsTest : public ::testing::Test {
         }
     }
     std::string Log() const { return g_setup.installFolder + "\\QshUnInst.log"; }
+    // What the log keeps of setup's own lines once the installation is done
+    // (the package's script here is empty).
+    std::vector<std::string> Kept() {
+        WriteFile(scratch / "package\\QshUnInst.log", "");
+        FilePlacer placer(scratch / "package", g_setup.installFolder, g_setup.failures);
+        EXPECT_TRUE(log.Finish(placer));
+        std::vector<std::string> lines = LogLines(Log());
+        EXPECT_EQ(lines.front(), "") << "the script, then an empty line";
+        lines.erase(lines.begin());
+        return lines;
+    }
     std::string User(const std::string& rest) const { return scratch / ("user\\" + rest); }
 
     ScratchFolder scratch;
     RegistrySandbox sandbox;
     std::vector<std::string> answered;
-    UninstallLogWriter log{scratch / "install", g_setup.failures};
+    UninstallLogWriter log{scratch / "install", scratch / "package\\QshUnInst.log",
+                           g_setup.failures};
 };
 
 TEST_F(ShortcutsTest, MakesTheGroupAndDesktopShortcutsAndLogsThemInOrder) {
@@ -291,8 +304,7 @@ TEST_F(ShortcutsTest, AGroupFolderThatCannotBeMadeIsLoggedButGetsNoShortcuts) {
     WriteFile(User("Programs\\Quillshot 6"), "");
     g_setup.desktopIcon = false;
     CreateProductShortcuts(log);
-    EXPECT_EQ(LogLines(Log()),
-              std::vector<std::string>{"Made Dir: " + User("Programs\\Quillshot 6")});
+    EXPECT_EQ(Kept(), std::vector<std::string>{"Made Dir: " + User("Programs\\Quillshot 6")});
 }
 
 TEST_F(ShortcutsTest, CreateShellLinkDropsQuotesAndRefusesWhatDoesNotFit) {
@@ -320,9 +332,23 @@ TEST_F(ShortcutsTest, ALinkObjectThatRefusesTheTargetOrDescriptionIsReported) {
     EXPECT_EQ(LogLines(Log()), std::vector<std::string>{"Shell Link: " + link});
 }
 
-TEST_F(ShortcutsTest, AFailedSaveIsNotLogged) {
-    EXPECT_TRUE(FAILED(CreateShellLink("C:\\a.exe", scratch / "missing folder\\a.lnk", {}, log)));
-    EXPECT_FALSE(FileExists(Log()));
+// A shortcut is named in the log before it is saved, so that a removal after
+// an installation killed right after the save finds it; the log keeps only
+// those that were saved.
+TEST_F(ShortcutsTest, AShortcutIsLoggedBeforeItIsSavedAndKeptOnlyWhenSaved) {
+    const std::string link = scratch / "missing folder\\a.lnk";
+    EXPECT_TRUE(FAILED(CreateShellLink("C:\\a.exe", link, {}, log)));
+    EXPECT_EQ(LogLines(Log()), std::vector<std::string>{"Shell Link: " + link});
+    EXPECT_EQ(Kept(), std::vector<std::string>{});
+}
+
+TEST_F(ShortcutsTest, AShortcutThatCannotBeLoggedFirstIsNotSaved) {
+    // A folder stands in the log's place: no line can be added to it.
+    CreateDirectoryA(Log().c_str(), nullptr);
+    const std::string link = scratch / "a.lnk";
+    EXPECT_TRUE(FAILED(CreateShellLink("C:\\a.exe", link, {}, log)));
+    EXPECT_FALSE(FileExists(link));
+    EXPECT_EQ(g_setup.failures.FirstPath(), Log());
 }
 
 }  // namespace
