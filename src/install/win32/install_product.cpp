@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <set>
+#include <thread>
 
 #include "base/core/maker_site.h"
 #include "base/core/product_files.h"
@@ -246,6 +247,26 @@ int NothingPlaced() {
     return g_setup.failures.Count();
 }
 
+// The bytes that the script will place, counted on a thread of its own while
+// the installation runs; the thread is joined when the returned one goes.
+// Without a thread, the installation's progress simply has no total: the
+// count is not worth making the person wait.
+std::jthread CountBeside(InstallProgress& progress, const std::string& script,
+                         const std::string& sourceFolder) {
+    const bool wow64 = IsWow64(g_setup);
+    try {
+        return std::jthread([&progress, script, sourceFolder, wow64] {
+            try {
+                progress.WillPlace(BytesTheScriptPlaces(script, sourceFolder, wow64));
+            } catch (...) {
+                // No total to show: the bar stays where it is.
+            }
+        });
+    } catch (...) {
+        return {};
+    }
+}
+
 int Install(InstallProgress* progress) {
     if (const auto& standIn = CurrentEffects().installProduct) return standIn();
     g_setup.failures = FailureRecord{};
@@ -280,8 +301,9 @@ int Install(InstallProgress* progress) {
     if (!g_setup.freshInstall) CleanUpBeforeUpgrade(script);
     log.Write("Install script: " + script);
     MoveFromUnpackedFolder(placer, script);
+    std::jthread counting;
     if (progress != nullptr) {
-        progress->WillPlace(BytesTheScriptPlaces(script, placer.SourceFolder()));
+        counting = CountBeside(*progress, script, placer.SourceFolder());
         placer.ReportProgressTo(progress);
     }
     RunInstallScript(script, placer);

@@ -7,8 +7,10 @@
 namespace qs {
 
 // What a person watching the installation is shown: the bytes that the script
-// will place, before its first file, then each of its files as the placer
-// tells them.
+// will place, then each of its files as the placer tells them. The total is
+// counted beside the installation, on a thread of its own, so that the count
+// (a reading of every folder of the package) costs the installation nothing:
+// it may come after the first files, once, from that thread.
 class InstallProgress : public PlacementProgress {
   public:
     virtual void WillPlace(uint64_t totalBytes) = 0;
@@ -26,7 +28,8 @@ class InstallProgress : public PlacementProgress {
 // place (or waits for the restart).
 int InstallProduct();
 
-// The same, telling `progress` of the script's files on the calling thread.
+// The same, telling `progress` of the script's files on the calling thread,
+// and of their total from a thread of its own that ends before this returns.
 int InstallProduct(InstallProgress& progress);
 
 }  // namespace qs

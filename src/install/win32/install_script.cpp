@@ -147,8 +147,8 @@ uint64_t BytesCopied(const std::string& sourceFolder, std::string_view source, b
 
 }  // namespace
 
-uint64_t BytesTheScriptPlaces(const std::string& scriptPath, const std::string& sourceFolder) {
-    const bool wow64 = IsWow64(g_setup);
+uint64_t BytesTheScriptPlaces(const std::string& scriptPath, const std::string& sourceFolder,
+                              bool wow64) {
     LogFileReader script(scriptPath);
     FolderSizes sizes;
     uint64_t bytes = 0;

@@ -21,8 +21,11 @@ void RunInstallScript(const std::string& scriptPath, FilePlacer& placer);
 // its copy lines match there, once for each line that places it, as they are
 // now. The installation places the same files, so that a bar of its progress
 // reaches its end; a file that the system provides, or that a line on this
-// Windows skips, counts nothing.
-uint64_t BytesTheScriptPlaces(const std::string& scriptPath, const std::string& sourceFolder);
+// Windows skips (`wow64`: the 64-bit Windows lines), counts nothing. It only
+// reads the package and asks the system folder, so it may run beside the
+// installation, on a thread of its own.
+uint64_t BytesTheScriptPlaces(const std::string& scriptPath, const std::string& sourceFolder,
+                              bool wow64);
 
 // Whether the system can already provide a library of this name: whether its
 // system folder holds it. The file is only mapped to be looked at, never run,

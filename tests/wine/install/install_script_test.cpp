@@ -1,5 +1,6 @@
 // Executing install scripts against real source and install folders.
 #include "install/win32/install_script.h"
+#include "base/win32/wow64.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,8 @@ TEST_F(InstallScriptTest, TheBytesTotalIsWhatTheProgressIsToldOfEachFilePlaced) 
         "File Copy ind: kernel32.dll\r\n"
         "File Copy: missing.dll\r\n";
     WriteFile(source + "\\QshUnInst.log", script);
-    const uint64_t total = BytesTheScriptPlaces(source + "\\QshUnInst.log", source);
+    const uint64_t total =
+        BytesTheScriptPlaces(source + "\\QshUnInst.log", source, IsWow64(g_setup));
     EXPECT_EQ(total, 100u + 1000u + 20u + 2 * 300000u);
 
     for (const char* run : {"fresh", "over itself"}) {
