@@ -95,6 +95,19 @@ TEST(ClassifyLine, MatchesPrefixesCaseSensitivelyAtTheStart) {
     }
 }
 
+// Every kind of the table is found by its own prefix, whatever the order of
+// the table: no prefix begins another.
+TEST(ClassifyLine, FindsEveryKindOfTheTableByItsOwnPrefix) {
+    for (LineKind kind : kLineKinds) {
+        const std::string line = std::string(LinePrefix(kind)) + "name";
+        EXPECT_EQ(ClassifyLine(line), kind) << line;
+        EXPECT_EQ(LinePayload(line, kind), "name") << line;
+        for (LineKind other : kLineKinds) {
+            if (other != kind) EXPECT_FALSE(LinePrefix(other).starts_with(LinePrefix(kind)));
+        }
+    }
+}
+
 TEST(SplitCopyPayload, TrimsAroundTheFirstArrowOnly) {
     struct Case {
         const char* payload;

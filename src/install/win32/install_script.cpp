@@ -193,9 +193,7 @@ void RunInstallScript(const std::string& scriptPath, FilePlacer& placer) {
         if (script.LastLineUnreadable()) {
             // A name that this Windows cannot spell in its code page: whatever
             // the line would have placed or made is missing.
-            const LineKind kind = script.LastLineKind();
-            if (kind == LineKind::FileCopy || kind == LineKind::FileCopyInd ||
-                kind == LineKind::MakeDir || (kind == LineKind::FileCopyX64 && wow64))
+            if (ActionFor(script.LastLineKind(), wow64) != ScriptAction::Skip)
                 placer.NoteUnreadableLine(scriptPath);
             continue;
         }

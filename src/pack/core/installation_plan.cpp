@@ -142,15 +142,15 @@ class Planner {
             earlier_.insert(names_.Key(file));
         }
         for (const ScriptLine& line : script) {
-            if (ClassifyLine(line.text) != LineKind::FileDel) continue;
-            std::optional<std::string_view> name =
-                SafeRemovalName(line.text, LineKind::FileDel, names_.lead);
+            const LineKind kind = ClassifyLine(line.text);
+            if (!FactsOf(kind).deletedBeforeUpgrade) continue;
+            std::optional<std::string_view> name = SafeRemovalName(line.text, kind, names_.lead);
             if (!name) continue;
             for (std::string& file : DeleteMatching(*name))
                 plan_.cleanUp.push_back({&line, std::move(file), false});
         }
         for (const ScriptLine& line : script) {
-            if (ClassifyLine(line.text) != LineKind::MakeDir) continue;
+            if (FactsOf(ClassifyLine(line.text)).removal != RemovalRound::kSubfolders) continue;
             std::optional<std::string> folder = RemoveIfEmpty(line);
             if (folder) plan_.cleanUp.push_back({&line, std::move(*folder), true});
         }
@@ -269,11 +269,7 @@ class Planner {
         // Every file line first, then the "Make Dir: " folders in their order.
         for (const ScriptLine& line : script) {
             LineKind kind = ClassifyLine(line.text);
-            if (kind != LineKind::FileCopy && kind != LineKind::FileCopyX64 &&
-                kind != LineKind::FileCopyInd && kind != LineKind::FileOverwrite &&
-                kind != LineKind::FileDel) {
-                continue;
-            }
+            if (FactsOf(kind).removal != RemovalRound::kFiles) continue;
             std::optional<std::string_view> name = SafeRemovalName(line.text, kind, names_.lead);
             if (!name) continue;
             RemovalStep step{RemovalStep::Kind::DeleteFiles, &line, std::string(*name)};
@@ -281,7 +277,7 @@ class Planner {
             plan_.removal.push_back(std::move(step));
         }
         for (const ScriptLine& line : script) {
-            if (ClassifyLine(line.text) != LineKind::MakeDir) continue;
+            if (FactsOf(ClassifyLine(line.text)).removal != RemovalRound::kSubfolders) continue;
             std::string_view payload = LinePayload(line.text, LineKind::MakeDir);
             if (!StaysInsideFolder(payload, names_.lead)) continue;
             RemovalStep step{RemovalStep::Kind::RemoveFolder, &line, names_.Canonical(payload)};

@@ -100,8 +100,16 @@ std::string Json(const std::string& text) {
 }
 
 std::string Condition(const LineOutcome& o) {
-    if (o.kind == LineKind::FileCopyX64) return "64-bit Windows only";
-    if (o.kind == LineKind::FileCopyInd) return "unless Windows provides the library";
+    switch (FactsOf(o.kind).setup) {
+        case SetupDoes::kCopiesOn64BitWindows:
+            return "64-bit Windows only";
+        case SetupDoes::kCopiesUnlessProvided:
+            return "unless Windows provides the library";
+        case SetupDoes::kNothing:
+        case SetupDoes::kCopies:
+        case SetupDoes::kMakesFolder:
+            break;
+    }
     return {};
 }
 

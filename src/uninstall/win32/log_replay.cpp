@@ -17,16 +17,11 @@
 namespace qs {
 namespace {
 
-// The file line kinds that the removal acts on when no single kind is asked for.
-constexpr LineKind kFileKinds[] = {LineKind::FileCopy, LineKind::FileCopyX64, LineKind::FileCopyInd,
-                                   LineKind::FileOverwrite, LineKind::FileDel};
-
+// The file lines that the removal acts on when no single kind is asked for:
+// those of every kind whose files the file pass deletes by name.
 bool IsFileKindToRemove(LineKind kind, std::optional<LineKind> onlyKind) {
     if (onlyKind) return kind == *onlyKind;
-    for (LineKind fileKind : kFileKinds) {
-        if (kind == fileKind) return true;
-    }
-    return false;
+    return FactsOf(kind).removal == RemovalRound::kFiles;
 }
 
 void Tell(const RemovalOptions& options, RemovalItem item, RemovalResult result,
@@ -176,7 +171,7 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
     };
     while (auto line = log.Next()) {
         LineKind kind = ClassifyLine(*line);
-        if (kind == LineKind::None || !IsFileKindToRemove(kind, onlyKind)) continue;
+        if (!IsFileKindToRemove(kind, onlyKind)) continue;
         // A name that leaves the folder is passed over: the log may have been
         // written by anyone who could write into the installation folder.
         if (std::optional<std::string_view> name = SafeRemovalName(*line, kind, AnsiLeadBytes()))
