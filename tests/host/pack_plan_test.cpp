@@ -93,6 +93,51 @@ TEST(PlanInstallation, FollowsSetupThroughFailingLines) {
     }
 }
 
+// The removal in the uninstaller's order, as (line, what) for each file
+// deleted and folder removed; line 0 is the uninstaller's own step.
+std::vector<std::pair<int, std::string>> RemovalSequence(const InstallationPlan& plan) {
+    std::vector<std::pair<int, std::string>> sequence;
+    for (const RemovalStep& step : plan.removal) {
+        const int line = step.line ? step.line->number : 0;
+        if (step.kind == RemovalStep::Kind::RemoveInstallFolder) {
+            if (!step.folderStays) sequence.emplace_back(line, "remove the installation folder");
+            continue;
+        }
+        const bool folder = step.kind == RemovalStep::Kind::RemoveFolder;
+        for (const std::string& name : step.removed)
+            sequence.emplace_back(line, (folder ? "remove " : "delete ") + name);
+    }
+    return sequence;
+}
+
+// The links and folders of the log go before its files, the log goes once both
+// passes have read it, and the running uninstaller, which every pass spares,
+// goes last with the folder.
+TEST(PlanRemoval, FollowsTheUninstallersOrder) {
+    MemoryPackage package = DemoPackage();
+    package.files["x.lnk"] = "link";
+    package.script = {"File Copy: Qshot6.exe",
+                      "File Copy: setup.exe > QshUnInst.exe",
+                      "Make Dir: help",
+                      "File Copy: x.lnk",
+                      "Make Dir: help\\empty",
+                      "Shell Link: C:\\Program Files (x86)\\Quillshot 6\\x.lnk",
+                      "Shell Link: C:\\Elsewhere\\y.lnk",
+                      "Made Dir: C:\\PROGRAM FILES (X86)\\Quillshot 6\\help\\empty",
+                      "File Del: *.exe"};
+    Planned planned(package);
+    using Sequence = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(RemovalSequence(planned.plan), (Sequence{{6, "delete x.lnk"},
+                                                       {8, "remove help\\empty"},
+                                                       {8, "remove help"},
+                                                       {1, "delete Qshot6.exe"},
+                                                       {0, "delete QshUnInst.log"},
+                                                       {0, "delete QshUnInst.exe"},
+                                                       {0, "remove the installation folder"}}));
+    EXPECT_TRUE(planned.plan.leftFiles.empty());
+    EXPECT_TRUE(planned.plan.leftFolders.empty());
+}
+
 TEST(PlanReport, WritesThePlanAsTextAndJson) {
     MemoryPackage package = DemoPackage();
     package.script = {"File Copy: Qshot6.exe", "File Copy: setup.exe > QshUnInst.exe",
@@ -109,9 +154,9 @@ TEST(PlanReport, WritesThePlanAsTextAndJson) {
               "registers the product)\n"
               "The installation holds 3 file(s) in 0 sub-folder(s).\n"
               "Removal (the uninstaller, in its order):\n"
-              "  uninstaller delete QshUnInst.exe\n"
               "  line 1      delete Qshot6.exe\n"
               "  uninstaller delete QshUnInst.log\n"
+              "  uninstaller delete QshUnInst.exe\n"
               "  uninstaller remove the installation folder\n"
               "Nothing of the installation is left.\n");
     const std::string json = PlanJson(planned.plan);

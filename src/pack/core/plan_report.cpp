@@ -240,6 +240,12 @@ std::string PlanText(const InstallationPlan& plan) {
     text += "Removal (the uninstaller, in its order):\n";
     for (const RemovalStep& step : plan.removal) {
         const std::string where = step.line ? Where(step.line->number) : "uninstaller";
+        if (step.kind == RemovalStep::Kind::RemoveFolder && !step.removed.empty()) {
+            // A folder, and the parents that its removal leaves empty.
+            for (const std::string& removed : step.removed)
+                text += "  " + Column(where, 11) + "remove " + Shown(removed) + "\n";
+            continue;
+        }
         if (step.kind == RemovalStep::Kind::RemoveFolder ||
             step.kind == RemovalStep::Kind::RemoveInstallFolder) {
             const std::string removed = step.kind == RemovalStep::Kind::RemoveInstallFolder
