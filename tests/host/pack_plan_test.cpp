@@ -93,6 +93,28 @@ TEST(PlanInstallation, FollowsSetupThroughFailingLines) {
     }
 }
 
+// Setup replaces what is there when a line places a file: the earlier
+// installation's, or one that an earlier line of the script placed, its own
+// uninstall log among them.
+TEST(PlanInstallation, ReplacesWhatAnEarlierLinePlaced) {
+    MemoryPackage package = DemoPackage();
+    package.files["a.txt"] = "a";
+    package.files["b.txt"] = "b";
+    package.script = {"File Copy: Qshot6.exe", "File Copy: setup.exe > QshUnInst.exe",
+                      "File Copy: a.txt > same.txt", "File Copy: b.txt > same.txt",
+                      "File Copy: QshUnInst.log"};
+    Planned planned(package);
+    const std::string text = PlanText(planned.plan);
+    EXPECT_NE(text.find("  line 3    place same.txt from a.txt\n"
+                        "  line 4    replace same.txt from b.txt\n"
+                        "  line 5    place QshUnInst.log\n"
+                        "  setup     replace QshUnInst.log, the uninstall log"),
+              std::string::npos)
+        << text;
+    ASSERT_EQ(planned.plan.files.size(), 4u);
+    EXPECT_EQ(planned.plan.files[2].source, "b.txt");
+}
+
 // The removal in the uninstaller's order, as (line, what) for each file
 // deleted and folder removed; line 0 is the uninstaller's own step.
 std::vector<std::pair<int, std::string>> RemovalSequence(const InstallationPlan& plan) {

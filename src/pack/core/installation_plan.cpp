@@ -253,7 +253,7 @@ class Planner {
             plan_.logMadeInstallFolder = true;
         }
         if (!tree_.HasFolder(names_.Key(kUninstallLogName)))
-            Record({kUninstallLogName, kUninstallLogName});
+            plan_.logReplaces = Record({kUninstallLogName, kUninstallLogName});
     }
 
     // What the installation leaves as it was of the earlier one, and what it
@@ -321,21 +321,24 @@ class Planner {
     }
 
     // A file that this installation places: new, or in place of the earlier
-    // installation's, or once more after an earlier line of its own.
-    void Record(const Placement& placement) {
+    // installation's, or once more after an earlier line of its own. Whether a
+    // file of its name was there, which setup replaces.
+    bool Record(const Placement& placement) {
         const std::string key = names_.Key(placement.target);
+        const bool there = tree_.HasFile(key);
         if (!placed_.insert(key).second) {
             for (Placement& placed : plan_.files) {
                 if (names_.Key(placed.target) == key) placed.source = placement.source;
             }
-            return;
+            return there;
         }
-        if (tree_.HasFile(key)) {
+        if (there) {
             if (earlier_.count(key) != 0) plan_.replaced.push_back(placement.target);
         } else {
             tree_.AddFile(placement.target);
         }
         plan_.files.push_back(placement);
+        return there;
     }
 
     bool Place(LineOutcome& outcome, const PackageEntry& source, const std::string& target) {
@@ -356,8 +359,8 @@ class Planner {
             Fail(outcome, LineFailure::PathTooLong, target);
             return false;
         }
-        outcome.placed.push_back({source.name, target});
-        Record({source.name, target});
+        const bool replaces = Record({source.name, target});
+        outcome.placed.push_back({source.name, target, replaces});
         return true;
     }
 

@@ -48,6 +48,10 @@ enum class LineFailure {
 struct Placement {
     std::string source;  // the package's file, as the package names it
     std::string target;  // relative to the installation folder
+    // A line's placement: a file of the name is there when the line runs (the
+    // earlier installation's, or one that an earlier line placed), which
+    // setup replaces.
+    bool replaces = false;
 };
 
 // One line that setup acts on.
@@ -108,6 +112,7 @@ struct InstallationPlan {
     std::vector<CleanUpStep> cleanUp;   // an upgrade: what goes before the script runs
     std::vector<LineOutcome> lines;     // the lines that setup acts on, in order
     bool logMadeInstallFolder = false;  // no line made it: setup's copy of the log does
+    bool logReplaces = false;           // setup's copy of the log replaces a file of its name
     // What this installation places, relative to its folder, in the order
     // placed; the uninstall log is placed last, by setup itself.
     std::vector<std::string> folders;

@@ -1,6 +1,5 @@
 #include "pack/core/plan_report.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "base/core/product_files.h"
@@ -125,11 +124,7 @@ struct Step {
 
 std::vector<Step> InstallSteps(const InstallationPlan& plan) {
     std::vector<Step> steps;
-    auto place = [&plan](const std::string& target) {
-        return std::find(plan.replaced.begin(), plan.replaced.end(), target) == plan.replaced.end()
-                   ? "place"
-                   : "replace";
-    };
+    auto place = [](bool replaces) { return replaces ? "replace" : "place"; };
     for (const CleanUpStep& c : plan.cleanUp)
         steps.push_back({c.line->number, c.folder ? "removeFolder" : "delete", c.name, "", ""});
     for (const LineOutcome& o : plan.lines) {
@@ -137,7 +132,7 @@ std::vector<Step> InstallSteps(const InstallationPlan& plan) {
         if (o.madeInstallFolder) steps.push_back({line, "makeFolder", "", "", ""});
         if (!o.madeFolder.empty()) steps.push_back({line, "makeFolder", o.madeFolder, "", ""});
         for (const Placement& p : o.placed)
-            steps.push_back({line, place(p.target), p.target, p.source, Condition(o)});
+            steps.push_back({line, place(p.replaces), p.target, p.source, Condition(o)});
         if (o.upgradeOnly) {
             steps.push_back({line, "upgradeOnly", o.failedName, "", ""});
         } else if (o.failure != LineFailure::None) {
@@ -145,7 +140,7 @@ std::vector<Step> InstallSteps(const InstallationPlan& plan) {
         }
     }
     if (plan.logMadeInstallFolder) steps.push_back({0, "makeFolder", "", "", ""});
-    steps.push_back({0, place(kUninstallLogName), kUninstallLogName, kUninstallLogName, ""});
+    steps.push_back({0, place(plan.logReplaces), kUninstallLogName, kUninstallLogName, ""});
     return steps;
 }
 
