@@ -175,6 +175,8 @@ class Planner {
             return Fail(outcome, LineFailure::NoParentFolder, names_.Parent(folder));
         if (!names_.FitsBelowInstallFolder(folder))
             return Fail(outcome, LineFailure::PathTooLong, folder);
+        if (RefusedCharacter(folder, names_.lead))
+            return Fail(outcome, LineFailure::RefusedCharacter, folder);
         if (tree_.HasFile(key)) return;  // passed over
         if (!tree_.HasFolder(key)) {
             tree_.AddFolder(folder);
@@ -357,6 +359,10 @@ class Planner {
         }
         if (!names_.FitsBelowInstallFolder(target)) {
             Fail(outcome, LineFailure::PathTooLong, target);
+            return false;
+        }
+        if (RefusedCharacter(target, names_.lead)) {
+            Fail(outcome, LineFailure::RefusedCharacter, target);
             return false;
         }
         const bool replaces = Record({source.name, target});

@@ -43,6 +43,7 @@ enum class LineFailure {
     TargetIsFolder,      // a folder stands where the file goes
     NoParentFolder,      // "Make Dir: ": the folder above it has not been made
     PathTooLong,         // a path longer than setup's path buffers
+    RefusedCharacter,    // a name holds a character that no Windows name can hold
 };
 
 struct Placement {

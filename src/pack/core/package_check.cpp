@@ -221,18 +221,33 @@ std::string WhyOutside(std::string_view name) {
 
 // Whether setup counts the line's failure against the installation: a file it
 // was told by name to place and could not. It then goes on with the script and,
-// at its end, reports the installation incomplete.
+// at its end, reports the installation incomplete. A folder that cannot be made
+// counts against nothing, and nor does a pattern that finds no file.
 bool SetupNotesFailure(const LineOutcome& o) {
     switch (o.failure) {
         case LineFailure::SourceMissing:
         case LineFailure::NoTargetFolder:
+        case LineFailure::TargetIsFolder:
+        // Setup's search for the name fails: no pattern that matched nothing.
+        case LineFailure::WildcardInFolder:
+        case LineFailure::WildcardWithTarget:
             return true;
+        // A line with ">" copies the folder as a file, which fails; a search
+        // passes a folder over.
+        case LineFailure::SourceIsFolder:
+            return SplitCopyPayload(LinePayload(o.line->text, o.kind)).target.has_value();
         case LineFailure::NoInstallFolder:
         case LineFailure::PathTooLong:
+        case LineFailure::RefusedCharacter:
             return o.action != ScriptAction::MakeDir;
-        default:
+        case LineFailure::None:
+        case LineFailure::NameOutside:
+        case LineFailure::NothingMatches:
+        case LineFailure::OnlyFoldersMatch:
+        case LineFailure::NoParentFolder:
             return false;
     }
+    return false;
 }
 
 // What a copy line's failure means, in words.
@@ -342,6 +357,12 @@ std::string FailureText(const LineOutcome& o, const PackageIndex& package,
                    " characters; setup refuses paths over " + std::to_string(kMaxPathLength) +
                    ", and " + (pattern ? nothing : "the folder is not made") +
                    ". Shorten the name.";
+        case LineFailure::RefusedCharacter:
+            return "Windows refuses the character " +
+                   Quoted(std::string(
+                       1, RefusedCharacter(o.failedName, package.leadBytes()).value_or('?'))) +
+                   " in a name, so setup cannot make " + name + ", and " +
+                   (pattern ? nothing : "the folder is not made") + ".";
     }
     return {};
 }

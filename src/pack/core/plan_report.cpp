@@ -36,6 +36,8 @@ const char* FailureName(LineFailure failure) {
             return "noParentFolder";
         case LineFailure::PathTooLong:
             return "pathTooLong";
+        case LineFailure::RefusedCharacter:
+            return "refusedCharacter";
     }
     return "none";
 }
@@ -69,6 +71,8 @@ const char* FailureWords(LineFailure failure) {
             return "the folder above it is not made yet";
         case LineFailure::PathTooLong:
             return "its path is too long for setup";
+        case LineFailure::RefusedCharacter:
+            return "Windows refuses a character of its name";
     }
     return "";
 }
