@@ -21,8 +21,9 @@ bool IsBlankLine(std::string_view line) {
     return true;
 }
 
-std::string ScriptLineHeading(int number, std::string_view line) {
-    return "Line " + std::to_string(number) + ": " + std::string(line);
+std::string ScriptLineHeading(int number, std::string_view line, bool continued) {
+    return "Line " + std::to_string(number) + (continued ? ", continued: " : ": ") +
+           std::string(line);
 }
 
 std::optional<std::string> SkippedLineText(std::string_view line, const ScriptStep& step,

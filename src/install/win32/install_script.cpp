@@ -189,7 +189,9 @@ void RunInstallScript(const std::string& scriptPath, FilePlacer& placer) {
     LogFileReader script(scriptPath);
     int number = 0;
     while (std::optional<std::string> line = script.Next()) {
-        ++number;
+        // Lines are told by their number in the file, which the publisher's
+        // editor and qspack show.
+        if (!script.LastLineContinues()) ++number;
         if (script.LastLineUnreadable()) {
             // A name that this Windows cannot spell in its code page: whatever
             // the line would have placed or made is missing.
@@ -198,7 +200,8 @@ void RunInstallScript(const std::string& scriptPath, FilePlacer& placer) {
             continue;
         }
         // The heading goes first: what the placer reports of the line follows.
-        if (log.IsOpen() && !IsBlankLine(*line)) log.Write(ScriptLineHeading(number, *line));
+        if (log.IsOpen() && !IsBlankLine(*line))
+            log.Write(ScriptLineHeading(number, *line, script.LastLineContinues()));
         RunStep(*line, PlanScriptLine(*line, wow64, AnsiLeadBytes()), wow64, placer);
     }
 }

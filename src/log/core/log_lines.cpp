@@ -24,6 +24,8 @@ LineReader::LineReader(Source source) : text_(std::move(source), kMaxLinePiece) 
 std::optional<std::string> LineReader::Next() {
     std::optional<std::string> piece = text_.NextPiece();
     if (!piece) return std::nullopt;
+    continues_ = !lineEnded_;
+    lineEnded_ = piece->back() == '\n';
     return LineFromPiece(std::move(*piece));
 }
 

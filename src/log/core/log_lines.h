@@ -30,9 +30,15 @@ class LineReader {
 
     // The next line, or nothing at the end of the file.
     std::optional<std::string> Next();
+    // Whether the last line is a later piece of a line of the file longer than
+    // kMaxLinePiece: a line of its own for every reader, on the same line of
+    // the file as the piece before it.
+    bool Continues() const { return continues_; }
 
   private:
     TextReader text_;
+    bool lineEnded_ = true;
+    bool continues_ = false;
 };
 
 // A piece as the text reader delivers it, made the line that every reader acts
