@@ -111,8 +111,7 @@ void DeleteShortcut(const std::string& shortcut, const RemovalOptions& options) 
 // other names, whose attributes they are too.
 bool DeleteEntry(const std::string& path, DWORD attributes, const RemovalOptions& options) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-    if (!options.spared.empty() && EqualsIgnoreCase(path, options.spared, AnsiLeadBytes()))
-        return false;
+    if (IsSparedPath(path, options.spared, AnsiLeadBytes())) return false;
     switch (DeleteFileEntry(path, attributes)) {
         case EntryDeletion::kDeleted:
             Tell(options, RemovalItem::kFile, RemovalResult::kRemoved, path);

@@ -20,7 +20,8 @@ struct RemovalOptions {
     // Told what became of each file, shortcut and folder; may be empty.
     RemovalObserver observer;
     // A file that stays where it is (a full path): the uninstaller, which is
-    // running while its copy removes the rest.
+    // running while its copy removes the rest. It stays under every spelling
+    // of its path that a log's name gives (IsSparedPath).
     std::string spared;
     // Whether a file in use goes at the next restart of Windows (the removal),
     // or stays (the clean-up before an upgrade, whose files the new version may
