@@ -36,13 +36,13 @@ void CheckLines(std::string_view folder, std::string_view text, const LeadBytes&
     while (std::optional<std::string> line = reader.Next()) {
         LineKind kind = ClassifyLine(*line);
         std::string_view payload = LinePayload(*line, kind);
-        switch (kind) {
-            case LineKind::None:
+        switch (FactsOf(kind).removal) {
+            case RemovalRound::kNone:
                 break;
-            case LineKind::MakeDir:
+            case RemovalRound::kSubfolders:
                 CheckInside(folder, SafeSubfolderPath(folder, payload, rule), rule);
                 break;
-            case LineKind::MadeDir: {
+            case RemovalRound::kProgramGroups: {
                 std::string up(payload);
                 for (size_t steps = 0; !up.empty(); ++steps) {
                     std::string next = NextFolderUp(up, rule);
@@ -52,10 +52,10 @@ void CheckLines(std::string_view folder, std::string_view text, const LeadBytes&
                 }
                 break;
             }
-            case LineKind::ShellLink:
+            case RemovalRound::kShortcuts:
                 if (IsShortcutPath(payload) && payload.size() < 4) std::abort();
                 break;
-            default:
+            case RemovalRound::kFiles:
                 if (std::optional<std::string_view> name = SafeRemovalName(*line, kind, rule)) {
                     CheckInside(folder, MatchSearchPath(folder, *name, rule), rule);
                     CheckInside(folder, MatchEntryPath(folder, *name, payload, rule), rule);

@@ -66,6 +66,31 @@ TEST(LineReader, ReadsAsTheWindowsCRuntimeReadsTextFiles) {
     }
 }
 
+// A line longer than a piece arrives as several lines, and the reader tells
+// which of them go on a line of the file: the lines after it keep their
+// numbers.
+TEST(LineReader, TellsThePiecesThatGoOnALine) {
+    const std::string bytes = std::string(kMaxLinePiece, 'a') + "File Copy: b.txt\r\nnext\n" +
+                              std::string(kMaxLinePiece, 'c') + "\nlast";
+    size_t offset = 0;
+    LineReader reader([&](char* buffer, size_t capacity) {
+        size_t n = std::min(capacity, bytes.size() - offset);
+        bytes.copy(buffer, n, offset);
+        offset += n;
+        return n;
+    });
+    std::vector<std::pair<std::string, bool>> lines;
+    while (auto line = reader.Next()) lines.emplace_back(line->substr(0, 16), reader.Continues());
+    using Lines = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(lines, (Lines{{std::string(16, 'a'), false},
+                            {"File Copy: b.txt", true},
+                            {"next", false},
+                            {std::string(16, 'c'), false},
+                            // The line end that follows a whole piece ends the line.
+                            {"\n", true},
+                            {"last", false}}));
+}
+
 TEST(ClassifyLine, MatchesPrefixesCaseSensitivelyAtTheStart) {
     struct Case {
         const char* line;
@@ -92,6 +117,19 @@ TEST(ClassifyLine, MatchesPrefixesCaseSensitivelyAtTheStart) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(ClassifyLine(c.line), c.kind);
         if (c.kind != LineKind::None) EXPECT_EQ(LinePayload(c.line, c.kind), c.payload);
+    }
+}
+
+// Every kind of the table is found by its own prefix, whatever the order of
+// the table: no prefix begins another.
+TEST(ClassifyLine, FindsEveryKindOfTheTableByItsOwnPrefix) {
+    for (LineKind kind : kLineKinds) {
+        const std::string line = std::string(LinePrefix(kind)) + "name";
+        EXPECT_EQ(ClassifyLine(line), kind) << line;
+        EXPECT_EQ(LinePayload(line, kind), "name") << line;
+        for (LineKind other : kLineKinds) {
+            if (other != kind) EXPECT_FALSE(LinePrefix(other).starts_with(LinePrefix(kind)));
+        }
     }
 }
 

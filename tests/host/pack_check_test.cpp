@@ -190,6 +190,44 @@ TEST(CheckPackage, FindsWhatSetupWouldSkipCutOrRefuse) {
 
 // A folder of an earlier layout above the line that makes the installation
 // folder is made on an upgrade only, for the uninstaller: nothing goes into it.
+// Setup ends an installation as incomplete for every file that it was told to
+// place and could not, whatever stopped it; a pattern that finds nothing, a
+// folder that cannot be made or a line it refuses count against nothing.
+TEST(CheckPackage, ForetellsTheIncompleteInstallationOfEveryFileNotPlaced) {
+    struct Case {
+        const char* line;
+        bool incomplete;
+    };
+    const Case cases[] = {
+        {"File Copy: readme.text", true},
+        {"File Copy: readme.txt > star*.txt", true},
+        {"File Copy: readme.txt > bar|x.txt", true},
+        {"File Copy: *.txt > all.txt", true},
+        {"File Copy: readme.txt > help", true},
+        {"File Copy: help > help.txt", true},
+        {"File Copy: h*\\index.htm", true},
+        {"File Copy: readme.txt > none\\readme.txt", true},
+        {"File Copy: help", false},
+        {"File Copy: *.nothing", false},
+        {"File Copy: readme.txt > ..\\readme.txt", false},
+        {"Make Dir: plugins\\filters", false},
+        {"Make Dir: a|b", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        MemoryPackage package = DemoPackage();
+        package.script.push_back(c.line);
+        const std::vector<Finding> findings = Check(package);
+        const int line = static_cast<int>(package.script.size());
+        auto finding = std::find_if(findings.begin(), findings.end(), [&](const Finding& f) {
+            return f.file == "QshUnInst.log" && f.line == line;
+        });
+        ASSERT_NE(finding, findings.end()) << All(findings);
+        EXPECT_EQ(finding->text.find("(exit status 1603)") != std::string::npos, c.incomplete)
+            << finding->text;
+    }
+}
+
 TEST(CheckPackage, KeepsCommentsUpgradeOnlyFoldersAndThe64BitReplacementQuiet) {
     MemoryPackage package = DemoPackage();
     package.script.insert(package.script.begin(),

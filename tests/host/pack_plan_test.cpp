@@ -41,12 +41,15 @@ using Names = std::vector<std::string>;
 TEST(PlanInstallation, PlacesTheDemoPackageAndRemovesItAll) {
     Planned planned(DemoPackage());
     const InstallationPlan& plan = planned.plan;
+    // The uninstall log first: it names everything before anything is placed.
     EXPECT_EQ(planned.Targets(),
-              (Names{"Qshot6.exe", "QshUnInst.exe", "Qshot6Man.chm", "readme.txt", "HomePage.url",
-                     "help\\editing.htm", "help\\index.htm", "QsThumb64.dll", "QshUnInst.log"}));
+              (Names{"QshUnInst.log", "Qshot6.exe", "QshUnInst.exe", "Qshot6Man.chm", "readme.txt",
+                     "HomePage.url", "help\\editing.htm", "help\\index.htm", "QsThumb64.dll"}));
     EXPECT_EQ(plan.folders, Names{"help"});
     ASSERT_FALSE(plan.lines.empty());
     EXPECT_TRUE(plan.lines[0].madeInstallFolder);
+    EXPECT_TRUE(plan.lines[0].logWrittenAhead);
+    EXPECT_EQ(plan.logAhead, LogAhead::kOnLine);
     EXPECT_FALSE(plan.logMadeInstallFolder);
     EXPECT_TRUE(plan.leftFiles.empty());
     EXPECT_TRUE(plan.leftFolders.empty());
@@ -68,19 +71,19 @@ TEST(PlanInstallation, FollowsSetupThroughFailingLines) {
         // The renaming copy runs before any line has made the folder.
         {"renaming copy first",
          {"File Copy: setup.exe > QshUnInst.exe", "File Copy: Qshot6.exe"},
-         {"Qshot6.exe", "QshUnInst.log"},
+         {"QshUnInst.log", "Qshot6.exe"},
          false},
         // No line finds a file: only setup's copy of the log makes the folder.
         {"nothing found", {"Make Dir: help", "File Copy: missing.txt"}, {"QshUnInst.log"}, true},
         // A pattern whose target folder is missing places nothing of it.
         {"no sub-folder",
          {"File Copy: Qshot6.exe", "File Copy: help\\*.htm"},
-         {"Qshot6.exe", "QshUnInst.log"},
+         {"QshUnInst.log", "Qshot6.exe"},
          false},
         // A pattern matching only folders still makes the installation folder.
         {"folders only",
          {"File Copy: he*", "Make Dir: help", "File Copy: help\\*.htm"},
-         {"help\\editing.htm", "help\\index.htm", "QshUnInst.log"},
+         {"QshUnInst.log", "help\\editing.htm", "help\\index.htm"},
          false},
     };
     for (const Case& c : cases) {
@@ -90,7 +93,76 @@ TEST(PlanInstallation, FollowsSetupThroughFailingLines) {
         Planned planned(package);
         EXPECT_EQ(planned.Targets(), c.placed);
         EXPECT_EQ(planned.plan.logMadeInstallFolder, c.logMakesFolder);
+        EXPECT_EQ(planned.plan.logAhead, c.logMakesFolder ? LogAhead::kLast : LogAhead::kOnLine);
     }
+}
+
+// Setup replaces what is there when a line places a file: the earlier
+// installation's, or one that an earlier line of the script placed, its own
+// uninstall log among them.
+TEST(PlanInstallation, ReplacesWhatAnEarlierLinePlaced) {
+    MemoryPackage package = DemoPackage();
+    package.files["a.txt"] = "a";
+    package.files["b.txt"] = "b";
+    package.script = {"File Copy: Qshot6.exe", "File Copy: setup.exe > QshUnInst.exe",
+                      "File Copy: a.txt > same.txt", "File Copy: b.txt > same.txt",
+                      "File Copy: QshUnInst.log"};
+    Planned planned(package);
+    const std::string text = PlanText(planned.plan);
+    EXPECT_NE(
+        text.find("  line 3    place same.txt from a.txt\n"
+                  "  line 4    replace same.txt from b.txt\n"
+                  "  line 5    replace QshUnInst.log\n"
+                  "  setup     replace QshUnInst.log, the uninstall log with setup's shortcuts"),
+        std::string::npos)
+        << text;
+    ASSERT_EQ(planned.plan.files.size(), 4u);
+    EXPECT_EQ(planned.plan.files[3].source, "b.txt");
+}
+
+// The removal in the uninstaller's order, as (line, what) for each file
+// deleted and folder removed; line 0 is the uninstaller's own step.
+std::vector<std::pair<int, std::string>> RemovalSequence(const InstallationPlan& plan) {
+    std::vector<std::pair<int, std::string>> sequence;
+    for (const RemovalStep& step : plan.removal) {
+        const int line = step.line ? step.line->number : 0;
+        if (step.kind == RemovalStep::Kind::RemoveInstallFolder) {
+            if (!step.folderStays) sequence.emplace_back(line, "remove the installation folder");
+            continue;
+        }
+        const bool folder = step.kind == RemovalStep::Kind::RemoveFolder;
+        for (const std::string& name : step.removed)
+            sequence.emplace_back(line, (folder ? "remove " : "delete ") + name);
+    }
+    return sequence;
+}
+
+// The links and folders of the log go before its files, the log goes once both
+// passes have read it, and the running uninstaller, which every pass spares,
+// goes last with the folder.
+TEST(PlanRemoval, FollowsTheUninstallersOrder) {
+    MemoryPackage package = DemoPackage();
+    package.files["x.lnk"] = "link";
+    package.script = {"File Copy: Qshot6.exe",
+                      "File Copy: setup.exe > QshUnInst.exe",
+                      "Make Dir: help",
+                      "File Copy: x.lnk",
+                      "Make Dir: help\\empty",
+                      "Shell Link: C:\\Program Files (x86)\\Quillshot 6\\x.lnk",
+                      "Shell Link: C:\\Elsewhere\\y.lnk",
+                      "Made Dir: C:\\PROGRAM FILES (X86)\\Quillshot 6\\help\\empty",
+                      "File Del: *.exe"};
+    Planned planned(package);
+    using Sequence = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(RemovalSequence(planned.plan), (Sequence{{6, "delete x.lnk"},
+                                                       {8, "remove help\\empty"},
+                                                       {8, "remove help"},
+                                                       {1, "delete Qshot6.exe"},
+                                                       {0, "delete QshUnInst.log"},
+                                                       {0, "delete QshUnInst.exe"},
+                                                       {0, "remove the installation folder"}}));
+    EXPECT_TRUE(planned.plan.leftFiles.empty());
+    EXPECT_TRUE(planned.plan.leftFolders.empty());
 }
 
 TEST(PlanReport, WritesThePlanAsTextAndJson) {
@@ -101,17 +173,19 @@ TEST(PlanReport, WritesThePlanAsTextAndJson) {
     EXPECT_EQ(PlanText(planned.plan),
               "A fresh installation on 64-bit Windows into C:\\Program Files (x86)\\Quillshot 6:\n"
               "  line 1    make the installation folder\n"
+              "  setup     place QshUnInst.log, the uninstall log, written before anything is "
+              "placed\n"
               "  line 1    place Qshot6.exe\n"
               "  line 2    place QshUnInst.exe from setup.exe\n"
               "  line 3    nothing more for gone.txt: the package has no such file (qspack check "
               "tells why)\n"
-              "  setup     place QshUnInst.log, the uninstall log (then setup adds its shortcuts, "
-              "registers the product)\n"
+              "  setup     replace QshUnInst.log, the uninstall log with setup's shortcuts (then "
+              "setup registers the product)\n"
               "The installation holds 3 file(s) in 0 sub-folder(s).\n"
               "Removal (the uninstaller, in its order):\n"
-              "  uninstaller delete QshUnInst.exe\n"
               "  line 1      delete Qshot6.exe\n"
               "  uninstaller delete QshUnInst.log\n"
+              "  uninstaller delete QshUnInst.exe\n"
               "  uninstaller remove the installation folder\n"
               "Nothing of the installation is left.\n");
     const std::string json = PlanJson(planned.plan);
@@ -295,6 +369,9 @@ TEST(Upgrade, LinesOfEachReleaseClearAwayWhatEveryEarlierOneLeft) {
             const InstallationPlan plan =
                 PlanInstallation(nowIndex, lines, {windows64}, &installed);
             EXPECT_TRUE(plan.upgrade);
+            // Written ahead in the folder that is there, before the clean-up.
+            EXPECT_EQ(plan.logAhead, LogAhead::kFirst) << what;
+            EXPECT_TRUE(plan.logAheadReplaces) << what;
             EXPECT_TRUE(plan.keptFiles.empty()) << what << ": " << plan.keptFiles.front();
             EXPECT_TRUE(plan.keptFolders.empty()) << what;
             EXPECT_TRUE(plan.leftFiles.empty() && plan.leftFolders.empty()) << what;

@@ -106,6 +106,30 @@ TEST(SafeSubfolderPath, NamesAFolderInsideOnly) {
     EXPECT_EQ(SafeSubfolderPath("C:\\Q", std::string(255, 'n'), test::SingleByte()), std::nullopt);
 }
 
+TEST(IsSparedPath, KnowsTheUninstallerUnderEverySpellingOfItsPath) {
+    const char* spared = "C:\\P\\Quillshot 6\\QshUnInst.exe";
+    struct Case {
+        const char* path;
+        bool spared;
+    };
+    const Case cases[] = {
+        {"C:\\P\\Quillshot 6\\QshUnInst.exe", true},
+        {"c:\\p\\QUILLSHOT 6\\qshuninst.EXE", true},
+        {"C:\\P\\Quillshot 6\\.\\QshUnInst.exe", true},
+        {"C:\\P\\Quillshot 6\\help\\..\\QshUnInst.exe", true},
+        {"C:\\P\\Quillshot 6\\QshUnInst.exe. ", true},
+        {"C:\\P\\Quillshot 6/QshUnInst.exe", true},
+        {"C:\\P\\Quillshot 6\\help\\QshUnInst.exe", false},
+        {"C:\\P\\Quillshot 6\\QshUnInst.exe2", false},
+        {"C:\\P\\Quillshot 6\\Qshot6.exe", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsSparedPath(c.path, spared, test::SingleByte()), c.spared);
+    }
+    EXPECT_FALSE(IsSparedPath("C:\\P\\Quillshot 6\\QshUnInst.exe", "", test::SingleByte()));
+}
+
 TEST(IsShortcutPath, AcceptsOnlyPathsEndingInLnk) {
     struct Case {
         const char* path;

@@ -233,6 +233,18 @@ std::string NameKey(std::string_view name, const LeadBytes& leadBytes) {
     return key;
 }
 
+std::optional<char> RefusedCharacter(std::string_view name, const LeadBytes& leadBytes) {
+    for (size_t i = 0; i < name.size();) {
+        const size_t next = leadBytes.Next(name, i);
+        const char c = name[i];
+        if (next == i + 1 && (static_cast<unsigned char>(c) < 32 ||
+                              std::string_view("<>\"|?*").find(c) != std::string_view::npos))
+            return c;
+        i = next;
+    }
+    return std::nullopt;
+}
+
 std::string WhyNotAWindowsName(std::string_view segment, const LeadBytes& leadBytes) {
     if (segment.empty()) return "an empty name";
     for (size_t i = 0; i < segment.size();) {

@@ -58,6 +58,13 @@ std::string CanonicalName(std::string_view name, const LeadBytes& leadBytes);
 // letter case not counting.
 std::string NameKey(std::string_view name, const LeadBytes& leadBytes);
 
+// The first character of a relative name that no file or folder name can hold,
+// whatever the folder: a control character or one of < > " | ? *; nothing when
+// there is none. (":" names a stream, "\" and "/" separate the name's parts,
+// and a dot or blank at its end is dropped.) A file of such a name cannot be
+// made: Windows refuses the path as an invalid name.
+std::optional<char> RefusedCharacter(std::string_view name, const LeadBytes& leadBytes);
+
 // Why a Windows folder cannot hold a file or folder of this name (one segment),
 // or empty when it can: a control character or one of < > : " / \ | ? *, a
 // trailing dot or blank, a double-byte character cut short, or a device name

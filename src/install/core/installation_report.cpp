@@ -21,8 +21,9 @@ bool IsBlankLine(std::string_view line) {
     return true;
 }
 
-std::string ScriptLineHeading(int number, std::string_view line) {
-    return "Line " + std::to_string(number) + ": " + std::string(line);
+std::string ScriptLineHeading(int number, std::string_view line, bool continued) {
+    return "Line " + std::to_string(number) + (continued ? ", continued: " : ": ") +
+           std::string(line);
 }
 
 std::optional<std::string> SkippedLineText(std::string_view line, const ScriptStep& step,
@@ -33,21 +34,31 @@ std::optional<std::string> SkippedLineText(std::string_view line, const ScriptSt
             "skipped: a name on it reaches outside its folder, so nothing is read, copied or "
             "made for it");
     }
-    switch (ClassifyLine(line)) {
-        case LineKind::FileCopyX64:
+    const LineKind kind = ClassifyLine(line);
+    if (kind == LineKind::None) {
+        if (line.front() == '#') return Indented("a note");
+        return Indented("skipped: setup knows no line that begins so");
+    }
+    const LineKindFacts facts = FactsOf(kind);
+    switch (facts.setup) {
+        case SetupDoes::kNothing:
+            if (facts.appendedBySetup)
+                return Indented("skipped: a line that setup itself writes into the uninstall log");
+            if (facts.deletedBeforeUpgrade) {
+                return Indented(
+                    "nothing to place: deleted before an upgrade, and by the uninstaller");
+            }
+            if (facts.removal == RemovalRound::kFiles)
+                return Indented("nothing to place: the uninstaller removes this file");
+            break;
+        case SetupDoes::kCopiesOn64BitWindows:
             if (!wow64) return Indented("skipped: a line for 64-bit Windows only");
             break;
-        case LineKind::FileOverwrite:
-            return Indented("nothing to place: the uninstaller removes this file");
-        case LineKind::FileDel:
-            return Indented("nothing to place: deleted before an upgrade, and by the uninstaller");
-        case LineKind::MadeDir:
-        case LineKind::ShellLink:
-            return Indented("skipped: a line that setup itself writes into the uninstall log");
-        case LineKind::None:
-            if (line.front() == '#') return Indented("a note");
-            return Indented("skipped: setup knows no line that begins so");
-        default:
+        // Lines that setup acts on are skipped only when a name reaches
+        // outside its folder, told above.
+        case SetupDoes::kCopies:
+        case SetupDoes::kCopiesUnlessProvided:
+        case SetupDoes::kMakesFolder:
             break;
     }
     return Indented("skipped");

@@ -18,8 +18,10 @@ namespace qs {
 // Whether the line holds nothing but white space: such a line is not reported.
 bool IsBlankLine(std::string_view line);
 
-// "Line 3: File Copy: Qshot6.exe", the heading of a script line's report.
-std::string ScriptLineHeading(int number, std::string_view line);
+// "Line 3: File Copy: Qshot6.exe", the heading of a script line's report, by
+// the number of its line in the file; "Line 3, continued: ..." for a later
+// piece of a line longer than setup reads at once.
+std::string ScriptLineHeading(int number, std::string_view line, bool continued = false);
 
 // Why a line does nothing in an installation, for a step that copies and makes
 // nothing (Skip, Outside); nothing for a blank line.

@@ -16,22 +16,38 @@ ScriptStep CopyStep(ScriptAction action, std::string_view payload, const LeadByt
 
 }  // namespace
 
+ScriptAction ActionFor(LineKind kind, bool wow64) {
+    switch (FactsOf(kind).setup) {
+        case SetupDoes::kNothing:
+            return ScriptAction::Skip;
+        case SetupDoes::kCopies:
+            return ScriptAction::Copy;
+        case SetupDoes::kCopiesOn64BitWindows:
+            return wow64 ? ScriptAction::Copy : ScriptAction::Skip;
+        case SetupDoes::kCopiesUnlessProvided:
+            return ScriptAction::ProbeCopy;
+        case SetupDoes::kMakesFolder:
+            return ScriptAction::MakeDir;
+    }
+    return ScriptAction::Skip;
+}
+
 ScriptStep PlanScriptLine(std::string_view line, bool wow64, const LeadBytes& leadBytes) {
-    LineKind kind = ClassifyLine(line);
-    std::string_view payload = LinePayload(line, kind);
-    switch (kind) {
-        case LineKind::FileCopy:
-            return CopyStep(ScriptAction::Copy, payload, leadBytes);
-        case LineKind::FileCopyX64:
-            return wow64 ? CopyStep(ScriptAction::Copy, payload, leadBytes) : ScriptStep{};
-        case LineKind::FileCopyInd:
-            return CopyStep(ScriptAction::ProbeCopy, payload, leadBytes);
-        case LineKind::MakeDir:
+    const LineKind kind = ClassifyLine(line);
+    const std::string_view payload = LinePayload(line, kind);
+    const ScriptAction action = ActionFor(kind, wow64);
+    switch (action) {
+        case ScriptAction::Copy:
+        case ScriptAction::ProbeCopy:
+            return CopyStep(action, payload, leadBytes);
+        case ScriptAction::MakeDir:
             if (!StaysInsideFolder(payload, leadBytes)) return {ScriptAction::Outside, payload};
             return {ScriptAction::MakeDir, payload};
-        default:
-            return {};
+        case ScriptAction::Skip:
+        case ScriptAction::Outside:
+            break;
     }
+    return {};
 }
 
 }  // namespace qs

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/core/lead_bytes.h"
+#include "log/core/log_lines.h"
 
 namespace qs {
 
@@ -26,6 +27,11 @@ struct ScriptStep {
     std::string_view source;
     std::optional<std::string_view> target;
 };
+
+// What setup does with a line of the kind on this Windows, before the line's
+// names are looked at: Copy, ProbeCopy, MakeDir, or Skip. "File Copy x64: "
+// lines are copies only when `wow64` is set.
+ScriptAction ActionFor(LineKind kind, bool wow64);
 
 // The step for a line as the reader delivered it. "File Copy x64: " lines are
 // copies only when `wow64` is set. Annotations are not cut: they are part of

@@ -64,7 +64,7 @@ void CleanUpBeforeUpgrade(const std::string& script) {
     }
     ReplayLinksAndFolders(JoinPath(g_setup.installFolder, kOldUninstallLogName), options);
     ReplayLinksAndFolders(JoinPath(g_setup.installFolder, kUninstallLogName), options);
-    ReplayFileRemoval(script, g_setup.installFolder, LineKind::FileDel, options);
+    ReplayFileRemoval(script, g_setup.installFolder, FileLines::kDeletedBeforeUpgrade, options);
 }
 
 // The value of an environment variable; empty when it is not set.

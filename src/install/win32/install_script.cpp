@@ -193,18 +193,19 @@ void RunInstallScript(const std::string& scriptPath, FilePlacer& placer) {
         // the installation would place could not be named in the uninstall
         // log first.
         if (placer.Stopped()) return;
-        ++number;
+        // Lines are told by their number in the file, which the publisher's
+        // editor and qspack show.
+        if (!script.LastLineContinues()) ++number;
         if (script.LastLineUnreadable()) {
             // A name that this Windows cannot spell in its code page: whatever
             // the line would have placed or made is missing.
-            const LineKind kind = script.LastLineKind();
-            if (kind == LineKind::FileCopy || kind == LineKind::FileCopyInd ||
-                kind == LineKind::MakeDir || (kind == LineKind::FileCopyX64 && wow64))
+            if (ActionFor(script.LastLineKind(), wow64) != ScriptAction::Skip)
                 placer.NoteUnreadableLine(scriptPath);
             continue;
         }
         // The heading goes first: what the placer reports of the line follows.
-        if (log.IsOpen() && !IsBlankLine(*line)) log.Write(ScriptLineHeading(number, *line));
+        if (log.IsOpen() && !IsBlankLine(*line))
+            log.Write(ScriptLineHeading(number, *line, script.LastLineContinues()));
         RunStep(*line, PlanScriptLine(*line, wow64, AnsiLeadBytes()), wow64, placer);
     }
 }

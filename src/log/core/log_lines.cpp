@@ -5,18 +5,17 @@
 namespace qs {
 namespace {
 
-struct KindPrefix {
-    LineKind kind;
-    std::string_view prefix;
-};
-
-// The order in which lines are classified.
-constexpr KindPrefix kKinds[] = {
-    {LineKind::FileCopy, "File Copy: "},        {LineKind::FileCopyX64, "File Copy x64: "},
-    {LineKind::FileCopyInd, "File Copy ind: "}, {LineKind::FileOverwrite, "File Overwrite: "},
-    {LineKind::FileDel, "File Del: "},          {LineKind::MakeDir, "Make Dir: "},
-    {LineKind::MadeDir, "Made Dir: "},          {LineKind::ShellLink, "Shell Link: "},
-};
+// kLineKinds lists the kinds in the order of the enum, and the value after its
+// last one is no kind of the table: a kind added to the enum and the table is
+// added to the list too.
+constexpr bool ListsEveryKind() {
+    int value = 0;
+    for (LineKind kind : kLineKinds) {
+        if (static_cast<int>(kind) != ++value || FactsOf(kind).kind != kind) return false;
+    }
+    return FactsOf(static_cast<LineKind>(value + 1)).prefix.empty();
+}
+static_assert(ListsEveryKind());
 
 }  // namespace
 
@@ -25,6 +24,8 @@ LineReader::LineReader(Source source) : text_(std::move(source), kMaxLinePiece) 
 std::optional<std::string> LineReader::Next() {
     std::optional<std::string> piece = text_.NextPiece();
     if (!piece) return std::nullopt;
+    continues_ = !lineEnded_;
+    lineEnded_ = piece->back() == '\n';
     return LineFromPiece(std::move(*piece));
 }
 
@@ -35,16 +36,9 @@ std::string LineFromPiece(std::string piece) {
     return piece;
 }
 
-std::string_view LinePrefix(LineKind kind) {
-    for (const KindPrefix& k : kKinds) {
-        if (k.kind == kind) return k.prefix;
-    }
-    return {};
-}
-
 LineKind ClassifyLine(std::string_view line) {
-    for (const KindPrefix& k : kKinds) {
-        if (line.substr(0, k.prefix.size()) == k.prefix) return k.kind;
+    for (LineKind kind : kLineKinds) {
+        if (line.starts_with(LinePrefix(kind))) return kind;
     }
     return LineKind::None;
 }

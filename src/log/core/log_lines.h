@@ -30,9 +30,15 @@ class LineReader {
 
     // The next line, or nothing at the end of the file.
     std::optional<std::string> Next();
+    // Whether the last line is a later piece of a line of the file longer than
+    // kMaxLinePiece: a line of its own for every reader, on the same line of
+    // the file as the piece before it.
+    bool Continues() const { return continues_; }
 
   private:
     TextReader text_;
+    bool lineEnded_ = true;
+    bool continues_ = false;
 };
 
 // A piece as the text reader delivers it, made the line that every reader acts
@@ -40,21 +46,152 @@ class LineReader {
 // of every byte of value 32 or less, except its first byte.
 std::string LineFromPiece(std::string piece);
 
-// The kinds of lines. Every other line belongs to no kind and is skipped.
+// The kinds of lines. Every other line belongs to no kind and is skipped. What
+// each kind is, and what setup and the removal do with it, is its row in
+// FactsOf: a new kind is its enumerator here, its row there, and its place in
+// kLineKinds, and readers act on the facts of the row.
 enum class LineKind {
     None,
-    FileCopy,     // "File Copy: "      source [> target]   copied by setup
-    FileCopyX64,  // "File Copy x64: "  source [> target]   copied on 64-bit Windows only
-    FileCopyInd,  // "File Copy ind: "  source [> target]   copied unless the system has the library
-    FileOverwrite,  // "File Overwrite: " name [> target]     only removed by the uninstaller
-    FileDel,    // "File Del: "       name [> target]     deleted before an upgrade and at removal
-    MakeDir,    // "Make Dir: "       folder              made in the install folder
-    MadeDir,    // "Made Dir: "       absolute folder     the program group, appended by setup
-    ShellLink,  // "Shell Link: "     absolute .lnk path  a shortcut, appended by setup
+    FileCopy,
+    FileCopyX64,
+    FileCopyInd,
+    FileOverwrite,
+    FileDel,
+    MakeDir,
+    MadeDir,
+    ShellLink,
+};
+
+// What a line's payload is.
+enum class LinePayloadForm {
+    kNoPayload,
+    // source [> target]: a name relative to the package folder, and one
+    // relative to the installation folder; without ">" a name or wildcard
+    // pattern for both (CopyNames).
+    kCopyNames,
+    // name [> target] relative to the installation folder, which the removal
+    // reads after cutting an annotation (" | ...") off the line (RemovalName).
+    kRemovalName,
+    kSubfolder,       // a folder relative to the installation folder
+    kAbsoluteFolder,  // the absolute path of a folder that setup made
+    kShortcutPath,    // the absolute path of a shortcut file (.lnk) that setup saved
+};
+
+// What setup does with a line of the kind when it runs the script.
+enum class SetupDoes {
+    kNothing,               // a line for the removal, or one that setup appends itself
+    kCopies,                // copies the file or the files of a pattern
+    kCopiesOn64BitWindows,  // the same, on 64-bit Windows only
+    kCopiesUnlessProvided,  // the same, unless the system folder holds a library of the name
+    kMakesFolder,           // makes one folder level inside the installation folder
+};
+
+// Which round of the removal's passes over a log acts on a line of the kind
+// (uninstall/core/removal_order.h gives the passes and their rounds).
+enum class RemovalRound {
+    kNone,
+    kShortcuts,      // links and folders, first round: the shortcut file is deleted
+    kProgramGroups,  // then: the folder is removed, and each parent in turn while empty
+    kFiles,          // the file pass, first round: what the name matches is deleted
+    kSubfolders,     // then: the folder is removed when it is empty, its parents stay
+};
+
+struct LineKindFacts {
+    LineKind kind = LineKind::None;
+    // With its closing blank: the payload starts right after it. Compared
+    // case-sensitively at the very start of a line.
+    std::string_view prefix;
+    LinePayloadForm payload = LinePayloadForm::kNoPayload;
+    SetupDoes setup = SetupDoes::kNothing;
+    // The clean-up before an upgrade deletes what the new script's line names,
+    // before the script runs (its file pass, for these lines alone).
+    bool deletedBeforeUpgrade = false;
+    RemovalRound removal = RemovalRound::kNone;
+    // Setup writes lines of the kind into the uninstall log after the script:
+    // a script need not carry them.
+    bool appendedBySetup = false;
+};
+
+// The table of kinds: a row for each, none for LineKind::None. The switch
+// names every kind, so that the compiler asks for the row of a new one.
+constexpr LineKindFacts FactsOf(LineKind kind) {
+    using enum LinePayloadForm;
+    using enum SetupDoes;
+    using enum RemovalRound;
+    switch (kind) {
+        case LineKind::FileCopy:
+            return {.kind = kind,
+                    .prefix = "File Copy: ",
+                    .payload = kCopyNames,
+                    .setup = kCopies,
+                    .removal = kFiles};
+        case LineKind::FileCopyX64:
+            return {.kind = kind,
+                    .prefix = "File Copy x64: ",
+                    .payload = kCopyNames,
+                    .setup = kCopiesOn64BitWindows,
+                    .removal = kFiles};
+        case LineKind::FileCopyInd:
+            return {.kind = kind,
+                    .prefix = "File Copy ind: ",
+                    .payload = kCopyNames,
+                    .setup = kCopiesUnlessProvided,
+                    .removal = kFiles};
+        case LineKind::FileOverwrite:
+            return {.kind = kind,
+                    .prefix = "File Overwrite: ",
+                    .payload = kRemovalName,
+                    .removal = kFiles};
+        case LineKind::FileDel:
+            return {.kind = kind,
+                    .prefix = "File Del: ",
+                    .payload = kRemovalName,
+                    .deletedBeforeUpgrade = true,
+                    .removal = kFiles};
+        case LineKind::MakeDir:
+            return {.kind = kind,
+                    .prefix = "Make Dir: ",
+                    .payload = kSubfolder,
+                    .setup = kMakesFolder,
+                    .removal = kSubfolders};
+        case LineKind::MadeDir:
+            return {.kind = kind,
+                    .prefix = "Made Dir: ",
+                    .payload = kAbsoluteFolder,
+                    .removal = kProgramGroups,
+                    .appendedBySetup = true};
+        case LineKind::ShellLink:
+            return {.kind = kind,
+                    .prefix = "Shell Link: ",
+                    .payload = kShortcutPath,
+                    .removal = kShortcuts,
+                    .appendedBySetup = true};
+        case LineKind::None:
+            break;
+    }
+    return {};
+}
+
+// Every kind, in the order in which lines are classified, which is the order
+// of the enum (no prefix begins another, so the order decides nothing).
+inline constexpr LineKind kLineKinds[] = {
+    LineKind::FileCopy, LineKind::FileCopyX64, LineKind::FileCopyInd, LineKind::FileOverwrite,
+    LineKind::FileDel,  LineKind::MakeDir,     LineKind::MadeDir,     LineKind::ShellLink,
 };
 
 // The prefix of a kind, with its closing blank: the payload starts right after it.
-std::string_view LinePrefix(LineKind kind);
+constexpr std::string_view LinePrefix(LineKind kind) {
+    return FactsOf(kind).prefix;
+}
+
+// A line that the removal alone acts on by the name it gives: setup places
+// nothing for it, and the uninstaller deletes what it names. Each
+// installation's log replaces the last, so a new version's script carries such
+// lines of the earlier one forward.
+constexpr bool RemovesWithoutPlacing(LineKind kind) {
+    const LineKindFacts facts = FactsOf(kind);
+    return facts.setup == SetupDoes::kNothing && facts.removal == RemovalRound::kFiles;
+}
 
 // The kind of a line, by its prefix at the very start of the line, compared
 // case-sensitively.

@@ -26,6 +26,9 @@ class LogFileReader {
     // and LastLineUnreadable() says so.
     std::optional<std::string> Next();
     bool LastLineUnreadable() const { return unreadable_; }
+    // Whether the last line is a later piece of a longer line of the file
+    // (LineReader::Continues).
+    bool LastLineContinues() const { return reader_.Continues(); }
     // The kind of the last line by its prefix, readable or not.
     LineKind LastLineKind() const { return lastKind_; }
     // Back to the first line, for a second pass over the file.

@@ -7,6 +7,7 @@
 #include "base/core/product_files.h"
 #include "base/core/text.h"
 #include "base/core/file_names.h"
+#include "uninstall/core/removal_order.h"
 #include "uninstall/core/removal_paths.h"
 
 namespace qs {
@@ -34,6 +35,19 @@ class Names {
     // buffers.
     bool FitsBelowInstallFolder(std::string_view relative) const {
         return FitsPathBuffer(JoinPath(installFolder_, relative, lead), lead);
+    }
+
+    // The name below the installation folder of an absolute path that lies in
+    // it ("" for the folder itself), as a log's "Shell Link: " and "Made Dir: "
+    // lines give them; nothing for a path elsewhere.
+    std::optional<std::string> BelowInstallFolder(std::string_view path) const {
+        const std::string canonical = Canonical(path);
+        const std::string key = Key(path), folderKey = Key(installFolder_);
+        if (key == folderKey) return std::string();
+        if (key.size() <= folderKey.size() || key.compare(0, folderKey.size(), folderKey) != 0 ||
+            key[folderKey.size()] != '\\')
+            return std::nullopt;
+        return canonical.substr(folderKey.size() + 1);
     }
 
     // Whether the name lies in the folder or below it (both canonical).
@@ -141,18 +155,14 @@ class Planner {
             tree_.AddFile(file);
             earlier_.insert(names_.Key(file));
         }
-        for (const ScriptLine& line : script) {
-            if (ClassifyLine(line.text) != LineKind::FileDel) continue;
-            std::optional<std::string_view> name =
-                SafeRemovalName(line.text, LineKind::FileDel, names_.lead);
-            if (!name) continue;
-            for (std::string& file : DeleteMatching(*name))
-                plan_.cleanUp.push_back({&line, std::move(file), false});
-        }
-        for (const ScriptLine& line : script) {
-            if (ClassifyLine(line.text) != LineKind::MakeDir) continue;
-            std::optional<std::string> folder = RemoveIfEmpty(line);
-            if (folder) plan_.cleanUp.push_back({&line, std::move(*folder), true});
+        // The new script's file pass, for the lines that the clean-up deletes.
+        std::vector<RemovalStep> steps;
+        ReplayPass(RemovalStage::kFiles, script, FileLines::kDeletedBeforeUpgrade, steps);
+        for (const RemovalStep& step : steps) {
+            for (const std::string& removed : step.removed) {
+                plan_.cleanUp.push_back(
+                    {step.line, removed, step.kind == RemovalStep::Kind::RemoveFolder});
+            }
         }
     }
 
@@ -165,6 +175,8 @@ class Planner {
             return Fail(outcome, LineFailure::NoParentFolder, names_.Parent(folder));
         if (!names_.FitsBelowInstallFolder(folder))
             return Fail(outcome, LineFailure::PathTooLong, folder);
+        if (RefusedCharacter(folder, names_.lead))
+            return Fail(outcome, LineFailure::RefusedCharacter, folder);
         if (tree_.HasFile(key)) return;  // passed over
         if (!tree_.HasFolder(key)) {
             tree_.AddFolder(folder);
@@ -219,6 +231,7 @@ class Planner {
         if (!tree_.exists) {
             tree_.exists = true;
             outcome.madeInstallFolder = true;
+            WriteLogAhead(LogAhead::kOnLine, &outcome);
         }
         const std::string targetFolder = names_.Canonical(folderPart);
         bool files = false;
@@ -235,15 +248,37 @@ class Planner {
         }
     }
 
-    // Setup copies the script into the installation as its uninstall log, which
-    // makes the installation folder if no line has.
+    // Setup writes the uninstall log before it places anything (see
+    // InstallationPlan::logAhead), once.
+    void WriteLogAhead(LogAhead when, LineOutcome* line = nullptr) {
+        if (logWritten_) return;
+        logWritten_ = true;
+        plan_.logAhead = when;
+        if (line != nullptr) line->logWrittenAhead = true;
+        if (!tree_.HasFolder(names_.Key(kUninstallLogName)))
+            plan_.logAheadReplaces = Record({kUninstallLogName, kUninstallLogName});
+    }
+
+    // Setup writes the log ahead in a folder that is there before the script
+    // runs.
+    void WriteLogAheadIntoFolderThere() {
+        if (tree_.exists) WriteLogAhead(LogAhead::kFirst);
+    }
+
+    // Once the script has run, the log is written again, the script and
+    // setup's own lines, over the one written ahead; a script that made no
+    // installation folder has placed nothing, and the log, written ahead only
+    // now, makes it.
     void PlaceLog() {
-        if (!tree_.exists) {
-            tree_.exists = true;
-            plan_.logMadeInstallFolder = true;
+        if (!logWritten_) {
+            if (!tree_.exists) {
+                tree_.exists = true;
+                plan_.logMadeInstallFolder = true;
+            }
+            WriteLogAhead(LogAhead::kLast);
         }
         if (!tree_.HasFolder(names_.Key(kUninstallLogName)))
-            Record({kUninstallLogName, kUninstallLogName});
+            (void)Record({kUninstallLogName, kUninstallLogName});
     }
 
     // What the installation leaves as it was of the earlier one, and what it
@@ -259,51 +294,47 @@ class Planner {
         }
     }
 
+    // The removal, step by step in the uninstaller's order, over what the
+    // installation holds: the uninstaller's copy runs it, with the uninstaller
+    // spared until the end.
     void PlanRemoval(const std::vector<ScriptLine>& script) {
-        // The uninstaller's copy deletes the installed uninstaller first.
-        RemovalStep uninstaller{RemovalStep::Kind::DeleteUninstaller};
-        uninstaller.name = kUninstallerName;
-        uninstaller.removed = DeleteMatching(uninstaller.name);
-        plan_.removal.push_back(std::move(uninstaller));
-
-        // Every file line first, then the "Make Dir: " folders in their order.
-        for (const ScriptLine& line : script) {
-            LineKind kind = ClassifyLine(line.text);
-            if (kind != LineKind::FileCopy && kind != LineKind::FileCopyX64 &&
-                kind != LineKind::FileCopyInd && kind != LineKind::FileOverwrite &&
-                kind != LineKind::FileDel) {
-                continue;
-            }
-            std::optional<std::string_view> name = SafeRemovalName(line.text, kind, names_.lead);
-            if (!name) continue;
-            RemovalStep step{RemovalStep::Kind::DeleteFiles, &line, std::string(*name)};
-            step.removed = DeleteMatching(step.name);
-            plan_.removal.push_back(std::move(step));
-        }
-        for (const ScriptLine& line : script) {
-            if (ClassifyLine(line.text) != LineKind::MakeDir) continue;
-            std::string_view payload = LinePayload(line.text, LineKind::MakeDir);
-            if (!StaysInsideFolder(payload, names_.lead)) continue;
-            RemovalStep step{RemovalStep::Kind::RemoveFolder, &line, names_.Canonical(payload)};
-            const std::string key = names_.Key(step.name);
-            if (!key.empty() && tree_.HasFolder(key)) {
-                if (RemoveIfEmpty(line)) {
-                    step.removed.push_back(step.name);
-                } else {
-                    step.folderStays = true;
+        spareUninstaller_ = true;
+        for (const RemovalOrderStep& step : kRemovalOrder) {
+            switch (step.stage) {
+                case RemovalStage::kLinksAndFolders:
+                case RemovalStage::kFiles:
+                    if (const std::vector<ScriptLine>* log = LogLines(step.log, script))
+                        ReplayPass(step.stage, *log, FileLines::kAll, plan_.removal);
+                    break;
+                case RemovalStage::kUninstallLog: {
+                    RemovalStep log{RemovalStep::Kind::DeleteLog};
+                    log.name = step.log;
+                    log.removed = DeleteMatching(log.name);
+                    plan_.removal.push_back(std::move(log));
+                    break;
                 }
+                case RemovalStage::kUninstaller: {
+                    spareUninstaller_ = false;
+                    RemovalStep uninstaller{RemovalStep::Kind::DeleteUninstaller};
+                    uninstaller.name = kUninstallerName;
+                    uninstaller.removed = DeleteMatching(uninstaller.name);
+                    plan_.removal.push_back(std::move(uninstaller));
+                    RemovalStep folder{RemovalStep::Kind::RemoveInstallFolder};
+                    folder.folderStays = !tree_.IsEmpty("");
+                    plan_.removal.push_back(std::move(folder));
+                    break;
+                }
+                // A folder that holds the running uninstaller goes after it.
+                case RemovalStage::kInstallationFolder:
+                // Nothing of these lies in the installation folder.
+                case RemovalStage::kProductRegistry:
+                case RemovalStage::kStagingFolder:
+                case RemovalStage::kRestartWork:
+                case RemovalStage::kShortcutSweep:
+                case RemovalStage::kAddRemoveProgramsEntry:
+                    break;
             }
-            plan_.removal.push_back(std::move(step));
         }
-
-        RemovalStep log{RemovalStep::Kind::DeleteLog};
-        log.name = kUninstallLogName;
-        log.removed = DeleteMatching(log.name);
-        plan_.removal.push_back(std::move(log));
-
-        RemovalStep folder{RemovalStep::Kind::RemoveInstallFolder};
-        folder.folderStays = !tree_.IsEmpty("");
-        plan_.removal.push_back(std::move(folder));
         plan_.leftFiles = tree_.All(false);
         plan_.leftFolders = tree_.All(true);
     }
@@ -315,21 +346,24 @@ class Planner {
     }
 
     // A file that this installation places: new, or in place of the earlier
-    // installation's, or once more after an earlier line of its own.
-    void Record(const Placement& placement) {
+    // installation's, or once more after an earlier line of its own. Whether a
+    // file of its name was there, which setup replaces.
+    bool Record(const Placement& placement) {
         const std::string key = names_.Key(placement.target);
+        const bool there = tree_.HasFile(key);
         if (!placed_.insert(key).second) {
             for (Placement& placed : plan_.files) {
                 if (names_.Key(placed.target) == key) placed.source = placement.source;
             }
-            return;
+            return there;
         }
-        if (tree_.HasFile(key)) {
+        if (there) {
             if (earlier_.count(key) != 0) plan_.replaced.push_back(placement.target);
         } else {
             tree_.AddFile(placement.target);
         }
         plan_.files.push_back(placement);
+        return there;
     }
 
     bool Place(LineOutcome& outcome, const PackageEntry& source, const std::string& target) {
@@ -350,21 +384,101 @@ class Planner {
             Fail(outcome, LineFailure::PathTooLong, target);
             return false;
         }
-        outcome.placed.push_back({source.name, target});
-        Record({source.name, target});
+        if (RefusedCharacter(target, names_.lead)) {
+            Fail(outcome, LineFailure::RefusedCharacter, target);
+            return false;
+        }
+        const bool replaces = Record({source.name, target});
+        outcome.placed.push_back({source.name, target, replaces});
         return true;
     }
 
-    // The folder of a "Make Dir: " line, removed when it is there and empty, as
-    // the uninstaller and setup's clean-up before an upgrade remove it.
-    std::optional<std::string> RemoveIfEmpty(const ScriptLine& line) {
-        std::string_view payload = LinePayload(line.text, LineKind::MakeDir);
-        if (!StaysInsideFolder(payload, names_.lead)) return std::nullopt;
-        std::string folder = names_.Canonical(payload);
-        const std::string key = names_.Key(folder);
-        if (key.empty() || !tree_.HasFolder(key) || !tree_.IsEmpty(key)) return std::nullopt;
-        tree_.Remove(key);
-        return folder;
+    // What one stage's pass over a log does to the installation, round by
+    // round as the uninstaller's pass does it (and, for the clean-up before an
+    // upgrade, setup's): the shortcuts and folders that its "Shell Link: " and
+    // "Made Dir: " lines name in the installation folder, the files of its
+    // file lines, its "Make Dir: " folders.
+    void ReplayPass(RemovalStage stage, const std::vector<ScriptLine>& log, FileLines lines,
+                    std::vector<RemovalStep>& steps) {
+        for (const RemovalRound round : RoundsOf(stage)) {
+            for (const ScriptLine& line : log) {
+                const LineKind kind = ClassifyLine(line.text);
+                if (!ActsInRound(kind, round, lines)) continue;
+                const std::string_view payload = LinePayload(line.text, kind);
+                switch (round) {
+                    case RemovalRound::kShortcuts: {
+                        std::optional<std::string> name = names_.BelowInstallFolder(payload);
+                        if (!IsShortcutPath(payload) || !name || name->empty()) break;
+                        RemovalStep step{RemovalStep::Kind::DeleteFiles, &line, *name};
+                        if (tree_.HasFile(names_.Key(*name))) {
+                            tree_.Remove(names_.Key(*name));
+                            step.removed.push_back(*name);
+                        }
+                        steps.push_back(std::move(step));
+                        break;
+                    }
+                    case RemovalRound::kProgramGroups: {
+                        // The installation folder itself holds the log and the
+                        // uninstaller still.
+                        std::optional<std::string> name = names_.BelowInstallFolder(payload);
+                        if (!name || name->empty()) break;
+                        RemovalStep step{RemovalStep::Kind::RemoveFolder, &line, *name};
+                        // Then each parent in turn while it is empty.
+                        for (std::string folder = *name; !folder.empty();
+                             folder = names_.Parent(folder)) {
+                            const std::string key = names_.Key(folder);
+                            if (!tree_.HasFolder(key) || !tree_.IsEmpty(key)) {
+                                step.folderStays = tree_.HasFolder(key) && folder == *name;
+                                break;
+                            }
+                            tree_.Remove(key);
+                            step.removed.push_back(folder);
+                        }
+                        steps.push_back(std::move(step));
+                        break;
+                    }
+                    case RemovalRound::kFiles: {
+                        std::optional<std::string_view> name =
+                            SafeRemovalName(line.text, kind, names_.lead);
+                        if (!name) break;
+                        RemovalStep step{RemovalStep::Kind::DeleteFiles, &line, std::string(*name)};
+                        step.removed = DeleteMatching(step.name);
+                        steps.push_back(std::move(step));
+                        break;
+                    }
+                    case RemovalRound::kSubfolders: {
+                        if (!StaysInsideFolder(payload, names_.lead)) break;
+                        RemovalStep step{RemovalStep::Kind::RemoveFolder, &line,
+                                         names_.Canonical(payload)};
+                        const std::string key = names_.Key(step.name);
+                        if (!key.empty() && tree_.HasFolder(key)) {
+                            if (tree_.IsEmpty(key)) {
+                                tree_.Remove(key);
+                                step.removed.push_back(step.name);
+                            } else {
+                                step.folderStays = true;
+                            }
+                        }
+                        steps.push_back(std::move(step));
+                        break;
+                    }
+                    case RemovalRound::kNone:
+                        break;
+                }
+            }
+        }
+    }
+
+    // The lines of a log that the installation holds when the removal reads
+    // it: the script, which setup copied as the uninstall log (what it appends
+    // lies outside the installation folder). None when the log is not there
+    // then. A fresh installation holds no install.log of an earlier version:
+    // one that a line places is the product's own file, which the uninstaller
+    // reads as such a log and the plan does not.
+    const std::vector<ScriptLine>* LogLines(std::string_view log,
+                                            const std::vector<ScriptLine>& script) const {
+        const std::string key = names_.Key(log);
+        return tree_.HasFile(key) && key == names_.Key(kUninstallLogName) ? &script : nullptr;
     }
 
     // The uninstaller's search for a name or pattern in the installation: the
@@ -379,8 +493,11 @@ class Planner {
         if (!tree_.HasFolder(folderKey)) return deleted;
         if (NamesOneEntry(pattern, names_.lead))
             namePart = std::string(names_.Last(names_.Canonical(pattern)));
+        const std::string uninstaller = names_.Key(kUninstallerName);
         for (const std::string& file : tree_.FilesIn(folderKey)) {
             if (!MatchesFileName(namePart, names_.Last(file), names_.lead)) continue;
+            // The removal's passes spare the running uninstaller.
+            if (spareUninstaller_ && names_.Key(file) == uninstaller) continue;
             tree_.Remove(names_.Key(file));
             deleted.push_back(file);
         }
@@ -394,6 +511,8 @@ class Planner {
     std::set<std::string> earlier_;  // keys of the earlier installation's entries
     std::set<std::string> placed_;   // keys of the files this installation places
     std::set<std::string> made_;     // keys of the folders of this installation
+    bool logWritten_ = false;        // the uninstall log has been written ahead
+    bool spareUninstaller_ = false;  // the removal runs, from the installed uninstaller
 };
 
 // A "Make Dir: " line that a fresh installation cannot carry out is wanted for
@@ -429,6 +548,7 @@ InstallationPlan PlanInstallation(const PackageIndex& package,
     plan.system = system;
     Planner planner(package, plan);
     if (earlier) planner.TakeOver(*earlier, script);
+    planner.WriteLogAheadIntoFolderThere();
     for (const ScriptLine& line : script) {
         ScriptStep step = PlanScriptLine(line.text, system.windows64, package.leadBytes());
         if (step.action == ScriptAction::Skip) continue;

@@ -43,11 +43,23 @@ enum class LineFailure {
     TargetIsFolder,      // a folder stands where the file goes
     NoParentFolder,      // "Make Dir: ": the folder above it has not been made
     PathTooLong,         // a path longer than setup's path buffers
+    RefusedCharacter,    // a name holds a character that no Windows name can hold
 };
 
 struct Placement {
     std::string source;  // the package's file, as the package names it
     std::string target;  // relative to the installation folder
+    // A line's placement: a file of the name is there when the line runs (the
+    // earlier installation's, or one that an earlier line placed), which
+    // setup replaces.
+    bool replaces = false;
+};
+
+// Where setup writes the uninstall log ahead of what it places.
+enum class LogAhead {
+    kFirst,   // the installation folder is there: before anything else
+    kOnLine,  // right after the line whose copy made the installation folder
+    kLast,    // no line made it: after the script, making the folder
 };
 
 // One line that setup acts on.
@@ -56,6 +68,7 @@ struct LineOutcome {
     LineKind kind = LineKind::None;
     ScriptAction action = ScriptAction::Skip;
     bool madeInstallFolder = false;  // this line made the installation folder
+    bool logWrittenAhead = false;    // and setup wrote the uninstall log right after
     std::string madeFolder;          // "Make Dir: " that made its folder
     std::vector<Placement> placed;
     LineFailure failure = LineFailure::None;
@@ -104,12 +117,21 @@ struct CleanUpStep {
 
 struct InstallationPlan {
     TargetSystem system;
-    bool upgrade = false;               // over an earlier installation, not a fresh one
-    std::vector<CleanUpStep> cleanUp;   // an upgrade: what goes before the script runs
-    std::vector<LineOutcome> lines;     // the lines that setup acts on, in order
-    bool logMadeInstallFolder = false;  // no line made it: setup's copy of the log does
+    bool upgrade = false;              // over an earlier installation, not a fresh one
+    std::vector<CleanUpStep> cleanUp;  // an upgrade: what goes before the script runs
+    std::vector<LineOutcome> lines;    // the lines that setup acts on, in order
+    // Setup writes the uninstall log before it places anything, so that a
+    // removal after an installation stopped at any point removes what it
+    // placed: in a folder that is there, first (before the clean-up of an
+    // upgrade); in one that a line's copy makes, right after that line has
+    // made it; when no line makes it, at the end, and the log makes it. Once
+    // the script has run, setup writes it again, the script with its own
+    // lines, over the one written ahead.
+    LogAhead logAhead = LogAhead::kLast;
+    bool logMadeInstallFolder = false;  // no line made it: the log, written at the end, does
+    bool logAheadReplaces = false;      // the log written ahead replaces a file of its name
     // What this installation places, relative to its folder, in the order
-    // placed; the uninstall log is placed last, by setup itself.
+    // placed; the uninstall log among them, by setup itself.
     std::vector<std::string> folders;
     std::vector<Placement> files;
     // An upgrade: the earlier installation's files that this one places anew,

@@ -77,22 +77,42 @@ class Findings {
 
 // --- Prefixes ---------------------------------------------------------------
 
-// The kinds whose prefix a publisher writes, with a word for what a skipped
-// line of that kind leaves undone.
-struct KnownKind {
-    LineKind kind;
-    const char* undone;
-};
-constexpr KnownKind kKnownKinds[] = {
-    {LineKind::FileCopy, "nothing is copied for it"},
-    {LineKind::FileCopyX64, "nothing is copied for it"},
-    {LineKind::FileCopyInd, "nothing is copied for it"},
-    {LineKind::FileOverwrite, "the uninstaller does not remove its file"},
-    {LineKind::FileDel, "its file is neither deleted before an upgrade nor by the uninstaller"},
-    {LineKind::MakeDir, "the folder is not made"},
-    {LineKind::MadeDir, "nothing is done for it"},
-    {LineKind::ShellLink, "nothing is done for it"},
-};
+// What a line of the kind that setup skips leaves undone, in words.
+const char* Undone(LineKind kind) {
+    const LineKindFacts facts = FactsOf(kind);
+    switch (facts.setup) {
+        case SetupDoes::kCopies:
+        case SetupDoes::kCopiesOn64BitWindows:
+        case SetupDoes::kCopiesUnlessProvided:
+            return "nothing is copied for it";
+        case SetupDoes::kMakesFolder:
+            return "the folder is not made";
+        case SetupDoes::kNothing:
+            break;
+    }
+    if (facts.appendedBySetup) return "nothing is done for it";
+    if (facts.deletedBeforeUpgrade)
+        return "its file is neither deleted before an upgrade nor by the uninstaller";
+    if (facts.removal == RemovalRound::kFiles) return "the uninstaller does not remove its file";
+    return "nothing is done for it";
+}
+
+// What the uninstaller does for a line of a kind that setup appends, in words.
+const char* WhatTheRemovalDoes(LineKind kind) {
+    switch (FactsOf(kind).removal) {
+        case RemovalRound::kShortcuts:
+            return "delete that file, and the next setup take its folder for the program group";
+        case RemovalRound::kProgramGroups:
+            return "remove that folder and its empty parents";
+        case RemovalRound::kFiles:
+            return "delete what it names";
+        case RemovalRound::kSubfolders:
+            return "remove that folder when it is empty";
+        case RemovalRound::kNone:
+            break;
+    }
+    return "do nothing for it";
+}
 
 // Letters and digits only, lower case: "File Copy x64" and "filecopy X64" are
 // one head.
@@ -150,40 +170,39 @@ std::optional<Misspelling> MisspelledPrefix(std::string_view line) {
         const std::string squeezed = Squeezed(written);
         // The kind whose head is spelled the same apart from case and blanks, or
         // else the nearest within two slips.
-        const KnownKind* nearest = nullptr;
+        std::optional<LineKind> nearest;
         size_t distance = 3;
-        for (const KnownKind& known : kKnownKinds) {
-            size_t d = EditDistance(squeezed, Squeezed(Head(known.kind)));
+        for (LineKind kind : kLineKinds) {
+            size_t d = EditDistance(squeezed, Squeezed(Head(kind)));
             if (d < distance) {
-                nearest = &known;
+                nearest = kind;
                 distance = d;
             }
         }
-        if (nearest == nullptr) return std::nullopt;
-        const std::string_view head = Head(nearest->kind);
-        const std::string expected = Quoted(LinePrefix(nearest->kind));
+        if (!nearest) return std::nullopt;
+        const std::string_view head = Head(*nearest);
+        const std::string expected = Quoted(LinePrefix(*nearest));
         if (start != 0 && text.substr(0, head.size()) == head)
-            return Misspelling{nearest->kind, "begins with a blank before " + expected};
+            return Misspelling{*nearest, "begins with a blank before " + expected};
         if (distance != 0)
-            return Misspelling{nearest->kind, "begins with " + Quoted(written) +
-                                                  ", which is no prefix; " + expected + " is one"};
+            return Misspelling{*nearest, "begins with " + Quoted(written) +
+                                             ", which is no prefix; " + expected + " is one"};
         if (written != head) {
             return Misspelling{
-                nearest->kind,
-                "begins with " + Quoted(written) + ", not " + expected +
-                    (EqualsIgnoreCase(written, head) ? " (letter case counts)" : "")};
+                *nearest, "begins with " + Quoted(written) + ", not " + expected +
+                              (EqualsIgnoreCase(written, head) ? " (letter case counts)" : "")};
         }
         if (text.size() == head.size())
-            return Misspelling{nearest->kind, "names nothing after " + expected};
-        return Misspelling{nearest->kind, "has no blank after the colon of " + expected};
+            return Misspelling{*nearest, "names nothing after " + expected};
+        return Misspelling{*nearest, "has no blank after the colon of " + expected};
     }
     // "File Copy Qshot6.exe": the words of a prefix, then a blank, without the colon.
-    for (const KnownKind& known : kKnownKinds) {
-        std::string_view words = Head(known.kind);
+    for (LineKind kind : kLineKinds) {
+        std::string_view words = Head(kind);
         words.remove_suffix(1);
         if (text.size() > words.size() + 1 &&
             EqualsIgnoreCase(text.substr(0, words.size()), words) && text[words.size()] == ' ') {
-            return Misspelling{known.kind, "has no colon after " + Quoted(words)};
+            return Misspelling{kind, "has no colon after " + Quoted(words)};
         }
     }
     return std::nullopt;
@@ -202,18 +221,33 @@ std::string WhyOutside(std::string_view name) {
 
 // Whether setup counts the line's failure against the installation: a file it
 // was told by name to place and could not. It then goes on with the script and,
-// at its end, reports the installation incomplete.
+// at its end, reports the installation incomplete. A folder that cannot be made
+// counts against nothing, and nor does a pattern that finds no file.
 bool SetupNotesFailure(const LineOutcome& o) {
     switch (o.failure) {
         case LineFailure::SourceMissing:
         case LineFailure::NoTargetFolder:
+        case LineFailure::TargetIsFolder:
+        // Setup's search for the name fails: no pattern that matched nothing.
+        case LineFailure::WildcardInFolder:
+        case LineFailure::WildcardWithTarget:
             return true;
+        // A line with ">" copies the folder as a file, which fails; a search
+        // passes a folder over.
+        case LineFailure::SourceIsFolder:
+            return SplitCopyPayload(LinePayload(o.line->text, o.kind)).target.has_value();
         case LineFailure::NoInstallFolder:
         case LineFailure::PathTooLong:
+        case LineFailure::RefusedCharacter:
             return o.action != ScriptAction::MakeDir;
-        default:
+        case LineFailure::None:
+        case LineFailure::NameOutside:
+        case LineFailure::NothingMatches:
+        case LineFailure::OnlyFoldersMatch:
+        case LineFailure::NoParentFolder:
             return false;
     }
+    return false;
 }
 
 // What a copy line's failure means, in words.
@@ -323,6 +357,12 @@ std::string FailureText(const LineOutcome& o, const PackageIndex& package,
                    " characters; setup refuses paths over " + std::to_string(kMaxPathLength) +
                    ", and " + (pattern ? nothing : "the folder is not made") +
                    ". Shorten the name.";
+        case LineFailure::RefusedCharacter:
+            return "Windows refuses the character " +
+                   Quoted(std::string(
+                       1, RefusedCharacter(o.failedName, package.leadBytes()).value_or('?'))) +
+                   " in a name, so setup cannot make " + name + ", and " +
+                   (pattern ? nothing : "the folder is not made") + ".";
     }
     return {};
 }
@@ -632,31 +672,21 @@ class Checker {
         }
         if (kind == LineKind::None) {
             if (std::optional<Misspelling> m = MisspelledPrefix(line.text)) {
-                const char* undone = "nothing is done for it";
-                for (const KnownKind& k : kKnownKinds) {
-                    if (k.kind == m->kind) undone = k.undone;
-                }
                 findings_.Script(line.number, Severity::Error,
                                  "the line " + m->why +
                                      ": setup knows no prefix here and skips "
                                      "the line, so " +
-                                     undone + ".");
+                                     Undone(m->kind) + ".");
             }
             return;
         }
-        if (kind == LineKind::MadeDir || kind == LineKind::ShellLink) {
-            findings_.Script(
-                line.number, Severity::Warning,
-                std::string("setup appends ") + Quoted(LinePrefix(kind)) +
-                    " lines itself; in the script this one makes the uninstaller " +
-                    (kind == LineKind::ShellLink
-                         ? "delete that file, and the next setup take its folder for the "
-                           "program group"
-                         : "remove that folder and its empty parents") +
-                    ". Remove the line.");
+        if (FactsOf(kind).appendedBySetup) {
+            findings_.Script(line.number, Severity::Warning,
+                             std::string("setup appends ") + Quoted(LinePrefix(kind)) +
+                                 " lines itself; in the script this one makes the uninstaller " +
+                                 WhatTheRemovalDoes(kind) + ". Remove the line.");
         }
-        if ((kind == LineKind::FileDel || kind == LineKind::FileOverwrite) &&
-            !SafeRemovalName(line.text, kind, Lead())) {
+        if (RemovesWithoutPlacing(kind) && !SafeRemovalName(line.text, kind, Lead())) {
             std::string_view name = RemovalName(line.text, kind);
             findings_.Script(line.number, Severity::Warning,
                              "the uninstaller refuses this line: " + Shown(name) + " " +
@@ -676,7 +706,7 @@ class Checker {
                                  "extension cut to three letters): it is copied on such systems "
                                  "and not on others. Name the file in a line of its own.");
         }
-        if (o.kind == LineKind::FileCopyX64) {
+        if (FactsOf(o.kind).setup == SetupDoes::kCopiesOn64BitWindows) {
             for (const Placement& p : o.placed) {
                 const PackageEntry* entry = package_.Find(p.source);
                 std::optional<PeImage> image = entry ? package_.Image(*entry) : std::nullopt;
@@ -699,7 +729,7 @@ class Checker {
 
     void CheckLibraries(const InstallationPlan& plan) {
         for (const LineOutcome& o : plan.lines) {
-            if (o.kind != LineKind::FileCopyInd || o.action != ScriptAction::ProbeCopy) continue;
+            if (o.action != ScriptAction::ProbeCopy) continue;
             std::string_view probe = SplitCopyPayload(LinePayload(o.line->text, o.kind)).source;
             if (LastSeparator(probe, Lead()) != std::string_view::npos ||
                 HasWildcard(probe, Lead())) {
@@ -733,7 +763,9 @@ class Checker {
                 auto [found, added] = first.emplace(key, &o);
                 if (added || found->second->line == o.line) continue;
                 const LineOutcome& earlier = *found->second;
-                if (earlier.kind == LineKind::FileCopy && o.kind == LineKind::FileCopyX64) continue;
+                if (FactsOf(earlier.kind).setup == SetupDoes::kCopies &&
+                    FactsOf(o.kind).setup == SetupDoes::kCopiesOn64BitWindows)
+                    continue;
                 findings_.Script(o.line->number, Severity::Warning,
                                  Quoted(p.target) + " is placed by line " +
                                      std::to_string(earlier.line->number) +
@@ -789,7 +821,8 @@ class Checker {
                 bool placed = false;
                 for (const LineOutcome& o : plan->lines) {
                     for (const Placement& p : o.placed) {
-                        if (o.kind == LineKind::FileCopy && EqualsIgnoreCase(p.target, target) &&
+                        if (FactsOf(o.kind).setup == SetupDoes::kCopies &&
+                            EqualsIgnoreCase(p.target, target) &&
                             (source.empty() || EqualsIgnoreCase(p.source, source))) {
                             placed = true;
                         }
@@ -840,8 +873,7 @@ class Checker {
         for (const ScriptLine& line : lines) {
             const LineKind kind = ClassifyLine(line.text);
             std::string_view payload;
-            if (kind == LineKind::FileCopy || kind == LineKind::FileCopyX64 ||
-                kind == LineKind::FileCopyInd) {
+            if (FactsOf(kind).payload == LinePayloadForm::kCopyNames) {
                 payload = SplitCopyPayload(LinePayload(line.text, kind)).source;
             } else if (kind == LineKind::None && MisspelledPrefix(line.text)) {
                 payload = std::string_view(line.text).substr(line.text.find(':') + 1);

@@ -1,6 +1,5 @@
 #include "pack/core/plan_report.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "base/core/product_files.h"
@@ -37,6 +36,8 @@ const char* FailureName(LineFailure failure) {
             return "noParentFolder";
         case LineFailure::PathTooLong:
             return "pathTooLong";
+        case LineFailure::RefusedCharacter:
+            return "refusedCharacter";
     }
     return "none";
 }
@@ -70,6 +71,8 @@ const char* FailureWords(LineFailure failure) {
             return "the folder above it is not made yet";
         case LineFailure::PathTooLong:
             return "its path is too long for setup";
+        case LineFailure::RefusedCharacter:
+            return "Windows refuses a character of its name";
     }
     return "";
 }
@@ -100,8 +103,16 @@ std::string Json(const std::string& text) {
 }
 
 std::string Condition(const LineOutcome& o) {
-    if (o.kind == LineKind::FileCopyX64) return "64-bit Windows only";
-    if (o.kind == LineKind::FileCopyInd) return "unless Windows provides the library";
+    switch (FactsOf(o.kind).setup) {
+        case SetupDoes::kCopiesOn64BitWindows:
+            return "64-bit Windows only";
+        case SetupDoes::kCopiesUnlessProvided:
+            return "unless Windows provides the library";
+        case SetupDoes::kNothing:
+        case SetupDoes::kCopies:
+        case SetupDoes::kMakesFolder:
+            break;
+    }
     return {};
 }
 
@@ -113,31 +124,40 @@ struct Step {
     std::string source;
     std::string condition;
     LineFailure failure = LineFailure::None;
+    bool logAhead = false;  // the uninstall log, written before anything is placed
 };
 
 std::vector<Step> InstallSteps(const InstallationPlan& plan) {
     std::vector<Step> steps;
-    auto place = [&plan](const std::string& target) {
-        return std::find(plan.replaced.begin(), plan.replaced.end(), target) == plan.replaced.end()
-                   ? "place"
-                   : "replace";
-    };
+    auto place = [](bool replaces) { return replaces ? "replace" : "place"; };
+    const Step logAhead{0,
+                        place(plan.logAheadReplaces),
+                        kUninstallLogName,
+                        kUninstallLogName,
+                        "",
+                        LineFailure::None,
+                        true};
+    if (plan.logAhead == LogAhead::kFirst) steps.push_back(logAhead);
     for (const CleanUpStep& c : plan.cleanUp)
         steps.push_back({c.line->number, c.folder ? "removeFolder" : "delete", c.name, "", ""});
     for (const LineOutcome& o : plan.lines) {
         const int line = o.line->number;
         if (o.madeInstallFolder) steps.push_back({line, "makeFolder", "", "", ""});
+        if (o.logWrittenAhead) steps.push_back(logAhead);
         if (!o.madeFolder.empty()) steps.push_back({line, "makeFolder", o.madeFolder, "", ""});
         for (const Placement& p : o.placed)
-            steps.push_back({line, place(p.target), p.target, p.source, Condition(o)});
+            steps.push_back({line, place(p.replaces), p.target, p.source, Condition(o)});
         if (o.upgradeOnly) {
             steps.push_back({line, "upgradeOnly", o.failedName, "", ""});
         } else if (o.failure != LineFailure::None) {
             steps.push_back({line, "fail", o.failedName, "", "", o.failure});
         }
     }
-    if (plan.logMadeInstallFolder) steps.push_back({0, "makeFolder", "", "", ""});
-    steps.push_back({0, place(kUninstallLogName), kUninstallLogName, kUninstallLogName, ""});
+    if (plan.logAhead == LogAhead::kLast) {
+        if (plan.logMadeInstallFolder) steps.push_back({0, "makeFolder", "", "", ""});
+        steps.push_back(logAhead);
+    }
+    steps.push_back({0, "replace", kUninstallLogName, kUninstallLogName, ""});
     return steps;
 }
 
@@ -198,9 +218,11 @@ std::string PlanText(const InstallationPlan& plan) {
             text += step.name.empty() ? "make the installation folder" : "make " + Shown(step.name);
         } else if (step.action == "place" || step.action == "replace") {
             text += step.action + " " + Shown(step.name);
-            if (step.line == 0) {
+            if (step.line == 0 && step.logAhead) {
+                text += ", the uninstall log, written before anything is placed";
+            } else if (step.line == 0) {
                 text +=
-                    ", the uninstall log (then setup adds its shortcuts, registers the product)";
+                    ", the uninstall log with setup's shortcuts (then setup registers the product)";
             } else if (step.source != step.name) {
                 text += " from " + Shown(step.source);
             }
@@ -232,6 +254,12 @@ std::string PlanText(const InstallationPlan& plan) {
     text += "Removal (the uninstaller, in its order):\n";
     for (const RemovalStep& step : plan.removal) {
         const std::string where = step.line ? Where(step.line->number) : "uninstaller";
+        if (step.kind == RemovalStep::Kind::RemoveFolder && !step.removed.empty()) {
+            // A folder, and the parents that its removal leaves empty.
+            for (const std::string& removed : step.removed)
+                text += "  " + Column(where, 11) + "remove " + Shown(removed) + "\n";
+            continue;
+        }
         if (step.kind == RemovalStep::Kind::RemoveFolder ||
             step.kind == RemovalStep::Kind::RemoveInstallFolder) {
             const std::string removed = step.kind == RemovalStep::Kind::RemoveInstallFolder

@@ -215,16 +215,14 @@ UpgradeLines LinesForUpgrade(const PackageIndex& earlier, const PackageIndex& pa
     }
     for (const ScriptLine& line : script) {
         const LineKind kind = ClassifyLine(line.text);
-        if (kind == LineKind::FileDel || kind == LineKind::FileOverwrite)
-            named.insert(key(RemovalName(line.text, kind)));
+        if (RemovesWithoutPlacing(kind)) named.insert(key(RemovalName(line.text, kind)));
     }
 
     UpgradeLines lines;
     // The earlier script's removals first: they carry their publisher's notes.
     for (const ScriptLine& line : earlierScript) {
         const LineKind kind = ClassifyLine(line.text);
-        if ((kind != LineKind::FileDel && kind != LineKind::FileOverwrite) || line.continuation)
-            continue;
+        if (!RemovesWithoutPlacing(kind) || line.continuation) continue;
         std::optional<std::string_view> name = SafeRemovalName(line.text, kind, lead);
         // A name this version installs again everywhere is its own once more.
         if (!name || installsEverywhere.count(key(*name)) != 0 || !named.insert(key(*name)).second)

@@ -1,5 +1,6 @@
 #include "uninstall/core/removal_paths.h"
 
+#include "base/core/file_names.h"
 #include "base/core/paths.h"
 #include "base/core/text.h"
 
@@ -66,6 +67,10 @@ std::optional<std::string> SafeSubfolderPath(std::string_view folder, std::strin
                                              const LeadBytes& leadBytes) {
     if (!StaysInsideFolder(name, leadBytes)) return std::nullopt;
     return WithinPathBuffer(FolderEntryPath(folder, name, leadBytes), leadBytes);
+}
+
+bool IsSparedPath(std::string_view path, std::string_view spared, const LeadBytes& leadBytes) {
+    return !spared.empty() && NameKey(path, leadBytes) == NameKey(spared, leadBytes);
 }
 
 bool IsShortcutPath(std::string_view path) {

@@ -54,6 +54,14 @@ std::optional<std::string_view> SafeRemovalName(std::string_view line, LineKind 
 std::optional<std::string> SafeSubfolderPath(std::string_view folder, std::string_view name,
                                              const LeadBytes& leadBytes);
 
+// Whether a path that the removal built names the spared file (the running
+// uninstaller): the two compared as Windows reads a path, with its "." parts
+// dropped, ".." applied and the dots and blanks at the end of its last part
+// dropped, letter case aside. A log may spell the uninstaller's name so
+// (".\QshUnInst.exe", ".\*.exe"); its deletion would fail while it runs, and
+// be left to the restart.
+bool IsSparedPath(std::string_view path, std::string_view spared, const LeadBytes& leadBytes);
+
 // Whether a "Shell Link: " payload names a shortcut: a path ending in ".lnk", in
 // any case. Nothing else is deleted for such a line.
 bool IsShortcutPath(std::string_view path);

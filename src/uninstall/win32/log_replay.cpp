@@ -17,18 +17,6 @@
 namespace qs {
 namespace {
 
-// The file line kinds that the removal acts on when no single kind is asked for.
-constexpr LineKind kFileKinds[] = {LineKind::FileCopy, LineKind::FileCopyX64, LineKind::FileCopyInd,
-                                   LineKind::FileOverwrite, LineKind::FileDel};
-
-bool IsFileKindToRemove(LineKind kind, std::optional<LineKind> onlyKind) {
-    if (onlyKind) return kind == *onlyKind;
-    for (LineKind fileKind : kFileKinds) {
-        if (kind == fileKind) return true;
-    }
-    return false;
-}
-
 void Tell(const RemovalOptions& options, RemovalItem item, RemovalResult result,
           const std::string& path, DWORD error = 0) {
     if (options.observer) options.observer({item, result, path, error});
@@ -123,8 +111,7 @@ void DeleteShortcut(const std::string& shortcut, const RemovalOptions& options) 
 // other names, whose attributes they are too.
 bool DeleteEntry(const std::string& path, DWORD attributes, const RemovalOptions& options) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-    if (!options.spared.empty() && EqualsIgnoreCase(path, options.spared, AnsiLeadBytes()))
-        return false;
+    if (IsSparedPath(path, options.spared, AnsiLeadBytes())) return false;
     switch (DeleteFileEntry(path, attributes)) {
         case EntryDeletion::kDeleted:
             Tell(options, RemovalItem::kFile, RemovalResult::kRemoved, path);
@@ -143,28 +130,10 @@ bool DeleteEntry(const std::string& path, DWORD attributes, const RemovalOptions
     return false;
 }
 
-}  // namespace
-
-void ReplayLinksAndFolders(const std::string& logPath, const RemovalOptions& options) {
-    LogFileReader log(logPath);
-    if (!log.IsOpen()) return;
-    while (auto line = log.Next()) {
-        if (ClassifyLine(*line) != LineKind::ShellLink) continue;
-        std::string_view shortcut = LinePayload(*line, LineKind::ShellLink);
-        // The log says where setup saved a shortcut; it is no licence to delete
-        // anything else, whatever the file has come to say.
-        if (IsShortcutPath(shortcut)) DeleteShortcut(std::string(shortcut), options);
-    }
-    log.Rewind();
-    while (auto line = log.Next()) {
-        if (ClassifyLine(*line) == LineKind::MadeDir)
-            RemoveFolderAndEmptyParents(std::string(LinePayload(*line, LineKind::MadeDir)),
-                                        options);
-    }
-}
-
-void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
-                       std::optional<LineKind> onlyKind, const RemovalOptions& options) {
+// One stage's pass over a log, round by round (RoundsOf); the folder is the
+// installation folder that the file lines' names are relative to.
+void ReplayPass(RemovalStage stage, const std::string& logPath, const std::string& folder,
+                FileLines lines, const RemovalOptions& options) {
     LogFileReader log(logPath);
     if (!log.IsOpen()) return;
     // Whether a file waits for the restart: its folders then wait with it.
@@ -174,21 +143,51 @@ void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
         if (outcome.result == RemovalResult::kAtRestart) atRestart = true;
         if (options.observer) options.observer(outcome);
     };
-    while (auto line = log.Next()) {
-        LineKind kind = ClassifyLine(*line);
-        if (kind == LineKind::None || !IsFileKindToRemove(kind, onlyKind)) continue;
-        // A name that leaves the folder is passed over: the log may have been
-        // written by anyone who could write into the installation folder.
-        if (std::optional<std::string_view> name = SafeRemovalName(*line, kind, AnsiLeadBytes()))
-            (void)DeleteMatchingFiles(*name, folder, watched);
+    bool first = true;
+    for (const RemovalRound round : RoundsOf(stage)) {
+        if (!first) log.Rewind();
+        first = false;
+        while (auto line = log.Next()) {
+            const LineKind kind = ClassifyLine(*line);
+            if (!ActsInRound(kind, round, lines)) continue;
+            const std::string_view payload = LinePayload(*line, kind);
+            switch (round) {
+                case RemovalRound::kShortcuts:
+                    // The log says where setup saved a shortcut; it is no
+                    // licence to delete anything else, whatever the file has
+                    // come to say.
+                    if (IsShortcutPath(payload)) DeleteShortcut(std::string(payload), options);
+                    break;
+                case RemovalRound::kProgramGroups:
+                    RemoveFolderAndEmptyParents(std::string(payload), options);
+                    break;
+                case RemovalRound::kFiles:
+                    // A name that leaves the folder is passed over: the log may
+                    // have been written by anyone who could write into the
+                    // installation folder.
+                    if (std::optional<std::string_view> name =
+                            SafeRemovalName(*line, kind, AnsiLeadBytes()))
+                        (void)DeleteMatchingFiles(*name, folder, watched);
+                    break;
+                case RemovalRound::kSubfolders:
+                    RemoveEmptySubfolder(folder, payload, options, atRestart);
+                    break;
+                case RemovalRound::kNone:
+                    break;
+            }
+        }
     }
-    // Folders in file order: a logged folder that still holds a logged
-    // sub-folder listed after it stays.
-    log.Rewind();
-    while (auto line = log.Next()) {
-        if (ClassifyLine(*line) != LineKind::MakeDir) continue;
-        RemoveEmptySubfolder(folder, LinePayload(*line, LineKind::MakeDir), options, atRestart);
-    }
+}
+
+}  // namespace
+
+void ReplayLinksAndFolders(const std::string& logPath, const RemovalOptions& options) {
+    ReplayPass(RemovalStage::kLinksAndFolders, logPath, {}, FileLines::kAll, options);
+}
+
+void ReplayFileRemoval(const std::string& logPath, const std::string& folder, FileLines lines,
+                       const RemovalOptions& options) {
+    ReplayPass(RemovalStage::kFiles, logPath, folder, lines, options);
 }
 
 void RemoveEmptySubfolder(std::string_view folder, std::string_view name,

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "log/core/log_lines.h"
+#include "uninstall/core/removal_order.h"
 #include "uninstall/core/removal_report.h"
 
 namespace qs {
@@ -19,7 +20,8 @@ struct RemovalOptions {
     // Told what became of each file, shortcut and folder; may be empty.
     RemovalObserver observer;
     // A file that stays where it is (a full path): the uninstaller, which is
-    // running while its copy removes the rest.
+    // running while its copy removes the rest. It stays under every spelling
+    // of its path that a log's name gives (IsSparedPath).
     std::string spared;
     // Whether a file in use goes at the next restart of Windows (the removal),
     // or stays (the clean-up before an upgrade, whose files the new version may
@@ -27,24 +29,22 @@ struct RemovalOptions {
     bool deleteInUseAtRestart = false;
 };
 
-// Deletes the shortcuts of the log's "Shell Link: " lines, then removes the
-// folders of its "Made Dir: " lines and each parent in turn while it is empty.
-// All shortcuts go first, so that a program group that held only logged
-// shortcuts is empty when its turn comes. A shortcut whose folder is a link
-// stays, and the walk up ends at a folder that is a link.
+// The pass of kLinksAndFolders (uninstall/core/removal_order.h) over one log:
+// deletes the shortcuts of its "Shell Link: " lines, then removes the folders
+// of its "Made Dir: " lines and each parent in turn while it is empty. A
+// shortcut whose folder is a link stays, and the walk up ends at a folder that
+// is a link.
 void ReplayLinksAndFolders(const std::string& logPath, const RemovalOptions& options = {});
 
-// Deletes, in the folder, the files named by the log's file lines ("File Copy: ",
-// "File Copy x64: ", "File Copy ind: ", "File Overwrite: ", "File Del: "), or by
-// the lines of onlyKind alone; then removes the folder's sub-folders named by
-// "Make Dir: " lines when they are empty, without touching their parents.
-// Nothing is deleted or removed through a folder level below the folder that
-// is a link (see DeleteMatchingFiles and RemoveEmptySubfolder). When a file
-// in use waits for the restart, so does each folder that cannot be removed now:
-// it goes then if it is empty by then.
+// The pass of kFiles over one log: deletes, in the folder, the files named by
+// its file lines (those of `lines`), then removes the folder's sub-folders
+// named by "Make Dir: " lines when they are empty, without touching their
+// parents. Nothing is deleted or removed through a folder level below the
+// folder that is a link (see DeleteMatchingFiles and RemoveEmptySubfolder).
+// When a file in use waits for the restart, so does each folder that cannot be
+// removed now: it goes then if it is empty by then.
 void ReplayFileRemoval(const std::string& logPath, const std::string& folder,
-                       std::optional<LineKind> onlyKind = std::nullopt,
-                       const RemovalOptions& options = {});
+                       FileLines lines = FileLines::kAll, const RemovalOptions& options = {});
 
 // Deletes the files in the folder that match the pattern (a file name or a
 // wildcard pattern, optionally after a relative sub-folder part), read-only and

@@ -13,6 +13,7 @@
 #include "base/win32/restart_operations.h"
 #include "base/win32/staging_folder.h"
 #include "ui/win32/string_table.h"
+#include "uninstall/core/removal_order.h"
 #include "uninstall/win32/log_replay.h"
 #include "uninstall/win32/registry_cleanup.h"
 
@@ -81,41 +82,61 @@ void RunUninstall(const std::string& installFolder, const RemovalOptions& given)
         if (NamesInstalledFile(outcome)) files.push_back(outcome.path);
         if (given.observer) given.observer(outcome);
     };
-    CleanProductRegistry(options.observer);
-    RestoreFileAssociations(options.observer);
-
-    const std::string oldLog = installFolder + kOldUninstallLogName;
-    const std::string log = installFolder + kUninstallLogName;
-    ReplayLinksAndFolders(oldLog, options);
-    ReplayLinksAndFolders(log, options);
-    ReplayFileRemoval(oldLog, installFolder, std::nullopt, options);
-    ReplayFileRemoval(log, installFolder, std::nullopt, options);
-    // The log goes only now, after both passes have read it. An install.log of an
-    // earlier version stays unless a log lists it.
-    (void)DeleteMatchingFiles(kUninstallLogName, installFolder, options);
-
-    // What a setup that ended in the middle of a copy left.
-    RemoveLeftoverStagingFolder(installFolder);
-    // Nothing of the installation comes back at the restart: a new file that
-    // waits to take the name of one of its files goes, and so does the
-    // request. What waits to be deleted stays queued, this removal's own
-    // deletions among them; so does every other program's work.
-    CancelReplacementsOf(installFolder, files);
-
-    // The folder cannot be removed while it is this process's current folder.
-    (void)SetCurrentDirectoryA("\\");
-    // A folder that still holds the spared uninstaller goes after it.
-    if (options.spared.empty()) RemoveInstallationFolder(installFolder, options, atRestart);
-
-    SweepProductShortcuts(LoadResString(IDS_PRODUCT_NAME), options.observer);
-
-    // Last, once the rest is gone: a removal that is killed on its way, or
-    // leaves something, keeps the entry from which it is run again.
-    if (!left) {
-        RemoveUninstallEntry(options.observer);
-    } else if (options.observer) {
-        options.observer({RemovalItem::kRegistryKey, RemovalResult::kKept,
-                          std::string("HKEY_LOCAL_MACHINE\\") + kProductUninstallKey, 0});
+    // Step by step, in the order that qspack plan predicts from.
+    for (const RemovalOrderStep& step : kRemovalOrder) {
+        const std::string log =
+            step.log.empty() ? std::string() : installFolder + std::string(step.log);
+        switch (step.stage) {
+            case RemovalStage::kProductRegistry:
+                CleanProductRegistry(options.observer);
+                RestoreFileAssociations(options.observer);
+                break;
+            case RemovalStage::kLinksAndFolders:
+                ReplayLinksAndFolders(log, options);
+                break;
+            case RemovalStage::kFiles:
+                ReplayFileRemoval(log, installFolder, FileLines::kAll, options);
+                break;
+            case RemovalStage::kUninstallLog:
+                // Only now, after both passes have read it.
+                (void)DeleteMatchingFiles(step.log, installFolder, options);
+                break;
+            case RemovalStage::kStagingFolder:
+                RemoveLeftoverStagingFolder(installFolder);
+                break;
+            case RemovalStage::kRestartWork:
+                // Nothing of the installation comes back at the restart: a new
+                // file that waits to take the name of one of its files goes,
+                // and so does the request. What waits to be deleted stays
+                // queued, this removal's own deletions among them; so does
+                // every other program's work.
+                CancelReplacementsOf(installFolder, files);
+                break;
+            case RemovalStage::kInstallationFolder:
+                // The folder cannot be removed while it is this process's
+                // current folder.
+                (void)SetCurrentDirectoryA("\\");
+                // A folder that still holds the spared uninstaller goes after it.
+                if (options.spared.empty())
+                    RemoveInstallationFolder(installFolder, options, atRestart);
+                break;
+            case RemovalStage::kShortcutSweep:
+                SweepProductShortcuts(LoadResString(IDS_PRODUCT_NAME), options.observer);
+                break;
+            case RemovalStage::kAddRemoveProgramsEntry:
+                if (!left) {
+                    RemoveUninstallEntry(options.observer);
+                } else if (options.observer) {
+                    options.observer({RemovalItem::kRegistryKey, RemovalResult::kKept,
+                                      std::string("HKEY_LOCAL_MACHINE\\") + kProductUninstallKey,
+                                      0});
+                }
+                break;
+            case RemovalStage::kUninstaller:
+                // The uninstaller's copy's, once it has reported: the
+                // uninstaller runs until it has the status (RunRemovalCopyRole).
+                break;
+        }
     }
 }
 

@@ -46,7 +46,7 @@ TEST(RemovalInUse, ALoadedLibraryAndItsFoldersGoAtTheRestart) {
     // The control: the clean-up before an upgrade leaves a file in use as it is.
     WriteFile(folder + "\\QshUnInst.log", "File Copy: help\\QsThumb.dll\r\n");
     RemovalTally upgrade;
-    ReplayFileRemoval(folder + "\\QshUnInst.log", folder, std::nullopt,
+    ReplayFileRemoval(folder + "\\QshUnInst.log", folder, FileLines::kAll,
                       {[&](const RemovalOutcome& o) { upgrade.Count(o); }, {}, false});
     EXPECT_EQ(upgrade.ExitStatus(), 1603) << "left, not left to the restart";
     DeleteFileA((folder + "\\QshUnInst.log").c_str());

@@ -171,7 +171,7 @@ TEST(ReplayFileRemoval, WithOneKindActsOnlyOnItsLinesButStillRemovesEmptyFolders
                                "Make Dir: plugins",
                            }));
 
-    ReplayFileRemoval(install.log, install.folder, LineKind::FileDel);
+    ReplayFileRemoval(install.log, install.folder, FileLines::kDeletedBeforeUpgrade);
 
     EXPECT_TRUE(FileExists(install / "a.dll"));
     EXPECT_FALSE(FileExists(install / "old.dll"));

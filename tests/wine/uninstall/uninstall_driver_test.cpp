@@ -183,6 +183,33 @@ TEST_F(RunUninstallTest, TheEntryGoesLastAndStaysWhenSomethingIsLeft) {
     }
 }
 
+// The uninstaller runs while its copy removes the rest: a log that names it
+// otherwise than by its path, or a pattern after such a name, leaves it too,
+// for the copy to delete once it has ended. Its deletion now would fail and be
+// left to the restart.
+TEST_F(RunUninstallTest, TheRunningUninstallerIsSparedUnderEveryNameALogGivesIt) {
+    WriteFile(In("Qshot6.exe"), "x");
+    WriteFile(In("QshUnInst.exe"), "x");
+    Make(In("help"));
+    WriteFile(In("QshUnInst.log"),
+              "File Copy: Qshot6.exe\r\nFile Del: .\\QshUnInst.exe\r\n"
+              "File Del: help\\..\\QshUnInst.exe\r\nFile Overwrite: .\\*.exe\r\n"
+              "Make Dir: help\r\n");
+    std::vector<RemovalOutcome> outcomes;
+    RemovalOptions options;
+    options.spared = In("QshUnInst.exe");
+    options.observer = [&outcomes](const RemovalOutcome& outcome) { outcomes.push_back(outcome); };
+
+    RunUninstall(folder + "\\", options);
+
+    EXPECT_TRUE(FileExists(In("QshUnInst.exe")));
+    EXPECT_FALSE(FileExists(In("Qshot6.exe")));
+    EXPECT_FALSE(FileExists(In("help")));
+    for (const RemovalOutcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.path.find("QshUnInst.exe"), std::string::npos) << outcome.path;
+    }
+}
+
 TEST_F(RunUninstallTest, AFolderThatStillHoldsSomethingStays) {
     WriteFile(In("Qshot6.exe"), "x");
     WriteFile(In("user picture.png"), "x");
