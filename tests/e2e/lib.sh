@@ -25,6 +25,10 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
 
 failures=0
 
+# A command that fails where the script does not look at its status ends the
+# test (set -e): it says which one, so that no failure goes unexplained.
+trap 'echo "FAIL: line $LINENO of ${BASH_SOURCE[0]##*/}: \"$BASH_COMMAND\" ended with $?" >&2' ERR
+
 # The local date when the test started: an installation's date ("InstallDate")
 # is that or the date at its end, when the test runs across midnight.
 run_started_on=$(date +%Y%m%d)

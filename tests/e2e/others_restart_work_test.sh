@@ -77,11 +77,11 @@ case_of() {
     local name=$1 instdir=$2 other=$3 other_win=$4 library=$5 before after
     fresh_prefix
     other_program_waits "$other" "$other_win" "$library"
-    before=$(pending show)
+    before=$(pending show) || fail "$name: the queue could not be read before (status $?)"
     expect_eq "$name: setup's exit status" "$(setup -s -instdir "$instdir")" 0
     expect "$name: installed" test -f "$(unixpath "$instdir\\QshUnInst.exe")"
     remove "$instdir" "$name"
-    after=$(pending show)
+    after=$(pending show) || fail "$name: the queue could not be read after (status $?)"
     # The value ends with one more zero; what the removal queued follows the
     # other program's operations.
     expect_eq "$name: the other program's operations are still queued, byte for byte" \
